@@ -1,0 +1,22 @@
+// The few operating-system services behind the engine utilities.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct EngineLocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+EngineLocalTime GetEngineLocalTime();
+// Milliseconds since an arbitrary start, wrapping at 32 bits.
+std::uint32_t GetEngineTickCount();
+
+// The engine log's one writer: appends a finished line to the file under the log lock.
+void AppendEngineLogLine(const std::string& path, const std::string& line);
+
+// Reads a whole file (either separator accepted) into a NUL-terminated buffer; logs and gives
+// nullptr when it cannot be opened or read.
+std::unique_ptr<char[]> ReadFileWithLength(const char* path, std::size_t* length);
