@@ -5,7 +5,7 @@
 #
 #   lc_library(NAME [PORTABLE] SOURCES ... [WIN_SOURCES ...] [DEPS ...] [WIN_DEPS ...])
 #       PORTABLE libraries build in every preset; the others only on Windows.
-#   lc_test(NAME SOURCES ... [DEPS ...] [WIN_ONLY] [FIXTURES ...] [ARGS ...])
+#   lc_test(NAME SOURCES ... [DEPS ...] [WIN_ONLY|HOST_ONLY] [FIXTURES ...] [ARGS ...])
 #       One GoogleTest executable, registered with CTest (under Wine in the win preset).
 #   lc_benchmark(NAME SOURCES ... [DEPS ...])     Google Benchmark, host preset only.
 #   lc_fuzzer(NAME SOURCES ... [DEPS ...])        libFuzzer target, fuzz preset only.
@@ -136,8 +136,8 @@ function(lc_library name)
 endfunction()
 
 function(lc_test name)
-  cmake_parse_arguments(A "WIN_ONLY" "" "SOURCES;DEPS;FIXTURES;ARGS" ${ARGN})
-  if(LC_TARGET STREQUAL "fuzz" OR (A_WIN_ONLY AND NOT WIN32))
+  cmake_parse_arguments(A "WIN_ONLY;HOST_ONLY" "" "SOURCES;DEPS;FIXTURES;ARGS" ${ARGN})
+  if(LC_TARGET STREQUAL "fuzz" OR (A_WIN_ONLY AND NOT WIN32) OR (A_HOST_ONLY AND WIN32))
     return()
   endif()
   _lc_deps(deps "" ${A_DEPS})
