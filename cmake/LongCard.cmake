@@ -87,12 +87,13 @@ function(_lc_flags target variant)
   endif()
 endfunction()
 
-# Maps dependency names to a variant: our libraries get the suffix, others stay as they are.
+# Maps dependency names to a variant: our libraries (declared already, or named lc_* and declared
+# in a folder processed later) get the suffix, others stay as they are.
 function(_lc_deps out variant)
   set(result)
   foreach(dep IN LISTS ARGN)
     get_property(ours GLOBAL PROPERTY LC_LIB_${dep})
-    if(ours)
+    if(ours OR dep MATCHES "^lc_")
       list(APPEND result ${dep}${variant})
     else()
       list(APPEND result ${dep})
