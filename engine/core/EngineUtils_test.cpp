@@ -171,6 +171,7 @@ protected:
         std::system(("mkdir -p '" + folder_ + "'").c_str());
 #endif
         SetGameLogFolder(folder_);
+        std::remove((folder_ + LogName()).c_str());
     }
     void TearDown() override { SetGameLogFolder(""); }
 
