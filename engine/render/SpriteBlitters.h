@@ -1,0 +1,155 @@
+// The sprite blitters: the pixel loops of the software renderer. Each copies or blends a
+// rectangle of a source picture into 32-bit ARGB destination pixels (0xAARRGGBB; bytes blue,
+// green, red, alpha in memory) inside a clip rectangle, with an opacity and an optional
+// background colour (0xFF00FF = none; otherwise its top byte is an alpha threshold).
+//
+// Every member has a plain reference form (BlitImpl::Reference) and a fast form that is
+// bit-exact against it; the fast form uses SSE2 where the processor has it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/compat/compat.h"
+
+// The no-background colour.
+constexpr COLORREF kNoBackColor = 0xFF00FF;
+// A transparent index that no 8-bit index matches.
+constexpr UINT kNoTransparentIndex = 256;
+// The largest source side a blitter accepts; larger sizes draw nothing.
+constexpr int kMaxSpriteSide = 65535;
+// The largest number of pixels a scaled block may hold (sizes come from scripts).
+constexpr std::int64_t kMaxSpritePixels = std::int64_t(1) << 24;
+
+// A 32-bit pixel target (the work buffer, a canvas): pixel (x, y) is pixels[y * width + x].
+struct PixelBuffer {
+    DWORD* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 4;
+    DWORD keyColor = 0xFF00FF;
+};
+
+// A source picture for the bilinear members: row length and height in pixels.
+struct BlitSourceImage {
+    const void* pixels = nullptr;
+    int rowLength = 0;
+    int height = 0;
+    int bytesPerPixel = 4;
+};
+
+// The radius of a sprite's turning square: sqrt(((w + 1) / 2)^2 + ((h + 1) / 2)^2) + 0.5,
+// truncated; 0 when w or h is 0 or less.
+int SpriteRadiusOf(int w, int h);
+
+// Unrotated and nearest-rotated members. For unrotated members (dstX, dstY) receives the source
+// rectangle's top-left corner; for rotated ones it is the top-left corner of the 2r square.
+void BlitArgbAlpha(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
+                   int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY, int srcRow,
+                   int srcHeight, int width, int height, double opacity, COLORREF back);
+void BlitArgbAlphaOnOpaque(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
+                           int clipTop, int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY,
+                           int srcRow, int srcHeight, int width, int height, double opacity, COLORREF back);
+void BlitArgbAlphaRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
+                          int clipTop, int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY,
+                          int srcRow, int srcHeight, int width, int height, double angle, double opacity,
+                          COLORREF back);
+void BlitArgbKeyed(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
+                   int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY, int srcRow,
+                   int srcHeight, int width, int height, double opacity, COLORREF back);
+void BlitArgbKeyedRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
+                          int clipTop, int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY,
+                          int srcRow, int srcHeight, int width, int height, double angle, double opacity,
+                          COLORREF back);
+void BlitIndexAlpha(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
+                    int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY, int srcRow,
+                    int srcHeight, int width, int height, UINT transparent, const BYTE* palette,
+                    double opacity, COLORREF back);
+void BlitIndexAlphaOnOpaque(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
+                            int clipTop, int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY,
+                            int srcRow, int srcHeight, int width, int height, UINT transparent,
+                            const BYTE* palette, double opacity, COLORREF back);
+void BlitIndexAlphaRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
+                           int clipTop, int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY,
+                           int srcRow, int srcHeight, int width, int height, UINT transparent,
+                           const BYTE* palette, double angle, double opacity, COLORREF back);
+void BlitIndexed(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
+                 int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY, int srcRow, int srcHeight,
+                 int width, int height, UINT transparent, const BYTE* palette, double opacity, COLORREF back);
+void BlitIndexedRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
+                        int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY, int srcRow,
+                        int srcHeight, int width, int height, UINT transparent, const BYTE* palette,
+                        double angle, double opacity, COLORREF back);
+// The invert effect: nearest rotation at every angle; the destination's colour channels become
+// 255 minus themselves and its alpha 255 where the source pixel belongs to the shape.
+void InvertIndexedRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
+                          int clipTop, int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY,
+                          int srcRow, int srcHeight, int width, int height, UINT transparent,
+                          bool withAlpha, double angle);
+void InvertArgbRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
+                       int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY, int srcRow,
+                       int srcHeight, int width, int height, double angle, double opacity);
+
+// Bilinear members; the background colour is not used.
+void BlitArgbSmooth(const PixelBuffer& dst, const BlitSourceImage& src, const RECT& clip, int dstX, int dstY,
+                    int srcX, int srcY, int width, int height, double angle, double opacity, COLORREF back);
+void BlitIndexAlphaSmooth(const PixelBuffer& dst, const BlitSourceImage& src, const RECT& clip, int dstX,
+                          int dstY, int srcX, int srcY, int width, int height, double angle, double opacity,
+                          COLORREF back, const BYTE* palette);
+void BlitIndexedSmooth(const PixelBuffer& dst, const BlitSourceImage& src, const RECT& clip, int dstX,
+                       int dstY, int srcX, int srcY, int width, int height, double angle, double opacity,
+                       COLORREF back, const BYTE* palette);
+
+// The explicit interface of the family, used by the members above, by the tests that compare the
+// forms and by the benchmarks.
+namespace blit {
+
+enum class Member : std::uint8_t {
+    ArgbAlpha,
+    ArgbAlphaOnOpaque,
+    ArgbAlphaRotated,
+    ArgbKeyed,
+    ArgbKeyedRotated,
+    IndexAlpha,
+    IndexAlphaOnOpaque,
+    IndexAlphaRotated,
+    Indexed,
+    IndexedRotated,
+    ArgbSmooth,
+    IndexAlphaSmooth,
+    IndexedSmooth,
+    InvertArgb,
+    InvertIndexAlpha,
+    InvertIndexed,
+};
+constexpr int kMemberCount = 16;
+
+enum class Impl : std::uint8_t {
+    Reference,  // per-pixel tests over the whole area, every rule decided per pixel
+    Scalar,     // clipped spans, running offsets, rules fixed per call
+    Simd,       // Scalar with SSE2 rows where they exist; Scalar on processors without SSE2
+};
+
+struct Args {
+    DWORD* dst = nullptr;
+    int dstX = 0, dstY = 0, dstRow = 0, dstHeight = 0;
+    RECT clip = {0, 0, 0, 0};
+    const void* src = nullptr;
+    int srcX = 0, srcY = 0, srcRow = 0, srcHeight = 0;
+    int width = 0, height = 0;
+    UINT transparent = kNoTransparentIndex;
+    const BYTE* palette = nullptr;  // 256 entries of red, green, blue
+    double angle = 0.0;
+    double opacity = 1.0;
+    COLORREF back = kNoBackColor;
+};
+
+void Draw(Member member, const Args& args, Impl impl);
+// The form the members use: Simd when the processor has SSE2, else Scalar.
+Impl DefaultImpl();
+bool HasSse2();
+bool IsRotated(Member member);
+bool IsSmooth(Member member);
+int SourceBytesPerPixel(Member member);
+const char* MemberName(Member member);
+
+}  // namespace blit

@@ -1,0 +1,15 @@
+# Drawing: the sprite blitters, sprite drawing and scaling, the render layers and the screen renderer.
+lc_library(lc_render_drawing PORTABLE
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersReference.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersFast.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersSse2.cpp
+  DEPS lc_compat)
+lc_test(render_drawing_test
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_test.cpp
+  DEPS lc_render_drawing)
+lc_benchmark(render_drawing_bench
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_bench.cpp
+  DEPS lc_render_drawing)
