@@ -9,12 +9,11 @@
 
 #include <cstdint>
 
+#include "engine/render/ImageRes.h"
 #include "platform/compat/compat.h"
 
 // The no-background colour.
 constexpr COLORREF kNoBackColor = 0xFF00FF;
-// A transparent index that no 8-bit index matches.
-constexpr UINT kNoTransparentIndex = 256;
 // The largest source side a blitter accepts; larger sizes draw nothing.
 constexpr int kMaxSpriteSide = 65535;
 // The largest number of pixels a scaled block may hold (sizes come from scripts).

@@ -5,7 +5,7 @@ lc_library(lc_render_drawing PORTABLE
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersReference.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersFast.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersSse2.cpp
-  DEPS lc_compat)
+  DEPS lc_compat lc_resources)
 lc_test(render_drawing_test
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_test.cpp
