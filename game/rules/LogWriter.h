@@ -1,0 +1,12 @@
+// Where the rules write their log lines (one GBK text a line, no line end).
+#pragma once
+
+namespace lc {
+
+class ILogWriter {
+public:
+    virtual ~ILogWriter() = default;
+    virtual void WriteLine(const char* text) = 0;
+};
+
+}  // namespace lc
