@@ -6,8 +6,10 @@
 
 #include "platform/compat/compat.h"
 
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
 #define LC_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
+#define LC_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
 #else
 #define LC_PRINTF_FORMAT(f, a)
 #endif

@@ -1,0 +1,222 @@
+#include "utility/net/PacketFilter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "utility/base/LeReader.h"
+#include "utility/net/AesCipher.h"
+
+namespace {
+
+const std::size_t kDeflateRead = 32768;
+const std::size_t kDeflateWrite = 4096;
+const std::size_t kInflateRead = 4096;
+const std::size_t kInflateWrite = 32768;
+
+bool Deflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out) {
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    bool ok = true;
+    BYTE block[kDeflateWrite];
+    for (std::size_t pos = 0; ok && pos < length;) {
+        const std::size_t step = std::min(kDeflateRead, length - pos);
+        z.next_in = const_cast<BYTE*>(input + pos);
+        z.avail_in = static_cast<uInt>(step);
+        pos += step;
+        do {
+            z.next_out = block;
+            z.avail_out = sizeof(block);
+            const int rc = deflate(&z, Z_SYNC_FLUSH);
+            if (rc == Z_BUF_ERROR) break;  // the last block came back exactly full
+            if (rc != Z_OK) {
+                ok = false;
+                break;
+            }
+            out.insert(out.end(), block, block + (sizeof(block) - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return ok && !out.empty();
+}
+
+bool Inflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out, std::size_t limit) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    bool ok = true, ended = false;
+    std::vector<BYTE> block(kInflateWrite);
+    for (std::size_t pos = 0; ok && !ended && pos < length;) {
+        const std::size_t step = std::min(kInflateRead, length - pos);
+        z.next_in = const_cast<BYTE*>(input + pos);
+        z.avail_in = static_cast<uInt>(step);
+        pos += step;
+        do {
+            z.next_out = block.data();
+            z.avail_out = static_cast<uInt>(block.size());
+            const int rc = inflate(&z, Z_SYNC_FLUSH);
+            const std::size_t produced = block.size() - z.avail_out;
+            if (rc == Z_STREAM_END) {
+                ended = true;
+            } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced == 0)) {
+                ok = false;
+                break;
+            }
+            if (produced > limit - out.size()) {
+                ok = false;
+                break;
+            }
+            out.insert(out.end(), block.data(), block.data() + produced);
+        } while (!ended && z.avail_out == 0);
+    }
+    // Bytes behind the end of the stream are not part of it.
+    if (ended && (z.avail_in != 0 || z.total_in != length)) ok = false;
+    inflateEnd(&z);
+    return ok && !out.empty();
+}
+
+void WriteLayerHeader(BYTE header[kLayerHeaderBytes], DWORD flags, std::size_t input, std::size_t payload) {
+    std::memset(header, 0, kLayerHeaderBytes);
+    StoreLe32(header, flags);
+    StoreLe32(header + 4, static_cast<std::uint32_t>(input));
+    StoreLe32(header + 16, static_cast<std::uint32_t>(payload));
+}
+
+// Wraps the whole buffer unchanged in a header with flags 0.
+void WrapUnchanged(CByteBuffer& buffer) {
+    BYTE header[kLayerHeaderBytes];
+    WriteLayerHeader(header, 0, buffer.GetLength(), buffer.GetLength());
+    buffer.Prepend(header, sizeof(header));
+}
+
+struct LayerHeader {
+    DWORD flags;
+    std::size_t input;
+    std::size_t payload;
+};
+
+// Reads a layer header off the buffer's front; its payload length must be what remains.
+bool ReadLayerHeader(const CByteBuffer& buffer, LayerHeader& h) {
+    LeReader r(buffer.GetData(), buffer.GetLength());
+    std::uint32_t flags = 0, reserved1 = 0, reserved2 = 0;
+    std::int32_t input = 0, payload = 0;
+    if (!r.ReadU32(flags) || !r.ReadI32(input) || !r.ReadU32(reserved1) || !r.ReadU32(reserved2) ||
+        !r.ReadI32(payload)) {
+        return false;
+    }
+    if (input < 0 || payload < 0 || static_cast<std::size_t>(payload) != r.Remaining()) return false;
+    h.flags = flags;
+    h.input = static_cast<std::size_t>(input);
+    h.payload = static_cast<std::size_t>(payload);
+    return true;
+}
+
+}  // namespace
+
+bool CCompressFilter::Process(const BYTE* input, std::size_t length, std::vector<BYTE>& out, DWORD flags,
+                              std::size_t limit) const {
+    out.clear();
+    if (!(flags & FILTER_COMPRESS) || !input || length == 0) return false;
+    if (flags & FILTER_ENCODE) return Deflate(input, length, out);
+    if (flags & FILTER_DECODE) return Inflate(input, length, out, limit);
+    return false;
+}
+
+bool CCipherFilter::Process(const BYTE* key, int keyBits, const BYTE* input, std::size_t length, BYTE* output,
+                            std::size_t* outLength, DWORD flags) const {
+    if (!(flags & FILTER_CIPHER) || !(flags & (FILTER_ENCODE | FILTER_DECODE))) return false;
+    CAesCipher aes;
+    if (!aes.SetKey(key, keyBits)) return false;
+    if (flags & FILTER_ENCODE) return aes.EncryptEcb(input, length, output, outLength);
+    return aes.DecryptEcb(input, length, output, outLength);
+}
+
+CPacketFilterChain::CPacketFilterChain(const BYTE* key, int keyBits, DWORD cipherFlags, DWORD compressFlags)
+    : m_key(key), m_keyBits(keyBits), m_cipherFlags(cipherFlags), m_compressFlags(compressFlags) {}
+
+bool CPacketFilterChain::SetParams(const BYTE* key, int keyBits, DWORD cipherFlags, DWORD compressFlags) {
+    m_key = key;
+    m_keyBits = keyBits;
+    m_cipherFlags = cipherFlags;
+    m_compressFlags = compressFlags;
+    return true;
+}
+
+bool CPacketFilterChain::Run(CByteBuffer& buffer, int direction) {
+    if (direction == 1) return CompressLayer(buffer, 1) && CipherLayer(buffer, 1);
+    if (direction == 2) return CipherLayer(buffer, 2) && CompressLayer(buffer, 2);
+    return false;
+}
+
+bool CPacketFilterChain::CompressLayer(CByteBuffer& buffer, int direction) {
+    if (direction == 1) {
+        std::vector<BYTE> packed;
+        const std::size_t n = buffer.GetLength();
+        if (m_compressFlags == 0 || !m_compress.Process(buffer.GetData(), n, packed, m_compressFlags | FILTER_ENCODE)) {
+            WrapUnchanged(buffer);
+            return true;
+        }
+        BYTE header[kLayerHeaderBytes];
+        WriteLayerHeader(header, m_compressFlags, n, packed.size());
+        buffer.Assign(header, sizeof(header));
+        buffer.Append(packed.data(), packed.size());
+        return true;
+    }
+    if (direction != 2) return false;
+    LayerHeader h;
+    if (!ReadLayerHeader(buffer, h)) return false;
+    buffer.Skip(kLayerHeaderBytes);
+    if (h.flags == 0) return h.input == h.payload;
+    // Compressed data only where this chain compresses, with no operation bits in the header.
+    if (!(m_compressFlags & FILTER_COMPRESS) || !(h.flags & FILTER_COMPRESS) ||
+        (h.flags & (FILTER_ENCODE | FILTER_DECODE)) || h.input > kMaxMessageBytes) {
+        return false;
+    }
+    std::vector<BYTE> plain;
+    if (!m_compress.Process(buffer.GetData(), h.payload, plain, h.flags | FILTER_DECODE, h.input)) return false;
+    if (plain.size() != h.input) return false;
+    buffer.Assign(plain.data(), plain.size());
+    return true;
+}
+
+bool CPacketFilterChain::CipherLayer(CByteBuffer& buffer, int direction) {
+    if (direction == 1) {
+        const std::size_t n = buffer.GetLength();
+        if (m_cipherFlags == 0) {
+            WrapUnchanged(buffer);
+            return true;
+        }
+        std::size_t c = 0;
+        if (!m_cipher.Process(m_key, m_keyBits, nullptr, n, nullptr, &c, m_cipherFlags | FILTER_ENCODE)) return false;
+        std::vector<BYTE> out(kLayerHeaderBytes + c, 0);
+        if (!m_cipher.Process(m_key, m_keyBits, buffer.GetData(), n, out.data() + kLayerHeaderBytes, &c,
+                              m_cipherFlags | FILTER_ENCODE)) {
+            return false;
+        }
+        WriteLayerHeader(out.data(), m_cipherFlags, n, c);
+        buffer.Assign(out.data(), out.size());
+        return true;
+    }
+    if (direction != 2) return false;
+    LayerHeader h;
+    if (!ReadLayerHeader(buffer, h)) return false;
+    const bool cipherOn = (m_cipherFlags & FILTER_CIPHER) != 0;
+    if (!cipherOn) {
+        // This chain does not encipher: only an unapplied layer is accepted.
+        if (h.flags != 0 || h.input != h.payload) return false;
+        buffer.Skip(kLayerHeaderBytes);
+        return true;
+    }
+    if (!(h.flags & FILTER_CIPHER) || (h.flags & (FILTER_ENCODE | FILTER_DECODE)) || h.payload == 0 ||
+        h.payload % 16 != 0 || h.input > h.payload) {
+        return false;
+    }
+    std::vector<BYTE> plain(h.payload);
+    std::size_t length = 0;
+    if (!m_cipher.Process(m_key, m_keyBits, buffer.GetData(kLayerHeaderBytes), h.payload, plain.data(), &length,
+                          h.flags | FILTER_DECODE)) {
+        return false;
+    }
+    buffer.Assign(plain.data(), h.input);
+    return true;
+}
