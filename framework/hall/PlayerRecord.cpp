@@ -1,0 +1,126 @@
+#include "framework/hall/PlayerRecord.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "framework/hall/RecordView.h"
+#include "platform/mfc/Gbk.h"
+
+void SetFieldText(char* field, std::size_t size, const char* text) {
+    std::memset(field, 0, size);
+    gbk::CopyCut(field, size, text);
+}
+
+namespace {
+
+// One field of a wire record and the member it maps to.
+enum FieldKind { INT_FIELD, TEXT_FIELD, BYTES_FIELD };
+struct Field {
+    std::size_t wire;    // offset in the wire record
+    std::size_t member;  // offsetof the PlayerRecord member
+    std::size_t size;
+    FieldKind kind;
+};
+
+#define LC_INT(wire, m) {wire, offsetof(PlayerRecord, m), 4, INT_FIELD}
+#define LC_TEXT(wire, m) {wire, offsetof(PlayerRecord, m), sizeof(PlayerRecord::m), TEXT_FIELD}
+#define LC_BYTES(wire, m) {wire, offsetof(PlayerRecord, m), sizeof(PlayerRecord::m), BYTES_FIELD}
+
+// The 320-byte record.
+const Field kRecordFields[] = {
+    LC_INT(0, userId), LC_INT(4, flags), LC_INT(8, status), LC_BYTES(12, unused12),
+    LC_TEXT(20, userName), LC_TEXT(52, secondName), LC_INT(68, value68), LC_INT(72, portrait),
+    LC_INT(76, clothing), LC_INT(80, silver), LC_INT(84, levelIndex), LC_TEXT(88, levelText),
+    LC_INT(104, score), LC_INT(108, experienceMinutes), LC_INT(112, disconnections),
+    LC_INT(116, netSpeed), LC_INT(120, wins), LC_INT(124, losses), LC_INT(128, draws),
+    LC_INT(132, furtherCount), LC_INT(136, experienceSeconds), LC_INT(140, sessionValue),
+    LC_INT(144, chair), LC_INT(148, lookerOn), LC_BYTES(152, unused152), LC_INT(160, friendFlag),
+    LC_INT(164, unwelcomeFlag), LC_INT(168, acquaintanceFlag), LC_BYTES(172, unused172),
+    LC_TEXT(192, lookText),
+};
+
+// The 136-byte user info; the level text and the minutes are derived.
+const Field kUserInfoFields[] = {
+    LC_INT(0, userId), LC_INT(4, flags), LC_INT(8, status), LC_INT(12, sessionValue),
+    LC_INT(16, chair), LC_INT(20, value68), LC_INT(24, portrait), LC_INT(28, netSpeed),
+    LC_INT(32, clothing), LC_TEXT(36, userName), LC_TEXT(68, secondName), LC_INT(84, silver),
+    LC_INT(88, levelIndex), LC_INT(92, score), LC_INT(96, disconnections), LC_INT(100, wins),
+    LC_INT(104, losses), LC_INT(108, draws), LC_INT(112, furtherCount),
+    LC_INT(116, experienceSeconds),
+};
+
+#undef LC_INT
+#undef LC_TEXT
+#undef LC_BYTES
+
+template <std::size_t N>
+void ReadFields(const Field (&fields)[N], const BYTE* src, PlayerRecord& r) {
+    BYTE* base = reinterpret_cast<BYTE*>(&r);
+    for (const Field& f : fields) {
+        if (f.kind == INT_FIELD) {
+            const std::int32_t v = GetInt(src, f.wire);
+            std::memcpy(base + f.member, &v, 4);
+            continue;
+        }
+        std::memcpy(base + f.member, src + f.wire, f.size);
+        // A text from outside that fills its field is cut so that it ends in a NUL.
+        char* text = reinterpret_cast<char*>(base + f.member);
+        if (f.kind == TEXT_FIELD && !std::memchr(text, 0, f.size)) {
+            const std::size_t keep = gbk::CutLength(text, f.size, f.size - 1);
+            std::memset(text + keep, 0, f.size - keep);
+        }
+    }
+}
+
+template <std::size_t N>
+void WriteFields(const Field (&fields)[N], const PlayerRecord& r, BYTE* out) {
+    const BYTE* base = reinterpret_cast<const BYTE*>(&r);
+    for (const Field& f : fields) {
+        if (f.kind == INT_FIELD) {
+            std::int32_t v = 0;
+            std::memcpy(&v, base + f.member, 4);
+            PutInt(out, f.wire, v);
+        } else {
+            std::memcpy(out + f.wire, base + f.member, f.size);
+        }
+    }
+}
+
+}  // namespace
+
+std::string PlayerRecord::UserName() const { return FieldText(userName, sizeof userName); }
+std::string PlayerRecord::SecondName() const { return FieldText(secondName, sizeof secondName); }
+
+std::string PlayerRecord::DisplayName() const {
+    const std::string second = SecondName();
+    return second.empty() ? UserName() : UserName() + "[" + second + "]";
+}
+
+bool ReadPlayerRecord(const void* data, std::size_t length, PlayerRecord& r) {
+    if (!data || length < PlayerRecord::kSize) return false;
+    PlayerRecord out;
+    ReadFields(kRecordFields, static_cast<const BYTE*>(data), out);
+    r = out;
+    return true;
+}
+
+void WritePlayerRecord(const PlayerRecord& r, BYTE out[PlayerRecord::kSize]) {
+    std::memset(out, 0, PlayerRecord::kSize);
+    WriteFields(kRecordFields, r, out);
+}
+
+bool UserInfoToPlayerRecord(const void* info, std::size_t length, const TextTable& texts, PlayerRecord& r) {
+    if (!info || length < kUserInfoSize) return false;
+    PlayerRecord out;
+    ReadFields(kUserInfoFields, static_cast<const BYTE*>(info), out);
+    const auto level = texts.find(out.levelIndex);
+    SetFieldText(out.levelText, sizeof out.levelText, level != texts.end() ? level->second.c_str() : "");
+    out.experienceMinutes = out.experienceSeconds / 60;
+    r = out;
+    return true;
+}
+
+void PlayerRecordToUserInfo(const PlayerRecord& r, BYTE out[kUserInfoSize]) {
+    std::memset(out, 0, kUserInfoSize);
+    WriteFields(kUserInfoFields, r, out);
+}
