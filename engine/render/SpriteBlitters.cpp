@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/EngineGeometry.h"
 #include "engine/render/SpriteBlitRules.h"
 
 namespace blit {
@@ -215,10 +216,8 @@ void Draw(Member member, const Args& args, Impl impl) {
 }  // namespace blit
 
 int SpriteRadiusOf(int w, int h) {
-    if (w <= 0 || h <= 0) return 0;
-    const double hw = static_cast<double>((std::int64_t(w) + 1) / 2);
-    const double hh = static_cast<double>((std::int64_t(h) + 1) / 2);
-    return static_cast<int>(std::sqrt(hw * hw + hh * hh) + 0.5);
+    if (w <= 0 || h <= 0 || w > kMaxSpriteSide || h > kMaxSpriteSide) return 0;
+    return static_cast<int>(SpriteRadius(w, h));
 }
 
 namespace {

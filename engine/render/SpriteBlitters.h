@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/core/EngineRecords.h"
 #include "engine/render/ImageRes.h"
 #include "platform/compat/compat.h"
 
@@ -19,15 +20,6 @@ constexpr int kMaxSpriteSide = 65535;
 // The largest number of pixels a scaled block may hold (sizes come from scripts).
 constexpr std::int64_t kMaxSpritePixels = std::int64_t(1) << 24;
 
-// A 32-bit pixel target (the work buffer, a canvas): pixel (x, y) is pixels[y * width + x].
-struct PixelBuffer {
-    DWORD* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int bytesPerPixel = 4;
-    DWORD keyColor = 0xFF00FF;
-};
-
 // A source picture for the bilinear members: row length and height in pixels.
 struct BlitSourceImage {
     const void* pixels = nullptr;
@@ -36,8 +28,7 @@ struct BlitSourceImage {
     int bytesPerPixel = 4;
 };
 
-// The radius of a sprite's turning square: sqrt(((w + 1) / 2)^2 + ((h + 1) / 2)^2) + 0.5,
-// truncated; 0 when w or h is 0 or less.
+// The radius of a sprite's turning square (SpriteRadius truncated); 0 when w or h is out of range.
 int SpriteRadiusOf(int w, int h);
 
 // Unrotated and nearest-rotated members. For unrotated members (dstX, dstY) receives the source
