@@ -39,6 +39,10 @@ public:
 
     // Appends the bytes and handles the frames they complete, up to the first that breaks.
     Result Feed(const void* bytes, std::size_t length, const Context& context, Handler& handler);
+    // Appends bytes to handle later.
+    void Append(const void* bytes, std::size_t length) {
+        if (!m_jammed) m_input.Append(bytes, length);
+    }
     // Handles the frames already buffered.
     Result Process(const Context& context, Handler& handler);
 

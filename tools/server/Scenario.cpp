@@ -1,0 +1,108 @@
+#include "tools/server/Scenario.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tools/server/Session.h"
+#include "tools/server/TestCodes.h"
+#include "utility/base/LeReader.h"
+#include "utility/base/Md5.h"
+#include "utility/base/Settings.h"
+
+namespace {
+
+std::string Body(const PacketRecord& r) {
+    return r.body && r.length > 0 ? std::string(reinterpret_cast<const char*>(r.body), r.length) : std::string();
+}
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+std::string ToHex(const void* bytes, std::size_t length) {
+    std::string hex;
+    AppendHex(bytes, length, hex);
+    return hex;
+}
+
+CScenario::CScenario() {
+    On(TEST_ECHO, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) { s.Reply(o, kTestReplyOk, Body(r)); });
+    On(TEST_DELAY, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        LeReader in(r.body, r.body ? r.length : 0);
+        std::int32_t delay = 0;
+        if (!in.ReadI32(delay)) return;
+        Sleep(delay);
+        s.Reply(o, kTestReplyOk, std::string(reinterpret_cast<const char*>(in.Current()), in.Remaining()));
+    });
+    On(TEST_NOTIFY, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        LeReader in(r.body, r.body ? r.length : 0);
+        std::int32_t count = 0, code = 0;
+        if (!in.ReadI32(count) || !in.ReadI32(code)) return;
+        s.Reply(o, kTestReplyOk, std::string());
+        const std::string payload(reinterpret_cast<const char*>(in.Current()), in.Remaining());
+        for (std::int32_t i = 0; i < count; ++i) s.Notify(code, payload);
+    });
+    On(TEST_DROP, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        const std::string frames = s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r));
+        s.SendRaw(frames.substr(0, frames.size() / 2));
+        Sleep(50);
+        s.Drop();
+    });
+    On(TEST_CLOSE, [](CSession& s, const MessageOrigin&, const PacketRecord&) { s.Drop(); });
+    On(TEST_BREAK, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        std::string bad = s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r));
+        bad[bad.size() - 1] ^= 0x55;
+        s.SendRaw(bad);
+        Sleep(50);
+        s.Reply(o, kTestReplyOk, Body(r));
+    });
+}
+
+void CScenario::On(long requestCode, Handler handler) {
+    m_handlers[requestCode] = std::move(handler);
+}
+
+void CScenario::OnReply(long requestCode, long replyCode, const std::string& body, int delayMs) {
+    On(requestCode, [=](CSession& s, const MessageOrigin& o, const PacketRecord&) {
+        if (delayMs > 0) Sleep(delayMs);
+        s.Reply(o, replyCode, body);
+    });
+}
+
+bool CScenario::LoadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the scenario " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        long request = 0, reply = 0;
+        int delay = 0;
+        std::string hex;
+        if (!(fields >> request)) continue;
+        std::vector<BYTE> body;
+        if (!(fields >> reply >> delay) || delay < 0 || ((fields >> hex) && !ParseHexKey(hex, hex.size() / 2, body))) {
+            error = path + ":" + std::to_string(number) + ": expected request-code reply-code delay-ms [body-hex]";
+            return false;
+        }
+        OnReply(request, reply, std::string(body.begin(), body.end()), delay);
+    }
+    return true;
+}
+
+void CScenario::Handle(CSession& session, const MessageOrigin& origin, const PacketRecord& request) const {
+    auto it = m_handlers.find(static_cast<long>(request.code));
+    if (it == m_handlers.end()) {
+        std::printf("session %d: no scenario entry for request code %ld\n", session.Id(), static_cast<long>(request.code));
+        return;
+    }
+    it->second(session, origin, request);
+}

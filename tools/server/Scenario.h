@@ -1,0 +1,31 @@
+// What the loopback server answers: request code -> a handler. New request codes are one
+// entry each: a static reply (code, body, delay) or a function of the session and request.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "utility/net/PacketRecord.h"
+
+class CSession;
+
+class CScenario {
+public:
+    typedef std::function<void(CSession&, const MessageOrigin&, const PacketRecord&)> Handler;
+
+    CScenario();
+
+    void On(long requestCode, Handler handler);
+    // A fixed reply after a delay.
+    void OnReply(long requestCode, long replyCode, const std::string& body, int delayMs = 0);
+    // Lines "request-code reply-code delay-ms [body-hex]"; '#' starts a comment.
+    bool LoadFile(const std::string& path, std::string& error);
+
+    void Handle(CSession& session, const MessageOrigin& origin, const PacketRecord& request) const;
+
+private:
+    std::map<long, Handler> m_handlers;
+};
+
+std::string ToHex(const void* bytes, std::size_t length);

@@ -1,0 +1,15 @@
+// Request codes the loopback server answers for the tests of the client's network layer.
+// They are the test server's own and never sent by the client itself.
+#pragma once
+
+enum : long {
+    TEST_ECHO = 900001,    // reply 10 with the request's body
+    TEST_DELAY = 900002,   // body [int32 delay ms][rest]: reply 10 with rest after the delay
+    TEST_NOTIFY = 900003,  // body [int32 count][int32 code][payload]: reply 10, then push count
+                           // notifications of that code with the payload
+    TEST_DROP = 900004,    // send half of the reply's frame, then close the connection
+    TEST_CLOSE = 900005,   // close the connection without a reply
+    TEST_BREAK = 900006,   // reply with a frame whose CRC-32 is wrong, then reply 10 properly
+};
+
+const long kTestReplyOk = 10;

@@ -1,0 +1,256 @@
+// The client socket under Wine against the loopback server (started as a native service).
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/server/TestCodes.h"
+#include "utility/base/LeReader.h"
+#include "utility/base/Settings.h"
+#include "utility/net/PacketFilter.h"
+#include "utility/net/PostedRecords.h"
+#include "utility/net/QepClientSock.h"
+
+namespace {
+
+int ServerPort() {
+    const char* file = std::getenv("LC_SERVER_PORT_FILE");
+    if (!file) return 0;
+    std::FILE* f = std::fopen(file, "r");
+    int port = 0;
+    if (f) {
+        if (std::fscanf(f, "%d", &port) != 1) port = 0;
+        std::fclose(f);
+    }
+    return port;
+}
+
+std::vector<BYTE> ServerKey() {
+    KeySettings keys;
+    std::string error;
+    EXPECT_TRUE(LoadKeySettings("Z:" LC_SOURCE_DIR "/res/mlkp.ini", keys, error)) << error;
+    return keys.serverKey;
+}
+
+// A thread with a message queue that takes what the socket posts.
+class NotifyThread {
+public:
+    NotifyThread() {
+        m_thread = std::thread([this] {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+            m_id = GetCurrentThreadId();
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                if (msg.message != QEP_WM_MESSAGE) continue;
+                MessageOrigin* o = nullptr;
+                PacketRecord* r = nullptr;
+                if (!TakePostedRecords(msg.wParam, msg.lParam, &o, &r)) continue;
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_received.push_back(Item{*o, r->code, std::string(reinterpret_cast<char*>(r->body), r->body ? r->length : 0)});
+                FreeMessage(o, r);
+            }
+        });
+        while (m_id.load() == 0) Sleep(1);
+    }
+    ~NotifyThread() {
+        PostThreadMessageA(m_id, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    DWORD Id() const { return m_id; }
+
+    struct Item {
+        MessageOrigin origin;
+        LONG code;
+        std::string body;
+    };
+    // Waits until n messages arrived (or 10 s passed) and returns them.
+    std::vector<Item> WaitFor(std::size_t n) {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (m_received.size() >= n) return m_received;
+            }
+            Sleep(10);
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_received;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<DWORD> m_id{0};
+    std::mutex m_lock;
+    std::vector<Item> m_received;
+};
+
+class ClientSockTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(1, 1), &data);
+        CQepClientSock::RegisterSocketWindowClass();
+    }
+    static void TearDownTestSuite() {
+        CQepClientSock::UnregisterSocketWindowClass();
+        WSACleanup();
+    }
+    void SetUp() override {
+        m_port = ServerPort();
+        ASSERT_NE(m_port, 0) << "the loopback server's port file";
+        m_key = ServerKey();
+        ASSERT_EQ(m_key.size(), 16u);
+        m_sock.reset(new CQepClientSock(m_key.data(), 128, FILTER_CIPHER, 0, 1, 4000));
+    }
+    bool Connect() {
+        return m_sock->Connect("127.0.0.1", m_port, 5, nullptr, m_notify.Id(), 0, kGreetingText,
+                               static_cast<int>(std::strlen(kGreetingText) + 1), 0, 0) == 1;
+    }
+    // A request; returns the reply's body, or "<failed timedOut=N>".
+    std::string Request(long code, const std::string& body, DWORD timeout, LONG* replyCode = nullptr) {
+        PacketRecord request{};
+        request.code = static_cast<LONG>(code);
+        SetPacketBody(&request, body.data(), body.size());
+        MessageOrigin origin{};
+        origin.replyWanted = 1;
+        PacketRecord reply{};
+        int timedOut = -1;
+        const int ok = m_sock->SendRequest(&origin, &request, &reply, &timedOut, timeout, 0, 0, 1, nullptr, 0);
+        FreePacketBody(&request);
+        if (!ok) return "<failed timedOut=" + std::to_string(timedOut) + ">";
+        if (replyCode) *replyCode = reply.code;
+        std::string out(reinterpret_cast<char*>(reply.body), reply.body ? reply.length : 0);
+        FreePacketBody(&reply);
+        return out;
+    }
+    static std::string Le32(std::int32_t v) {
+        std::string s(4, '\0');
+        StoreLe32(reinterpret_cast<BYTE*>(&s[0]), static_cast<std::uint32_t>(v));
+        return s;
+    }
+
+    int m_port = 0;
+    std::vector<BYTE> m_key;
+    NotifyThread m_notify;
+    std::unique_ptr<CQepClientSock> m_sock;
+};
+
+TEST_F(ClientSockTest, ConnectGreetAndGetTheReply) {
+    ASSERT_TRUE(Connect());
+    EXPECT_NE(m_sock->GetConnectionId(), 0u);
+    EXPECT_TRUE(m_sock->IsConnected());
+    LONG code = 0;
+    EXPECT_EQ(Request(TEST_ECHO, "hello", 5000, &code), "hello");
+    EXPECT_EQ(code, kTestReplyOk);
+    const std::string big(9000, 'z');  // three pieces each way
+    EXPECT_EQ(Request(TEST_ECHO, big, 5000), big);
+    m_sock->Close();
+    EXPECT_EQ(m_sock->GetConnectionId(), 0u);
+}
+
+TEST_F(ClientSockTest, LateReplyIsNotTheNextRequestsAnswer) {
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_DELAY, Le32(600) + "late", 100), "<failed timedOut=1>");
+    EXPECT_EQ(Request(TEST_ECHO, "second", 5000), "second");
+    EXPECT_EQ(Request(TEST_ECHO, "third", 5000), "third");
+    // The late reply arrived with no one waiting and was no protocol break.
+    Sleep(100);
+    EXPECT_TRUE(m_notify.WaitFor(0).empty());
+}
+
+TEST_F(ClientSockTest, NotificationsReachTheNotifyThread) {
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_NOTIFY, Le32(3) + Le32(211080) + "note", 5000), "");
+    const auto items = m_notify.WaitFor(3);
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto& item : items) {
+        EXPECT_EQ(item.code, 211080);
+        EXPECT_EQ(item.body, "note");
+        EXPECT_EQ(item.origin.connectionId, m_sock->GetConnectionId());
+        EXPECT_EQ(item.origin.socket, static_cast<DWORD>(m_sock->GetSocket()));
+    }
+    EXPECT_LT(items[0].origin.sequence, items[1].origin.sequence);
+}
+
+TEST_F(ClientSockTest, ServerClosingMidFrameIsReportedAsClosed) {
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_DROP, "x", 1500), "<failed timedOut=1>");
+    const auto items = m_notify.WaitFor(1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].code, CONNECTION_CLOSED);
+    EXPECT_EQ(items[0].origin.connectionId, m_sock->GetConnectionId());
+}
+
+TEST_F(ClientSockTest, BrokenFrameIsReportedAndTheStreamGoesOn) {
+    ASSERT_TRUE(Connect());
+    // The broken frame is skipped and reported; the good reply behind it completes the request.
+    EXPECT_EQ(Request(TEST_BREAK, "after", 5000), "after");
+    const auto items = m_notify.WaitFor(1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].code, CONNECTION_ERROR);
+    EXPECT_EQ(Request(TEST_ECHO, "still", 5000), "still");
+}
+
+TEST_F(ClientSockTest, CloseFromAnotherThreadEndsTheWait) {
+    ASSERT_TRUE(Connect());
+    std::thread closer([this] {
+        Sleep(300);
+        m_sock->Close();
+    });
+    // Without the wake-up this would wait for two minutes.
+    EXPECT_EQ(Request(TEST_DELAY, Le32(120000), 120000), "<failed timedOut=1>");
+    closer.join();
+    EXPECT_EQ(m_sock->GetConnectionId(), 0u);
+    EXPECT_EQ(Request(TEST_ECHO, "closed", 1000), "<failed timedOut=0>");
+}
+
+TEST_F(ClientSockTest, ReopenGetsANewIdAndRefusedConnectFails) {
+    ASSERT_TRUE(Connect());
+    const DWORD first = m_sock->GetConnectionId();
+    m_sock->Close();
+    ASSERT_TRUE(Connect());
+    EXPECT_GT(m_sock->GetConnectionId(), first);
+    EXPECT_EQ(Request(TEST_ECHO, "again", 5000), "again");
+    m_sock->Close();
+    // Nothing listens on port 1.
+    EXPECT_EQ(m_sock->Connect("127.0.0.1", 1, 2, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, 0), 0);
+    EXPECT_EQ(m_sock->GetConnectionId(), 0u);
+    EXPECT_EQ(m_sock->Connect("no-such-host.invalid", m_port, 2, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, 0), 0);
+}
+
+TEST_F(ClientSockTest, AttachTakesAConnectedSocketUnderAnEmptyPeerKey) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(m_port));
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(m_sock->Attach(s, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, nullptr, 0, 5), 1);
+    EXPECT_EQ(CQepClientSock::MakePeerKey(nullptr, 0), ":0");
+    EXPECT_EQ(Request(TEST_ECHO, "attached", 5000), "attached");
+}
+
+TEST_F(ClientSockTest, RequestWithoutWaitingReturnsAtOnce) {
+    ASSERT_TRUE(Connect());
+    PacketRecord request{};
+    request.code = TEST_ECHO;
+    MessageOrigin origin{};
+    int timedOut = -1;
+    EXPECT_EQ(m_sock->SendRequest(&origin, &request, nullptr, &timedOut, 1000, 0, 0, 0, nullptr, 0), 1);
+    EXPECT_EQ(timedOut, 0);
+    // The server sends no reply to it, so the next request gets its own.
+    EXPECT_EQ(Request(TEST_ECHO, "next", 5000), "next");
+    EXPECT_TRUE(m_notify.WaitFor(0).empty());
+}
+
+}  // namespace
+
+#endif
