@@ -9,6 +9,7 @@
 #include <mutex>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -154,4 +155,30 @@ bool IsMainWindowVisible() {
 #else
     return true;
 #endif
+}
+
+std::vector<std::string> ListFolderFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::string base = NativePath(folder.c_str());
+    if (!base.empty() && base.back() != kSeparator) base += kSeparator;
+#ifdef _WIN32
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((base + "*.*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+#else
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return names;
+    while (dirent* d = readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (stat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    closedir(dir);
+#endif
+    return names;
 }

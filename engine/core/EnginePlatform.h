@@ -20,3 +20,8 @@ void AppendEngineLogLine(const std::string& path, const std::string& line);
 // Reads a whole file (either separator accepted) into a NUL-terminated buffer; logs and gives
 // nullptr when it cannot be opened or read.
 std::unique_ptr<char[]> ReadFileWithLength(const char* path, std::size_t* length);
+
+#include <vector>
+
+// The plain files (no folders, no "." or "..") of a folder, by name.
+std::vector<std::string> ListFolderFiles(const std::string& folder);

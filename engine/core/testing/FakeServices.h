@@ -137,6 +137,110 @@ public:
     bool failAdds = false;
 };
 
+class FakeResourceManager : public IResourceManager {
+public:
+    ~FakeResourceManager() override {
+        for (auto& kv : images) FreeImageContents(*kv.second);
+    }
+    // A 32-bit image of frames stacked vertically, with optional delays.
+    ImageRes* AddImage(DWORD id, const char* name, int width, int height, int frames,
+                       std::vector<DWORD> frameDelays = {}) {
+        auto image = std::make_unique<ImageRes>();
+        *image = ImageRes{};
+        image->id = id;
+        image->width = static_cast<WORD>(width);
+        image->height = static_cast<WORD>(height);
+        image->frameCount = static_cast<WORD>(frames);
+        image->pixelBytes = static_cast<DWORD>(width * height * (frames ? frames : 1) * 4);
+        image->pixels = new BYTE[image->pixelBytes]();
+        if (!frameDelays.empty()) {
+            image->delays = new DWORD[frameDelays.size()];
+            std::copy(frameDelays.begin(), frameDelays.end(), image->delays);
+            image->flags |= kImageDelays;
+        }
+        ImageRes* raw = image.get();
+        images[id] = std::move(image);
+        if (name) names[name] = id;
+        return raw;
+    }
+
+    int AddRef() override { return ++uses; }
+    void ReleaseResources() override { --uses; }
+    void SetScriptHost(CScriptHost* host) override { scriptHost = host; }
+    CScriptHost* GetScriptHost() override { return scriptHost; }
+    ITextRenderer* GetTextRenderer() override { return textRenderer; }
+    DWORD RegisterFile(const char* file, const char* name, const char* kind, int preload, int relative) override {
+        registered.push_back(std::string(file) + "|" + (name ? name : "") + "|" + kind + "|" +
+                             std::to_string(preload) + std::to_string(relative) + "|" + folder);
+        auto it = names.find(name ? name : file);
+        return it != names.end() ? it->second : nextId++;
+    }
+    DWORD FindImageId(const char* name) override {
+        auto it = names.find(name);
+        return it == names.end() ? 0 : it->second;
+    }
+    ImageRes* GetImageByName(const char* name) override {
+        return static_cast<ImageRes*>(GetResourceData(FindImageId(name)));
+    }
+    void* GetResourceData(DWORD id) override {
+        auto it = images.find(id);
+        return it == images.end() ? nullptr : it->second.get();
+    }
+    int LoadPack(const char* path, DWORD type, int preload) override {
+        registered.push_back(std::string("pack:") + path + "|" + std::to_string(type) + "|" + std::to_string(preload));
+        return 3;
+    }
+    int SetResourceFolder(const char* f) override {
+        folder = f;
+        return static_cast<int>(folder.size()) + 1;
+    }
+    const char* GetResourceFolder() override { return folder.c_str(); }
+    int LoadCursorFile(const char*, const char*, int) override { return 1; }
+    void* GetCursor(const char*) override { return nullptr; }
+    int LoadGlobalPalette(const char*, int) override { return 1; }
+    DWORD NewResourceId() override { return nextId++; }
+    DWORD FreeBlock(void*) override { return 0; }
+    int GetResourceCount() override { return static_cast<int>(images.size()); }
+    int GetPaletteCount() override { return 0; }
+    DWORD GetBlockMemoryTotal() override { return 0; }
+    int GetSampleCount() override { return 0; }
+
+    std::map<DWORD, std::unique_ptr<ImageRes>> images;
+    std::map<std::string, DWORD> names;
+    std::vector<std::string> registered;
+    std::string folder = "start\\";
+    DWORD nextId = 5000;
+    int uses = 0;
+    CScriptHost* scriptHost = nullptr;
+    ITextRenderer* textRenderer = nullptr;
+};
+
+// Nearest-neighbour scaling and a record of DrawSprite calls.
+class FakeDrawing : public IEngineDrawing {
+public:
+    void DrawSprite(const PixelBuffer&, const SpriteGeometry& g, const ImageRes&, int, int, int, int, double,
+                    COLORREF) override {
+        sprites.push_back(g);
+    }
+    DWORD* ScaleNearest(const DWORD* pixels, int rowLength, int, int sx, int sy, int width, int height,
+                        int newWidth, int newHeight) override {
+        if (newWidth <= 0 || newHeight <= 0) return nullptr;
+        DWORD* out = new DWORD[static_cast<std::size_t>(newWidth) * newHeight]();
+        for (int r = 0; r < newHeight; ++r) {
+            for (int c = 0; c < newWidth; ++c) {
+                int col = std::min(width - 1, c * width / newWidth);
+                int row = std::min(height - 1, r * height / newHeight);
+                out[r * newWidth + c] = pixels[(sy + row) * rowLength + sx + col];
+            }
+        }
+        return out;
+    }
+    std::uint64_t FitTextInBox(int, int, char*, TextStyle*, int, int, int) override { return 0; }
+    ITextRenderer* NewTextRenderer() override { return nullptr; }
+    void DeleteTextRenderer(ITextRenderer*) override {}
+    std::vector<SpriteGeometry> sprites;
+};
+
 class FakeSoundManager : public ISoundManager {
 public:
     void CloseMusic() override { ++closed; }

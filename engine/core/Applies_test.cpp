@@ -1,0 +1,245 @@
+#include "engine/core/ApplySteps.h"
+#include "engine/core/testing/EngineWorld.h"
+
+namespace {
+
+class AppliesTest : public EngineWorld {
+protected:
+    // A wait Apply of `ms` that sends `code` to the recording core object when it completes.
+    DWORD Wait(int ms, int code, DWORD sequence = 0) {
+        return core->ApplyWait(ms, code, nullptr, core->GetControlId(), sequence);
+    }
+    std::vector<int>& Got() { return core->codes; }
+};
+
+TEST_F(AppliesTest, FirstTickComesOneIntervalAfterCreation) {
+    CResourceObject* e = Node(0, 0);
+    core->ApplyMove(e, 0, 100, 0, 1, 30, 0, nullptr, 0);
+    Pass(29);
+    EXPECT_EQ(e->GetX(), 0);
+    Pass(1);
+    EXPECT_EQ(e->GetX(), 1);
+}
+
+TEST_F(AppliesTest, AnEventWaitsForItsStart) {
+    core->BeginEvent();
+    Wait(0, 41);
+    core->EndEvent();
+    for (int i = 0; i < 5; ++i) Pass();
+    EXPECT_TRUE(Got().empty());
+    EXPECT_EQ(system.GetActiveApplyCount(), 1);
+}
+
+TEST_F(AppliesTest, ChainedApplyStartsWhenTheWholeEventHasCompleted) {
+    DWORD e = core->BeginEvent();
+    Wait(30, 1);
+    Wait(90, 2);
+    core->ChainEvent();
+    Wait(0, 3);
+    core->EndEvent();
+    core->StartEvent(e);
+    for (int i = 0; i < 8; ++i) Pass();
+    EXPECT_EQ(Got(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(system.GetAnimationCount(), 0);  // every Event completed and was erased
+}
+
+TEST_F(AppliesTest, SequenceMembersRunOneAfterAnother) {
+    DWORD seq = core->NewSequenceId();
+    Wait(30, 1, seq);
+    Wait(0, 2, seq);
+    Pass();  // activation; the first waits its 30 ms
+    Pass();
+    EXPECT_EQ(Got(), std::vector<int>{1});
+    Pass();  // the second resumed with a fresh cadence: one interval later
+    EXPECT_EQ(Got(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(AppliesTest, EmptyChainsAreSkipped) {
+    // Two chains while E is empty: both are dropped and A1 joins E.
+    DWORD e = core->BeginEvent();
+    core->ChainEvent();
+    core->ChainEvent();
+    Wait(0, 1);
+    core->EndEvent();
+    core->StartEvent(e);
+    Pass();
+    Pass();
+    EXPECT_EQ(Got(), std::vector<int>{1});
+
+    // Two chains after A2: the second removes the empty first and follows E directly.
+    Got().clear();
+    DWORD f = core->BeginEvent();
+    Wait(60, 2);
+    core->ChainEvent();
+    core->ChainEvent();
+    Wait(0, 3);
+    core->EndEvent();
+    core->StartEvent(f);
+    for (int i = 0; i < 6; ++i) Pass();
+    EXPECT_EQ(Got(), (std::vector<int>{2, 3}));
+}
+
+TEST_F(AppliesTest, NestedEventStartsWithItsParent) {
+    DWORD e = core->BeginEvent();
+    DWORD f = core->BeginEvent();
+    Wait(0, 2);
+    core->EndEvent();
+    core->EndEvent();
+    core->StartEvent(e);
+    Pass();
+    EXPECT_EQ(system.GetEventParent(f), e);
+    Pass();
+    EXPECT_EQ(Got(), std::vector<int>{2});
+    EXPECT_FALSE(system.HasEvent(f));
+    EXPECT_FALSE(system.HasEvent(e));
+}
+
+TEST_F(AppliesTest, StartingANestedEventWhileItsParentIsCurrentDoesNothing) {
+    core->BeginEvent();
+    DWORD f = core->BeginEvent();
+    Wait(0, 1);
+    core->EndEvent();  // E is current again
+    core->StartEvent(f);
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_TRUE(Got().empty());
+}
+
+TEST_F(AppliesTest, EventNothingJoinsCompletesAndStartsItsSuccessor) {
+    DWORD e = core->BeginEvent();
+    core->EndEvent();
+    core->StartEvent(e);
+    Pass();
+    EXPECT_FALSE(system.HasEvent(e));
+}
+
+struct CancelCase {
+    DWORD level;
+    int drop;
+    bool completes;
+    bool messageSent;
+};
+
+TEST_F(AppliesTest, CancelRespectsLevelAndDropMode) {
+    const CancelCase cases[] = {
+        {1, 0, false, false}, {2, 0, true, true}, {7, 0, true, true}, {2, 2, true, false}, {2, 1, true, false},
+    };
+    for (const CancelCase& c : cases) {
+        Got().clear();
+        DWORD seq = core->NewSequenceId();
+        // Data owned by the completion message: freed with drop modes 1 and 2, delivered (and
+        // freed by the system after the answer 1) otherwise.
+        core->ApplyWait(100000, 9, AllocMessageData(32), core->GetControlId(), seq);
+        Pass();
+        core->CancelSequence(seq, c.level, c.drop);
+        Pass();
+        EXPECT_EQ(system.GetActiveApplyCount() == 0, c.completes) << c.level << "/" << c.drop;
+        EXPECT_EQ(!Got().empty(), c.messageSent) << c.level << "/" << c.drop;
+        system.CancelSequence(seq, 7, 1);
+        Pass();
+    }
+}
+
+TEST_F(AppliesTest, DestroyFlagTakesTheEntityAndItsOtherApplies) {
+    CResourceObject* e = Node();
+    DWORD id = e->GetId();
+    core->ApplyMove(e, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    core->ApplyDestroy(e, 0, core->GetControlId(), 5, nullptr);
+    Pass();
+    Pass();
+    EXPECT_EQ(system.FindObject(id), nullptr);
+    EXPECT_EQ(system.HasApplyOn(id), 0);
+    EXPECT_EQ(Got(), std::vector<int>{5});
+}
+
+TEST_F(AppliesTest, AddRefusals) {
+    ApplyParams p;
+    InitApplyParams(&p, 30, 0, nullptr, 0);
+    DWORD last = system.LastEventId();
+    EXPECT_EQ(system.AddApplyBlock(0, p, TickStep, last + 1, 0, 0, 2), 0u);
+    CResourceObject* off = system.CreateResourceObject(kKindNode, nullptr, 0, 0, 1, 1, 0, 0, 1, 1.0);
+    EXPECT_EQ(system.AddApply(off->GetId(), p, TickStep, 0, 0, 0, 2), 0u);
+    EXPECT_EQ(system.AddApply(12345, p, TickStep, 0, 0, 0, 2), 0u);
+    EXPECT_EQ(core->ApplyMove(nullptr, 0, 0, 0, 1, 30, 0, nullptr, 0), 0u);
+}
+
+TEST_F(AppliesTest, TimerModeTwoCatchesUpOneTickPerPass) {
+    SetEngineTimerMode(2);
+    CResourceObject* e = Node();
+    core->ApplyMove(e, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    Pass(0);
+    Pass(130);  // 100 ms late
+    EXPECT_EQ(e->GetX(), 1);
+    Pass(0);
+    Pass(0);
+    Pass(0);
+    EXPECT_EQ(e->GetX(), 4);
+    Pass(0);
+    EXPECT_EQ(e->GetX(), 4);  // caught up
+
+    SetEngineTimerMode(1);
+    CResourceObject* f = Node();
+    core->ApplyMove(f, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    Pass(0);
+    Pass(130);
+    Pass(0);
+    EXPECT_EQ(f->GetX(), 1);
+}
+
+TEST_F(AppliesTest, EntityDestroyedWhilePendingEndsItsApplyQuietly) {
+    CResourceObject* e = Node();
+    DWORD seq = core->NewSequenceId();
+    core->ApplyMove(e, seq, 10, 0, 1, 30, 7, nullptr, core->GetControlId());
+    Wait(0, 8, seq);
+    system.DestroyEntity(e->GetId());
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(Got(), std::vector<int>{8});  // the sequence went on without the move's message
+}
+
+// Reaches the pass again from a completion message, as a modal loop would.
+class Reentrant : public CCoreObject {
+public:
+    int OnEvent(EngineMessage*) override {
+        ++calls;
+        m_system->RunApplies();
+        return 1;
+    }
+    int calls = 0;
+};
+
+TEST_F(AppliesTest, PassIsNotReentered) {
+    auto* r = CreateEngineObject(system, new Reentrant);
+    core->ApplyWait(0, 1, nullptr, r->GetControlId(), 0);
+    core->ApplyWait(0, 2, nullptr, r->GetControlId(), 0);
+    Pass();
+    Pass();
+    EXPECT_EQ(r->calls, 2);
+    EXPECT_EQ(system.GetActiveApplyCount(), 0);
+}
+
+TEST_F(AppliesTest, UsualSceneBurst) {
+    // Fade in, move, fade out and destroy a picture in a chain of Events, released by the start.
+    CResourceObject* e = Node(0, 0);
+    e->SetAlpha(0.0);
+    DWORD ev = core->BeginEvent();
+    core->ApplyFade(e, 0.5, 1.0, 0, 30, 0, nullptr, 0, 0);
+    core->ChainEvent();
+    core->ApplyMove(e, 0, 20, 0, 10, 30, 0, nullptr, 0);
+    core->ChainEvent();
+    core->ApplyFade(e, -0.5, 0.0, 0, 30, 61, nullptr, 1, core->GetControlId());
+    core->EndEvent();
+    core->StartEvent(ev);
+    DWORD id = e->GetId();
+    std::vector<std::pair<int, double>> trace;
+    for (int i = 0; i < 12 && system.FindObject(id); ++i) {
+        Pass();
+        if (CResourceObject* live = system.FindObject(id)) trace.push_back({live->GetX(), live->GetAlpha()});
+    }
+    const std::vector<std::pair<int, double>> expected = {
+        {0, 0.0}, {0, 0.5}, {0, 1.0}, {0, 1.0}, {10, 1.0}, {20, 1.0}, {20, 1.0}, {20, 0.5}, {20, 0.0}};
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(system.FindObject(id), nullptr);
+    EXPECT_EQ(Got(), std::vector<int>{61});
+    EXPECT_EQ(renderer->ItemCount(), 0u);
+}
+
+}  // namespace

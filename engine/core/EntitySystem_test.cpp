@@ -1,0 +1,234 @@
+#include "engine/core/EntitySystem.h"
+
+#include "engine/core/EntityKinds.h"
+#include "engine/core/testing/EngineWorld.h"
+
+#include <cstring>
+
+namespace {
+
+using EntitySystemTest = EngineWorld;
+
+TEST_F(EntitySystemTest, IdsStartAtOneAndAreNeverReused) {
+    CEntitySystem fresh;
+    CResourceObject* a = fresh.CreateResourceObject(kKindNode, "a", 0, 0, 1, 1, 0, 0, 1, 1.0);
+    EXPECT_EQ(a->GetId(), 1u);
+    EXPECT_EQ(fresh.CreateControl()->id, 1u);
+    EXPECT_EQ(fresh.NewApplyId(), 1u);
+    EXPECT_EQ(fresh.NewEventId(), 1u);
+    fresh.DestroyEntity(1);
+    EXPECT_EQ(fresh.CreateResourceObject(2, "bad", 0, 0, 1, 1, 0, 0, 1, 1.0), nullptr);
+    EXPECT_EQ(fresh.CreateResourceObject(kKindCanvas, "b", 0, 0, 1, 1, 0, 0, 1, 1.0)->GetId(), 2u);
+    EXPECT_EQ(fresh.FindObject(1), nullptr);
+    fresh.CleanUp();
+}
+
+TEST_F(EntitySystemTest, FactoryBuildsEveryKind) {
+    const DWORD kinds[] = {kKindNode, kKindPicture, kKindSequence, kKindItemPool,
+                           kKindCallbackList, kKindCopy, kKindCanvas, kKindParticleBurst};
+    for (DWORD kind : kinds) {
+        CResourceObject* e = system.CreateResourceObject(kind, nullptr, 1, 2, 3, 4, 0, 5, 1, 1.0);
+        ASSERT_NE(e, nullptr) << kind;
+        EXPECT_EQ(e->GetTypeCode(), kind);
+        EXPECT_EQ(e->GetZOrder(), 5);
+    }
+}
+
+TEST_F(EntitySystemTest, DestroyFollowsTheDestroyLink) {
+    CResourceObject* parent = Node();
+    CResourceObject* kept = Node();
+    CResourceObject* doomed = Node();
+    DWORD keptId = kept->GetId(), doomedId = doomed->GetId();
+    system.AddChildEntity(parent, kept, kLinkMove);
+    system.AddChildEntity(parent, doomed, kLinkMove | kLinkDestroy);
+    system.DestroyEntity(parent->GetId());
+    ASSERT_NE(system.FindObject(keptId), nullptr);
+    EXPECT_EQ(system.FindObject(keptId)->GetParent(), nullptr);
+    EXPECT_EQ(system.FindObject(doomedId), nullptr);
+}
+
+TEST_F(EntitySystemTest, ThousandDeepChainIsDestroyedWhole) {
+    CResourceObject* root = Node();
+    CResourceObject* last = root;
+    for (int i = 0; i < 1000; ++i) {
+        CResourceObject* child = Node();
+        ASSERT_GT(system.AddChildEntity(last, child, kLinkDestroy | kLinkMove), 0);
+        last = child;
+    }
+    root->MoveBy(1, 0);
+    EXPECT_EQ(last->GetX(), 1);
+    EXPECT_EQ(system.AddChildEntity(last, root, 0), 0);  // no cycle
+    int before = system.GetEntityCount();
+    system.DestroyEntity(root->GetId());
+    EXPECT_EQ(system.GetEntityCount(), before - 1001);
+}
+
+TEST_F(EntitySystemTest, ControlLifeFollowsItsFlags) {
+    CResourceObject* e1 = Node();
+    auto* owner = CreateEngineObject(system, new RecordingObject);
+    CControlRecord* dies = owner->GetControlRecord();
+    system.BindControl(dies, e1, kControlDiesWithEntity);
+    DWORD diesId = dies->id;
+    int objects = system.GetCoreObjectCount();
+    system.DestroyEntity(e1->GetId());
+    EXPECT_EQ(system.FindControl(diesId), nullptr);
+    EXPECT_EQ(system.GetCoreObjectCount(), objects - 1);
+
+    CResourceObject* e2 = Node();
+    CControlRecord* survives = system.ApplyControl(e2->GetId(), 0);
+    DWORD survivesId = survives->id;
+    system.DestroyEntity(e2->GetId());
+    ASSERT_NE(system.FindControl(survivesId), nullptr);
+    EXPECT_EQ(system.FindControl(survivesId)->entityId, 0u);
+
+    // A control that destroys its entity, whose entity in turn deletes the control.
+    CResourceObject* e3 = Node();
+    CControlRecord* both = system.ApplyControl(e3->GetId(), kControlDestroysEntity | kControlDiesWithEntity);
+    DWORD e3Id = e3->GetId(), bothId = both->id;
+    EXPECT_EQ(system.DeleteControl(bothId), 1);
+    EXPECT_EQ(system.FindObject(e3Id), nullptr);
+    EXPECT_EQ(system.FindControl(bothId), nullptr);
+    EXPECT_EQ(system.DeleteControl(bothId), 0);
+}
+
+TEST_F(EntitySystemTest, ApplyControlOnAHeldEntityUnbindsTheOldControl) {
+    CResourceObject* e = Node();
+    CControlRecord* first = system.ApplyControl(e->GetId(), 0x44);
+    CControlRecord* second = system.ApplyControl(e->GetId(), 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->entityId, 0u);
+    EXPECT_EQ(first->flags, 0x44u);
+    EXPECT_EQ(e->GetControlId(), second->id);
+    EXPECT_EQ(system.BindControl(second, e, 0), 1);  // re-binding the same pair keeps it
+    EXPECT_EQ(second->entityId, e->GetId());
+    EXPECT_EQ(system.ApplyControl(9999, 0), nullptr);
+}
+
+TEST_F(EntitySystemTest, HandlerSlotsDrivePickability) {
+    CResourceObject* e = Node();
+    CControlRecord* c = system.ApplyControl(e->GetId(), 0);
+    EXPECT_EQ(c->SetEventHandler(30, 5, 0, nullptr), 0);
+    EXPECT_EQ(c->HasAnyHandler(), 0);
+    EXPECT_EQ(c->SetEventHandler(5, 0, 0, nullptr), 0);
+    EXPECT_EQ(e->GetPickable(), 1);
+    EXPECT_EQ(c->SetEventHandler(0, 0, 0, nullptr), 0);
+    EXPECT_EQ(e->GetPickable(), 0);
+    EXPECT_EQ(c->SetEventHandler(8, 77, 3, nullptr), 0);
+    EXPECT_EQ(c->SetEventHandler(8, 78, 3, nullptr), 77);
+    EXPECT_EQ(c->IsClickable(), 1);
+    c->enabled = 0;
+    EXPECT_EQ(c->GetEventHandler(8), nullptr);
+}
+
+TEST_F(EntitySystemTest, MessagesAreFifoAndUndeliveredDataIsFreed) {
+    EXPECT_EQ(system.PostMessage(0, nullptr), 0);
+    EXPECT_EQ(system.PopEngineMessage().code, 0);
+    for (int i = 1; i <= 100000; ++i) system.PostMessage(i, nullptr);
+    int expected = 1;
+    for (EngineMessage m = system.PopEngineMessage(); m.code; m = system.PopEngineMessage()) {
+        ASSERT_EQ(m.code, expected++);
+    }
+    EXPECT_EQ(expected, 100001);
+
+    // Data for a missing target and for a control without owner is freed (the leak checker
+    // would report it otherwise); an owner answering 1 lets the system free it.
+    EXPECT_EQ(system.SendEngineMessage(9999, 5, AllocMessageData(16), 0), 0);
+    CControlRecord* ownerless = system.CreateControl();
+    EXPECT_EQ(system.SendEngineMessage(ownerless->id, 5, AllocMessageData(16), 0), 1);
+    EXPECT_EQ(system.SendEngineMessage(core->GetControlId(), 6, AllocMessageData(16), 0), 1);
+    EXPECT_EQ(core->codes.back(), 6);
+    // Queued data that nobody drained is freed with the system.
+    system.PostMessage(7, AllocMessageData(8));
+}
+
+TEST_F(EntitySystemTest, FocusNeedsLayerFour) {
+    CResourceObject* low = Node(0, 0, 3);
+    CControlRecord* lowControl = system.ApplyControl(low->GetId(), 0);
+    system.SetFocus(lowControl->id);
+    EXPECT_EQ(system.GetFocusControl(), 0u);
+    EXPECT_TRUE(Drain().empty());
+
+    auto* a = CreateEngineObject(system, new RecordingObject);
+    auto* b = CreateEngineObject(system, new RecordingObject);
+    system.BindControl(a->GetControlRecord(), Node(0, 0, 4), 0);
+    system.BindControl(b->GetControlRecord(), Node(0, 0, 4), 0);
+    system.SetFocus(a->GetControlId());
+    EXPECT_EQ(Drain(), std::vector<int>{16});  // nobody held the focus: 16 goes to the core
+    EXPECT_EQ(a->codes, std::vector<int>{15});
+    system.SetFocus(b->GetControlId());
+    EXPECT_EQ(a->codes, (std::vector<int>{15, 16}));
+    EXPECT_EQ(system.GetFocusControl(), b->GetControlId());
+    system.KillFocus(b->GetControlId());
+    EXPECT_EQ(b->codes, (std::vector<int>{15, 16}));
+    EXPECT_EQ(a->codes.back(), 15);
+}
+
+TEST_F(EntitySystemTest, FrameLimiterSurvivesClockWrap) {
+    system.SetFrameInterval(30);
+    TestClock() = 1000;
+    system.IsFrameDue();
+    TestClock() = 1029;
+    EXPECT_EQ(system.IsFrameDue(), 0);
+    TestClock() = 1030;
+    EXPECT_EQ(system.IsFrameDue(), 1);
+    TestClock() = 0xFFFFFFF0u;  // a clock that has run for 49 days
+    SetEngineTimeSource(ReadTestClock);
+    EXPECT_EQ(system.IsFrameDue(), 1);
+    TestClock() = 0x0000000Du;  // 29 ms later, past the wrap
+    EXPECT_EQ(system.IsFrameDue(), 0);
+    TestClock() = 0x0000000Eu;
+    EXPECT_EQ(system.IsFrameDue(), 1);
+}
+
+// Deletes itself from its own handler and then still uses its members.
+class SelfDeleting : public CCoreObject {
+public:
+    int OnEvent(EngineMessage* m) override {
+        Release();
+        seen = m->code;  // still valid: the object is freed after the handler
+        return 1;
+    }
+    int seen = 0;
+};
+
+TEST_F(EntitySystemTest, ObjectDeletedByItsOwnHandlerIsFreedAfterIt) {
+    auto* popup = CreateEngineObject(system, new SelfDeleting);
+    DWORD id = popup->GetControlId();
+    int objects = system.GetCoreObjectCount();
+    EXPECT_EQ(system.SendEngineMessage(id, 8, nullptr, 0), 1);
+    EXPECT_EQ(system.FindControl(id), nullptr);
+    EXPECT_EQ(system.GetCoreObjectCount(), objects - 1);
+    EXPECT_EQ(system.SendEngineMessage(id, 8, nullptr, 0), 0);
+}
+
+TEST_F(EntitySystemTest, UnregisteredObjectIsNeverDeleted) {
+    RecordingObject onStack;
+    system.UnregisterCoreObject(&onStack);  // refused: it was not made by the engine
+    onStack.codes.push_back(1);
+    EXPECT_EQ(onStack.codes.size(), 1u);
+}
+
+// Deletes other controls from OnRelease while every control is being deleted.
+class Greedy : public CCoreObject {
+public:
+    void OnRelease() override {
+        for (DWORD id : victims) {
+            if (m_system->FindControl(id)) m_system->DeleteControl(id);
+        }
+    }
+    std::vector<DWORD> victims;
+};
+
+TEST_F(EntitySystemTest, DeleteAllControlsSurvivesOwnersDeletingOthers) {
+    auto* greedy = CreateEngineObject(system, new Greedy);
+    for (int i = 0; i < 5; ++i) {
+        CResourceObject* e = Node();
+        CControlRecord* c = system.ApplyControl(e->GetId(), kControlDestroysEntity);
+        greedy->victims.push_back(c->id);
+    }
+    system.DeleteAllControls();
+    EXPECT_EQ(system.GetControlCount(), 0);
+    EXPECT_EQ(system.GetCoreObjectCount(), 0);
+}
+
+}  // namespace
