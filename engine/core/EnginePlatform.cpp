@@ -1,12 +1,12 @@
 #include "engine/core/EnginePlatform.h"
 
 #include "engine/core/EngineUtils.h"
+#include "utility/base/Log.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -22,11 +22,6 @@ constexpr char kSeparator =
 #else
     '/';
 #endif
-
-std::mutex& LogLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 std::string NativePath(const char* path) {
     std::string p(path);
@@ -59,13 +54,7 @@ std::uint32_t GetEngineTickCount() {
 #endif
 }
 
-void AppendEngineLogLine(const std::string& path, const std::string& line) {
-    std::lock_guard<std::mutex> hold(LogLock());
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return;
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
-}
+void AppendEngineLogLine(const std::string& line) { WriteLogLine(line.data(), line.size()); }
 
 std::unique_ptr<char[]> ReadFileWithLength(const char* path, std::size_t* length) {
     std::string native = NativePath(path);

@@ -14,8 +14,9 @@ EngineLocalTime GetEngineLocalTime();
 // Milliseconds since an arbitrary start, wrapping at 32 bits.
 std::uint32_t GetEngineTickCount();
 
-// The engine log's one writer: appends a finished line to the file under the log lock.
-void AppendEngineLogLine(const std::string& path, const std::string& line);
+// The engine log's one writer: hands a finished line to the daily log, which appends it to its
+// file under its lock.
+void AppendEngineLogLine(const std::string& line);
 
 // Reads a whole file (either separator accepted) into a NUL-terminated buffer; logs and gives
 // nullptr when it cannot be opened or read.

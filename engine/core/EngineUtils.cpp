@@ -9,12 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-std::string g_logFolder;
-
-}  // namespace
-
 // ---- Log ------------------------------------------------------------------------------------
 
 std::string FormatGameLogLine(int year, int month, int day, int hour, int minute, int second,
@@ -34,8 +28,6 @@ std::string GameLogFileName(int year, int month, int day) {
     return name;
 }
 
-void SetGameLogFolder(const std::string& folder) { g_logFolder = folder; }
-
 void WriteGameLog(const char* format, ...) {
     char text[1024];
     va_list args;
@@ -48,10 +40,7 @@ void WriteGameLog(const char* format, ...) {
     text[GbkPrefixLength(text, len, sizeof text - 1)] = '\0';
 
     EngineLocalTime t = GetEngineLocalTime();
-    std::string name = GameLogFileName(t.year, t.month, t.day);
-    std::string path = g_logFolder.empty() ? MakeProgramPath(name.c_str()) : g_logFolder + name;
-    AppendEngineLogLine(path,
-                        FormatGameLogLine(t.year, t.month, t.day, t.hour, t.minute, t.second, text));
+    AppendEngineLogLine(FormatGameLogLine(t.year, t.month, t.day, t.hour, t.minute, t.second, text));
 }
 
 // ---- Files and paths ------------------------------------------------------------------------

@@ -13,8 +13,9 @@
 // ---- Log and errors -------------------------------------------------------------------------
 
 // Formats the text (printf rules, at most 1023 bytes, cut on a GBK boundary) and appends the
-// line "yyyy/mm/dd     hh:mm:ss      text\r\n" to the daily file "GameYYYYMMDD.log" in the program
-// folder. The format must be a literal; outside text goes in as an argument.
+// line "yyyy/mm/dd     hh:mm:ss      text\r\n" to the daily log file ("GameYYYYMMDD.log" in the
+// program folder once the log is opened with the prefix "Game"), under the daily log's lock.
+// The format must be a literal; outside text goes in as an argument.
 void WriteGameLog(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -26,9 +27,6 @@ std::string FormatGameLogLine(int year, int month, int day, int hour, int minute
                               const char* text);
 // The daily log file name for a date, "Game%d%02d%02d.log".
 std::string GameLogFileName(int year, int month, int day);
-
-// Redirects the engine log to another folder (tests); empty restores the program folder.
-void SetGameLogFolder(const std::string& folder);
 
 // Shows the system's message for the last error of the calling thread:
 // "<operation> 由于以下错误而失败: <message>" in an error box captioned "错误".

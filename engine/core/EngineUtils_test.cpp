@@ -1,5 +1,7 @@
 #include "engine/core/EngineUtils.h"
 
+#include "utility/base/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,10 +172,11 @@ protected:
 #else
         std::system(("mkdir -p '" + folder_ + "'").c_str());
 #endif
-        SetGameLogFolder(folder_);
+        InitLog("Game", 0);
+        SetLogFolder(folder_);
         std::remove((folder_ + LogName()).c_str());
     }
-    void TearDown() override { SetGameLogFolder(""); }
+    void TearDown() override { SetLogFolder(GetProgramFolder()); }
 
     std::string LogText() {
         std::ifstream in(folder_ + LogName(), std::ios::binary);
