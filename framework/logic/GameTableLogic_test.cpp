@@ -1,0 +1,341 @@
+#include "framework/logic/GameTableLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "utility/base/LeReader.h"
+
+namespace lc {
+namespace {
+
+struct FakeClock : ITableClock {
+    std::uint32_t tick = 5000;
+    std::uint32_t TickCount() override { return tick; }
+    long long Seconds() override { return 1500000000; }
+};
+
+class TableTest : public testing::Test {
+protected:
+    CTableRandom rng{7};
+    FakeClock clock;
+    CGameTableLogic logic{-1, -1, 1, 3, 0, 0, 3, &rng, &clock};
+
+    CTableUser* Seat(int chair, int id, int score, int silver) {
+        auto u = std::make_unique<CTableUser>();
+        u->userId = id;
+        u->score = score;
+        u->silver = silver;
+        CTableUser* p = logic.AddUser(std::move(u));
+        logic.SeatPlayer(chair, id);
+        return p;
+    }
+    static void OpenParams(int p[kGameParams]) {
+        std::memset(p, 0, sizeof(int) * kGameParams);
+        p[11] = INT_MIN;  // lower score bound
+        p[12] = INT_MAX;
+        p[13] = 1000;     // games per player
+        p[14] = 1000;     // game counter limit
+    }
+};
+
+TEST(TableRandom, RuntimeSequence) {
+    CTableRandom r(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+    for (int v : expected) EXPECT_EQ(r.Next(), v);
+    r.Seed(1);
+    EXPECT_EQ(r.Next(), 41);
+    EXPECT_EQ(RandomIndex(r, 0), 0);
+    EXPECT_EQ(RandomIndex(r, -3), 0);
+    EXPECT_EQ(RandomIndex(r, 1), 0);
+    r.Seed(1);
+    EXPECT_EQ(RandomIndex(r, 10), 1);
+    int a = 0, b = 0;
+    EXPECT_EQ(RollTwoDice(r, a, b), 1);
+    EXPECT_EQ(a, 18467 % 6 + 1);  // the shared sequence goes on: no reseeding
+    EXPECT_EQ(b, 6334 % 6 + 1);
+}
+
+TEST(TableHelpers, Levels) {
+    struct Case { long long score; int unit, level; };
+    const Case cases[] = {{10, 1, 1}, {9, 1, 0}, {86640, 1, 19}, {99, 10, 0}, {100, 10, 1}, {0, 1, 0},
+                          {-5, 1, 0}, {866400, 10, 19}, {LLONG_MAX, 100000, 19}};
+    for (const Case& c : cases) EXPECT_EQ(GetLevelFromScore(c.score, c.unit), c.level) << c.score;
+    const int values[] = {400, 30, 100000};
+    EXPECT_EQ(LevelValueOfMin(values, 3, 1), 3);
+    EXPECT_EQ(LevelValueOfMin(values, 0, 1), 0);
+}
+
+TEST(TableHelpers, DoublingAndInts) {
+    struct Case { int m, a, want; };
+    const Case cases[] = {{99, 0, 1}, {100, 0, 1}, {199, 0, 1}, {200, 0, 2}, {400, 25, 12},
+                          {INT_MAX, 100, 16777216 * 11}, {INT_MAX, 10000, INT_MAX}};
+    for (const Case& c : cases) {
+        const int values[] = {c.m, INT_MAX};
+        EXPECT_EQ(DoublingFactor(values, c.a, 2), c.want) << c.m << " " << c.a;
+    }
+    int v[3] = {1, 2, 3};
+    EXPECT_EQ(SumInts(v, 3), 6);
+    SetIntsToMinusOne(v, 2);
+    EXPECT_EQ(v[0] + v[1] + v[2], 1);
+    SetIntsToMinusOne(v, -1);
+    const int flags[] = {0x6, 0x4};
+    EXPECT_EQ(AllHaveBits(flags, 2, 0x4), 1);
+    EXPECT_EQ(AllHaveBits(flags, 2, 0x2), 0);
+    EXPECT_EQ(AnyHasBits(flags, 2, 0x2), 1);
+    int seconds = 9, minutes = 9;
+    EXPECT_EQ(GetElapsedSeconds(70000, 0, seconds, minutes, 60), 0);
+    EXPECT_EQ(seconds + minutes, 0);
+    EXPECT_EQ(GetElapsedSeconds(1000 + 61000, 1000, seconds, minutes, 60), 1);
+    EXPECT_EQ(seconds, 0);
+    EXPECT_EQ(GetElapsedSeconds(5000u, 0xFFFFFF00u, seconds, minutes, 60000), 1);  // across the wrap
+    EXPECT_EQ(seconds, 5);
+    EXPECT_EQ(GetElapsedSeconds(1000 + 125000, 1000, seconds, minutes, 60000), 1);
+    EXPECT_EQ(minutes, 2);
+}
+
+TEST(TableHelpers, LevelNames) {
+    LevelNameMap map;
+    map[3] = MakeLevelNameEntry("新手");
+    map[4] = MakeLevelNameEntry("一二三四五六七八九十");  // 20 bytes of GBK
+    char text[16] = "x";
+    EXPECT_EQ(LookupEntryText(map, 3, text, sizeof text), 1);
+    EXPECT_STREQ(text, "新手");
+    EXPECT_EQ(LookupEntryText(map, 4, text, sizeof text), 1);
+    EXPECT_EQ(std::strlen(text), 14u);  // cut before the character that would not fit
+    EXPECT_EQ(LookupEntryText(map, 9, text, sizeof text), 0);
+}
+
+TEST_F(TableTest, ChairsAndNames) {
+    EXPECT_EQ(logic.PrevChair(0), 2);
+    EXPECT_EQ(logic.NextChair(2), 0);
+    EXPECT_EQ(logic.GetDefaultName(8), "游戏玩家【-】");
+    EXPECT_EQ(logic.GetDefaultName(0), "游戏玩家【甲】");
+    EXPECT_EQ(logic.GetDefaultName(-1), "游戏玩家【-】");
+    EXPECT_EQ(logic.GetCurrentChair(), -1);
+    clock.tick = 10000;
+    logic.SetCurrentChair(1);
+    clock.tick = 12500;
+    logic.SetCurrentChair(2);
+    EXPECT_EQ(logic.ChairTurnTime(1), 2500);
+    EXPECT_EQ(logic.TurnStamp(), 12500u);
+}
+
+TEST_F(TableTest, CheckStartOrder) {
+    Seat(0, 10, 100, 1000);
+    Seat(2, 12, 100, 1000);
+    int params[kGameParams];
+    OpenParams(params);
+    int chair = -1;
+    EXPECT_EQ(logic.CheckStart(chair, params), START_EMPTY_CHAIR);
+    EXPECT_EQ(chair, 1);
+    CTableUser* p = Seat(1, 11, 5, 1000);
+    params[11] = 10;
+    EXPECT_EQ(logic.CheckStart(chair, params), START_SCORE_LOW);
+    EXPECT_EQ(chair, 1);
+    p->score = 100;
+    params[14] = 0;
+    EXPECT_EQ(logic.CheckStart(chair, params), START_COUNTER_LIMIT);
+    EXPECT_EQ(p->games, 1);  // raised before the counter check
+    params[13] = 1;
+    EXPECT_EQ(logic.CheckStart(chair, params), START_TOO_MANY_GAMES);
+    EXPECT_EQ(chair, 0);
+    OpenParams(params);
+    EXPECT_EQ(logic.CheckStart(chair, params), START_OK);
+    EXPECT_EQ(logic.GameCounter(), 1);
+    EXPECT_TRUE(logic.Status() & 1);
+    EXPECT_EQ(logic.GetCurrentChair(), logic.FirstChair());
+    EXPECT_EQ(std::strlen(logic.GameId()), 30u);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(logic.Side(c), c);
+    int dice[4];
+    logic.GetDice(dice);
+    for (int d : dice) EXPECT_TRUE(d >= 1 && d <= 6);
+}
+
+TEST_F(TableTest, StakeModeChecksSilver) {
+    for (int c = 0; c < 3; ++c) {
+        Seat(c, 20 + c, 0, c == 1 ? 40 : 500);
+        logic.FirstFlags(c) = 0x4;
+    }
+    int params[kGameParams];
+    OpenParams(params);
+    params[0] = 3;   // stake base
+    params[1] = 50;  // minimum silver
+    int chair = -1;
+    EXPECT_EQ(logic.CheckStart(chair, params), START_NO_SILVER);
+    EXPECT_EQ(chair, 1);
+    EXPECT_EQ(logic.StakeMultiplier(), 3);
+}
+
+TEST_F(TableTest, Fees) {
+    for (int c = 0; c < 3; ++c) Seat(c, 30 + c, 0, 0);
+    int params[kGameParams];
+    OpenParams(params);
+    params[6] = 8;
+    params[15] = 100;
+    params[16] = 40;
+    int chair;
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    const int holdings[3] = {50, 80, 0};
+    int rest[3], fees[3] = {};
+    EXPECT_EQ(logic.CalcFees(holdings, rest, 0, fees), 2);
+    EXPECT_EQ(fees[0], 1);
+    EXPECT_EQ(fees[1], 1);
+    EXPECT_EQ(fees[2], 0);
+    EXPECT_EQ(rest[0], 49);
+    EXPECT_EQ(rest[1], 79);
+}
+
+TEST_F(TableTest, OldFees) {
+    for (int c = 0; c < 3; ++c) Seat(c, 40 + c, 0, 0);
+    int params[kGameParams];
+    OpenParams(params);
+    params[6] = 6;
+    params[2] = 2;
+    int chair;
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    struct Case { int w, fee; };
+    const Case cases[] = {{100, 0}, {101, 2}, {10000, 200}, {10001, 200}, {100000, 5000}, {100001, 5000}, {-50, 0}};
+    for (const Case& c : cases) {
+        int w[3] = {c.w, 0, 0}, fees[3] = {};
+        EXPECT_EQ(logic.TakeFeeOld(w, fees), c.fee) << c.w;
+        EXPECT_EQ(w[0], c.w - c.fee);
+        EXPECT_EQ(fees[0], c.fee);
+    }
+}
+
+TEST_F(TableTest, CapLosses) {
+    int changes[3] = {-50, 50, 0};
+    const int holdings[3] = {30, 100, 100};
+    EXPECT_EQ(logic.CapLosses(holdings, changes), 0);
+    EXPECT_EQ(changes[0], -30);
+    EXPECT_EQ(changes[1], 30);
+    int none[3] = {-50, -10, 0};
+    EXPECT_EQ(logic.CapLosses(holdings, none), -60);  // nobody to take back from: unchanged
+    EXPECT_EQ(none[0], -50);
+    int split[3] = {-100, 30, 40};
+    const int small[3] = {10, 500, 500};
+    logic.CapLosses(small, split);
+    EXPECT_EQ(split[0], -10);
+    EXPECT_EQ(split[1], 0);  // shares of 39 and 52 rounded up, never below 0
+    EXPECT_EQ(split[2], 0);
+    int own[3] = {-100, 30, 40};
+    CGameTableLogic ownCap(-1, -1, 1, 3, TABLE_CAP_OWN_HOLDING, 0, 3, &rng, &clock);
+    const int holdings2[3] = {80, 0, 0};
+    ownCap.CapLosses(holdings2, own);
+    EXPECT_EQ(own[0], -80);
+    EXPECT_EQ(own[1], 30 - 9);  // ceil(20 * 30 / 70)
+    EXPECT_EQ(own[2], 40 - 12);
+}
+
+TEST_F(TableTest, ResultWithFeesAndCaps) {
+    struct Game : CGameTableLogic {
+        using CGameTableLogic::CGameTableLogic;
+        int ConvertScores(GameEndRecord&, int, int*, int* silver) override {
+            silver[0] = -50;
+            silver[1] = 60;
+            silver[2] = -10;
+            return 0;
+        }
+    } game(-1, -1, 1, 3, 0, 0, 3, &rng, &clock);
+    const int silver[3] = {30, 100, 50};
+    for (int c = 0; c < 3; ++c) {
+        auto u = std::make_unique<CTableUser>();
+        u->userId = 50 + c;
+        u->silver = silver[c];
+        game.AddUser(std::move(u));
+        game.SeatPlayer(c, 50 + c);
+        game.FirstFlags(c) = 0x4;
+    }
+    int params[kGameParams];
+    OpenParams(params);
+    params[0] = 1;
+    params[6] = 7;
+    params[7] = 10;
+    int chair;
+    ASSERT_EQ(game.CheckStart(chair, params), START_OK);
+    ASSERT_EQ(game.StakeMultiplier(), 1);
+    GameEndRecord r;
+    std::memset(&r, 0, sizeof r);
+    EXPECT_EQ(game.FillGameResult(r, 0, 0), 1);
+    EXPECT_EQ(r.silverBefore[0], 30);
+    EXPECT_EQ(r.fees[0] + r.fees[1] + r.fees[2], 30);
+    EXPECT_EQ(r.silverResults[0], -30);
+    EXPECT_EQ(r.silverResults[1], 20);
+    EXPECT_EQ(r.silverResults[2], -20);
+    EXPECT_EQ(r.chairCount, 3);
+    game.ApplyResult(r);
+    EXPECT_EQ(game.ChairPlayer(0)->silver, 0);
+    EXPECT_EQ(game.ChairPlayer(1)->silver, 120);
+    r.silverResults[2] = -500;
+    game.ApplyResult(r);
+    EXPECT_EQ(game.ChairPlayer(2)->silver, 0);  // never below 0
+}
+
+TEST_F(TableTest, KeeperAndRemoval) {
+    CTableUser* a = Seat(0, 1, 0, 0);
+    CTableUser* b = Seat(1, 2, 0, 0);
+    CTableUser* c = Seat(2, 3, 0, 0);
+    a->keeperMark = 1;
+    a->keeperId = b->keeperId = c->keeperId = 1;
+    EXPECT_EQ(logic.RemovePlayer(1, 1), 0);
+    EXPECT_EQ(b->keeperId, 2);
+    EXPECT_EQ(c->keeperId, 2);
+    EXPECT_EQ(logic.KeeperId(), 2);
+    EXPECT_TRUE(logic.KeeperChanged());
+    EXPECT_EQ(logic.ChairPlayer(0), nullptr);
+    EXPECT_FALSE(logic.IsPlayer(1));
+    EXPECT_EQ(logic.RemovePlayer(2, 1), 1);
+    EXPECT_EQ(logic.KeeperId(), 3);  // the first user left
+    EXPECT_EQ(logic.RemovePlayer(99, 1), -1);
+    logic.RemoveUserFromChair(3, 2);
+    EXPECT_EQ(logic.ChairPlayer(2), nullptr);  // no pointer to a deleted user stays
+    EXPECT_FALSE(logic.HasUsers());
+}
+
+TEST_F(TableTest, Records) {
+    Seat(0, 70, 0, 0);
+    logic.ChairStateWord(1) = 5;
+    logic.FirstFlags(2) = 0x40;
+    std::vector<std::uint8_t> start(kStartRecordSize), table(kTableRecordSize);
+    EXPECT_EQ(logic.FillStartRecord(start.data(), 87), 0);
+    ASSERT_EQ(logic.FillStartRecord(start.data(), static_cast<int>(start.size())), 1);
+    EXPECT_EQ(static_cast<std::int32_t>(LoadLe32(&start[0])), -1);
+    EXPECT_EQ(LoadLe32(&start[8]), 3u);
+    EXPECT_EQ(LoadLe32(&start[24]), 5u);
+    EXPECT_EQ(LoadLe32(&start[56]), 120u);
+    ASSERT_EQ(logic.FillTableRecord(table.data(), static_cast<int>(table.size())), 1);
+    EXPECT_EQ(LoadLe32(&table[4]), 1u);
+    EXPECT_EQ(LoadLe32(&table[16]), 3u);
+    EXPECT_EQ(LoadLe32(&table[52 + 8]), 0x40u);
+    EXPECT_EQ(static_cast<std::int32_t>(LoadLe32(&table[132])), -1);
+    EXPECT_EQ(static_cast<std::int32_t>(LoadLe32(&table[184])), -1);
+    EXPECT_EQ(LoadLe32(&table[284 + 4]), 5u);
+
+    LevelNameMap map;
+    map[0] = MakeLevelNameEntry("abc");
+    std::vector<std::uint8_t> entries(kScoreEntriesOffset + 3 * kScoreEntrySize);
+    EXPECT_EQ(logic.FillScoreEntries(entries.data(), static_cast<int>(entries.size()), map), 0);
+    Seat(1, 71, 4, 5);
+    Seat(2, 72, 0, 0);
+    for (int c = 0; c < 3; ++c) logic.ChairStateWord(c) = 1;
+    ASSERT_EQ(logic.FillScoreEntries(entries.data(), static_cast<int>(entries.size()), map), 1);
+    EXPECT_EQ(LoadLe32(&entries[0]), 3u);
+    EXPECT_EQ(LoadLe32(&entries[20 + 52]), 71u);
+    EXPECT_EQ(LoadLe32(&entries[20 + 52 + 8]), 4u);
+    EXPECT_EQ(std::memcmp(&entries[20 + 52 + 20], "abc", 4), 0);
+}
+
+TEST_F(TableTest, LossReduction) {
+    for (int i = 0; i < 500; ++i) {
+        const int r = logic.ReduceLoss(-1000);
+        EXPECT_TRUE(r == -1000 || r == -900 || r == -500 || r == 0) << r;
+    }
+    EXPECT_EQ(logic.ReduceLoss(5), 5);
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(logic.ReduceLoss(-1) >= -1);
+}
+
+}  // namespace
+}  // namespace lc
