@@ -5,10 +5,9 @@
 
 #include <cstddef>
 
+#include "framework/hall/PlayerRecord.h"
 #include "platform/compat/compat.h"
 #include "platform/mfc/CString.h"
-
-const std::size_t kPlayerRecordSize = 320;
 
 class CGameAppServices {
 public:
@@ -37,9 +36,9 @@ public:
     // Replaces the room options word (the server's answer to the leave query).
     virtual void SetRoomOptions(DWORD options) = 0;
 
-    // Player records: the 320-byte record of a user (chairs, then lookers-on), or null.
-    virtual const BYTE* FindPlayerRecord(int userId) const = 0;
-    virtual const BYTE* GetChairRecord(int chair) const = 0;  // null outside the chairs
+    // Player records: the record of a user (chairs, then lookers-on), or null.
+    virtual const PlayerRecord* FindPlayerRecord(int userId) const = 0;
+    virtual const PlayerRecord* GetChairRecord(int chair) const = 0;  // null outside the chairs
     virtual int GetPlayerChair(int userId) const = 0;  // -1 when unknown
     virtual CString GetPlayerName(int userId) const = 0;
 

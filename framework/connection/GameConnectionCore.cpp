@@ -147,8 +147,8 @@ Body SilverTransferBody(CGameAppServices* app, int amount, const BYTE* answer, i
     body.Int(20, amount);
     if (answer) body.Bytes(24, answer, kProtectAnswerSize);
     body.Text(48, 32, machineId);
-    const BYTE* chairRecord = app->GetChairRecord(app->GetChair());
-    body.Int(80, chairRecord ? static_cast<int>(LoadLe32(chairRecord + 80)) : 0);
+    const PlayerRecord* chairRecord = app->GetChairRecord(app->GetChair());
+    body.Int(80, chairRecord ? chairRecord->silver : 0);
     body.Int(84, direction);
     return body;
 }
@@ -443,10 +443,11 @@ int CGameConnectionCore::GetActivityConfig() {
 int CGameConnectionCore::BuildEnterRecord(BYTE* record) {
     std::memset(record, 0, kEnterRecordSize);
     CGameAppServices* app = GetGameApp();
-    const BYTE* own = app ? app->FindPlayerRecord(app->GetUserId()) : nullptr;
+    const PlayerRecord* own = app ? app->FindPlayerRecord(app->GetUserId()) : nullptr;
     if (!own) return 0;
     Body body(kEnterRecordSize);
-    body.Bytes(0, own, 8);  // user id and flags of the record
+    body.Int(0, own->userId);
+    body.Int(4, own->flags);
     body.Int(8, app->GetGameId());
     body.Int(12, app->GetRoomId());
     body.Int(16, app->GetTable());
@@ -464,19 +465,9 @@ int CGameConnectionCore::BuildEnterRecord(BYTE* record) {
 int CGameConnectionCore::BuildEnterDetail(BYTE* detail) {
     std::memset(detail, 0, kEnterDetailSize);
     CGameAppServices* app = GetGameApp();
-    const BYTE* own = app ? app->FindPlayerRecord(app->GetUserId()) : nullptr;
+    const PlayerRecord* own = app ? app->FindPlayerRecord(app->GetUserId()) : nullptr;
     if (!own) return 0;
-    // The player record in the server's user-info form: {user-info offset, record offset, size}.
-    static const struct {
-        std::size_t to, from, size;
-    } kFields[] = {
-        {0, 0, 12},   {12, 140, 4}, {16, 144, 4}, {20, 68, 4},  {24, 72, 4},   {28, 116, 4},
-        {32, 76, 4},  {36, 20, 32}, {68, 52, 16}, {84, 80, 4},  {88, 84, 4},   {92, 104, 4},
-        {96, 112, 4}, {100, 120, 16}, {116, 136, 4},
-    };
-    for (const auto& f : kFields) {
-        std::memcpy(detail + f.to, own + f.from, f.size);
-    }
+    PlayerRecordToUserInfo(*own, detail);
     return 1;
 }
 

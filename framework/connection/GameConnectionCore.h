@@ -26,7 +26,7 @@ enum : int {
 
 // Sizes of the records the operations hand in and out.
 const std::size_t kEnterRecordSize = 108;
-const std::size_t kEnterDetailSize = 136;
+const std::size_t kEnterDetailSize = kUserInfoSize;
 const std::size_t kSafeBoxRecordSize = 32;
 const std::size_t kProtectAnswerSize = 24;
 const std::size_t kWelfareConfigSize = 124;

@@ -24,7 +24,7 @@ public:
     BOOL bit1 = FALSE, bit6 = FALSE, bit7 = FALSE;
     int enterRecordValue = 0x304, enterValue = 0x48, major = 22, minor = 1, canOfferSafeBox = 1;
     CString title = "长牌一区";
-    BYTE own[kPlayerRecordSize] = {};
+    PlayerRecord own;
     bool hasOwn = true;
     std::map<int, int> chairs;  // user id -> chair
     std::vector<BYTE> tableData = std::vector<BYTE>(64, 0xEE);
@@ -38,10 +38,10 @@ public:
     Bytes tableState;
 
     TestApp() {
-        StoreLe32(own, static_cast<std::uint32_t>(userId));
-        StoreLe32(own + 4, 0x11);
-        StoreLe32(own + 80, 5000);  // silver
-        std::strcpy(reinterpret_cast<char*>(own + 20), "玩家甲");
+        own.userId = userId;
+        own.flags = 0x11;
+        own.silver = 5000;
+        std::strcpy(own.userName, "玩家甲");
     }
 
     int GetGameId() const override { return gameId; }
@@ -60,14 +60,14 @@ public:
     int GetEnterValue() override { return enterValue; }
     int CanOfferSafeBox() override { return canOfferSafeBox; }
     void SetRoomOptions(DWORD options) override { roomOptions = options; }
-    const BYTE* FindPlayerRecord(int id) const override { return hasOwn && id == userId ? own : nullptr; }
-    const BYTE* GetChairRecord(int c) const override { return hasOwn && c == chair ? own : nullptr; }
+    const PlayerRecord* FindPlayerRecord(int id) const override { return hasOwn && id == userId ? &own : nullptr; }
+    const PlayerRecord* GetChairRecord(int c) const override { return hasOwn && c == chair ? &own : nullptr; }
     int GetPlayerChair(int id) const override {
         auto it = chairs.find(id);
         return it == chairs.end() ? -1 : it->second;
     }
     CString GetPlayerName(int id) const override {
-        return FindPlayerRecord(id) ? CString(reinterpret_cast<const char*>(own + 20)) : CString();
+        return FindPlayerRecord(id) ? CString(own.userName) : CString();
     }
     BYTE* GetTableDataBuffer() override { return tableData.data(); }
     std::size_t GetTableDataBufferSize() override { return tableData.size(); }
@@ -286,23 +286,23 @@ TEST_F(ConnectionTest, RequestBodiesByteForByte) {
 
 TEST_F(ConnectionTest, EnterGameSendsTheDetailOnlyWithRoomBit6) {
     // The own record in the server's user-info form follows the 108-byte enter record.
-    BYTE* r = app.own;
-    StoreLe32(r + 8, 3);       // status
-    StoreLe32(r + 68, 0x68);   // unused field carried along
-    StoreLe32(r + 72, 14);     // portrait
-    StoreLe32(r + 76, 2);      // clothing
-    std::strcpy(reinterpret_cast<char*>(r + 52), "二号");
-    StoreLe32(r + 84, 6);      // level index
-    StoreLe32(r + 104, -20);   // score
-    StoreLe32(r + 112, 4);     // disconnections
-    StoreLe32(r + 116, 80);    // network speed
-    StoreLe32(r + 120, 10);    // wins, losses, draws, further count
-    StoreLe32(r + 124, 11);
-    StoreLe32(r + 128, 12);
-    StoreLe32(r + 132, 13);
-    StoreLe32(r + 136, 3600);  // seconds
-    StoreLe32(r + 140, 0x140);
-    StoreLe32(r + 144, 1);     // chair
+    PlayerRecord& r = app.own;
+    r.status = 3;
+    r.value68 = 0x68;
+    r.portrait = 14;
+    r.clothing = 2;
+    std::strcpy(r.secondName, "二号");
+    r.levelIndex = 6;
+    r.score = -20;
+    r.disconnections = 4;
+    r.netSpeed = 80;
+    r.wins = 10;
+    r.losses = 11;
+    r.draws = 12;
+    r.furtherCount = 13;
+    r.experienceSeconds = 3600;
+    r.sessionValue = 0x140;
+    r.chair = 1;
     const Bytes detail = Layout(136, {{0, 1001, nullptr}, {4, 0x11, nullptr}, {8, 3, nullptr}, {12, 0x140, nullptr},
                                       {16, 1, nullptr}, {20, 0x68, nullptr}, {24, 14, nullptr}, {28, 80, nullptr},
                                       {32, 2, nullptr}, {36, 0, "玩家甲"}, {68, 0, "二号"}, {84, 5000, nullptr},
