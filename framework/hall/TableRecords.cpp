@@ -201,6 +201,22 @@ const PlayerRecord* CTableRecords::FindPlayerRecord(std::int32_t userId) const {
     return nullptr;
 }
 
+const BYTE* CTableRecords::WireForm(const PlayerRecord* r) const {
+    if (!r) return nullptr;
+    const std::size_t slot = r >= m_further.data() ? kChairCount + static_cast<std::size_t>(r - m_further.data())
+                                                   : static_cast<std::size_t>(r - m_chairs.data());
+    WritePlayerRecord(*r, m_wire[slot].data());
+    return m_wire[slot].data();
+}
+
+const BYTE* CTableRecords::FindPlayerRecordBytes(std::int32_t userId) const {
+    return WireForm(FindPlayerRecord(userId));
+}
+
+const BYTE* CTableRecords::ChairRecordBytes(int chair) const {
+    return ValidChair(chair) ? WireForm(&m_chairs[static_cast<std::size_t>(chair)]) : nullptr;
+}
+
 PlayerRecord* CTableRecords::FindMutable(std::int32_t userId) {
     return const_cast<PlayerRecord*>(static_cast<const CTableRecords*>(this)->FindPlayerRecord(userId));
 }

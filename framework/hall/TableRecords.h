@@ -118,6 +118,10 @@ public:
     std::string GetChairPlayerName(int chair) const;
     std::string GetChairPlayerDisplayName(int chair) const;
     std::string GetTextByIndex(int index) const;
+    // The same records in their 320-byte wire form (as the hall sent them), or null; the bytes
+    // show the record as it is at the call.
+    const BYTE* FindPlayerRecordBytes(std::int32_t userId) const;
+    const BYTE* ChairRecordBytes(int chair) const;
     const PlayerRecord& ChairRecord(int chair) const { return m_chairs[static_cast<std::size_t>(chair)]; }
     const PlayerRecord& FurtherRecord(int i) const { return m_further[static_cast<std::size_t>(i)]; }
     const TextTable& Texts() const { return m_texts; }
@@ -157,6 +161,7 @@ private:
     void SetHeaderInt(std::size_t offset, std::int32_t v);
     std::string HeaderText(std::size_t offset) const;
     PlayerRecord* FindMutable(std::int32_t userId);
+    const BYTE* WireForm(const PlayerRecord* record) const;
     void ReadTextTable(const BYTE* bytes);
     int SetAmount(const void* body, std::size_t length, std::size_t chairOffset);
     int ChangeByChair(const void* body, std::size_t length, bool member);
@@ -167,6 +172,7 @@ private:
     std::array<BYTE, kTableBlockSize> m_block{};
     std::array<PlayerRecord, kChairCount> m_chairs{};
     std::array<PlayerRecord, kLookerOnCount> m_further{};
+    mutable std::array<std::array<BYTE, PlayerRecord::kSize>, kChairCount + kLookerOnCount> m_wire{};
     TextTable m_texts;
     std::vector<RoomRecord> m_rooms;
     std::int32_t m_roomKind = 0;

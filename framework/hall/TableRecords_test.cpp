@@ -332,6 +332,17 @@ TEST_F(TableRecordsTest, LookUps) {
     EXPECT_EQ(t.GetChairPlayerName(-1), "");
     EXPECT_EQ(t.FindPlayerRecord(0), nullptr);
     EXPECT_EQ(t.ChairPortraitNumbers().size(), 4u);
+
+    // The wire form is the record as the hall sent it, and follows later changes.
+    EXPECT_EQ(std::vector<std::uint8_t>(t.FindPlayerRecordBytes(3003), t.FindPlayerRecordBytes(3003) + 320), friendly.vec());
+    Bytes clothing(12);
+    clothing.Int(0, 3003).Int(4, 3).Int(8, 6);
+    ASSERT_EQ(t.SetPlayerClothing(clothing.data(), clothing.size()), 1);
+    Bytes changed(320);
+    changed.Text(0, std::string(reinterpret_cast<const char*>(t.ChairRecordBytes(3)), 320));
+    EXPECT_EQ(changed.IntAt(76), 6);
+    EXPECT_EQ(t.ChairRecordBytes(8), nullptr);
+    EXPECT_EQ(t.FindPlayerRecordBytes(42), nullptr);
 }
 
 TEST_F(TableRecordsTest, NewLookerOnTakesTheFirstFreeSlotOrItsOwn) {
@@ -341,6 +352,7 @@ TEST_F(TableRecordsTest, NewLookerOnTakesTheFirstFreeSlotOrItsOwn) {
     const Bytes again = PlayerBytes(6001, 2, "b2", 0, 1);
     EXPECT_EQ(t.AddLookerOn(again.data(), again.size()), 1);
     EXPECT_EQ(t.FurtherRecord(1).chair, 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(t.FindPlayerRecordBytes(6001), t.FindPlayerRecordBytes(6001) + 320), again.vec());
     const Bytes fresh = PlayerBytes(6002, 0, "c", 0, 1);
     EXPECT_EQ(t.AddLookerOn(fresh.data(), fresh.size()), 2);
     EXPECT_EQ(t.AddLookerOn(fresh.data(), 319), -1);

@@ -1,0 +1,92 @@
+// The main frame's decisions, apart from its window: where a server message goes, the texts
+// and options of its boxes, the close road, the seat panel height, the maximised placement and
+// the skin menu commands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/compat/compat.h"
+
+// The frame's timers.
+enum : UINT_PTR {
+    FRAME_TIMER_HALL_WATCH = 1,
+    FRAME_TIMER_NOTICE = 2,
+    FRAME_TIMER_DELAYED_CLOSE = 3,
+    FRAME_TIMER_SKIN_APPLY = 4,
+    FRAME_TIMER_LATENCY = 5,
+    FRAME_TIMER_IDLE = 1005,
+};
+const UINT kHallWatchMs = 1000;
+const UINT kDelayedCloseMs = 3000;
+const int kLatencyReportSeconds = 60;
+
+// The frame's messages.
+enum : UINT {
+    FRAME_MSG_START = 0x85B1,
+    FRAME_MSG_SKIN_COMMAND = 0x85B4,
+    FRAME_MSG_TABLE_HANDED_OVER = 0x8615,
+    FRAME_MSG_ENTER_GAME = 0x8616,
+    FRAME_MSG_NOTICE_DOWNLOADED = 0x8617,
+    FRAME_MSG_WEB_PAGE_OPENED = 0x8618,
+    FRAME_MSG_HALL_RECORD_7 = 0x8679,
+};
+
+enum class ServerRoute { Drop, Disconnected, Dispatch };
+// Messages of an older connection are dropped; codes 1 (closed) and 2 (error) of the current
+// one are the disconnection.
+ServerRoute RouteServerMessage(DWORD messageConnectionId, DWORD currentConnectionId, DWORD code);
+
+// A count-down box: text, seconds, message-box style and its first option.
+struct CountdownBox {
+    std::string text;
+    int seconds = 0;
+    DWORD style = 0;
+    int option1 = 0;
+};
+
+// The prompt after the connection closed: the seat's place for a seated player while a game
+// runs, the short text otherwise.
+CountdownBox DisconnectPrompt(bool tableTimerRunning, int lookerOn, const std::string& placeName,
+                              const std::string& roomName);
+// "<name> has left" status text (kind 6).
+std::string PlayerLeftText(const std::string& displayName);
+// The box of the idle kick.
+CountdownBox IdleKickBox();
+
+// The default leave confirmation: the box to show, and whether its result lets the user go.
+CountdownBox LeaveConfirmationBox(bool leaveForbidden);
+int LeaveConfirmed(bool leaveForbidden, int boxResult);
+
+// The close road, step by step; the frame supplies the steps.
+class ICloseSteps {
+public:
+    virtual ~ICloseSteps() = default;
+    virtual bool LeaveCostsPenalty() = 0;  // request 201130 answered 210030
+    virtual int ConfirmLeave() = 0;        // 1: the user confirms
+    virtual int LeaveTable(std::string& refusal) = 0;  // request 201125; 1: refused, with its text
+    virtual void SendLeaveTable() = 0;     // request 201120, not waited for
+    virtual void ShowRefusal(const std::string& text) = 0;
+    virtual void ReportExitToHall() = 0;
+    virtual void StopCommThread() = 0;
+};
+// True when the frame goes on to close; false keeps the window open.
+bool RunCloseRoad(int lookerOn, bool roomTypeBit6, ICloseSteps& steps);
+
+// Height of a panel with one row per seat.
+int SeatPanelHeight(bool smallScreen, bool roomTypeBit3, int lookerOn, int chairCount);
+
+// A maximised frame on a system above major version 5 covers the work area with its sizing
+// frame outside it.
+bool FitsToWorkArea(bool maximized, DWORD majorVersion);
+RECT MaximizedFrameRect(const RECT& workArea, int frameX, int frameY);
+
+// A skin menu command.
+struct SkinCommand {
+    enum Kind { None, OpenDownloadPage, Switch } kind = None;
+    std::string path;
+};
+SkinCommand DecodeSkinCommand(int command, const std::map<int, std::string>& skins, const std::string& currentSkin,
+                              const std::function<bool(const std::string&)>& fileExists);
