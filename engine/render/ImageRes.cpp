@@ -1,7 +1,11 @@
 #include "engine/render/ImageRes.h"
 
+#include "engine/core/EngineUtils.h"
+#include "engine/render/ResourcePlatform.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 void FreeImageContents(ImageRes& image) {
     if (image.flags & kImageDelays)
@@ -52,4 +56,14 @@ int PaletteRes::LoadQuadBlock(const BYTE* data, std::size_t length) {
         return 0;
     Set(data + kHeader, taken, reinterpret_cast<const char*>(data));
     return 0;
+}
+
+int PaletteRes::LoadQuad(const char* path) {
+    if (!path || GetFileExtension(path) != ".quad") return 0;
+    std::vector<BYTE> bytes;
+    if (!ReadWholeResourceFile(path, bytes)) {
+        WriteGameLog("文件%s 打开失败!", path);
+        return 0;
+    }
+    return LoadQuadBlock(bytes.data(), bytes.size());
 }

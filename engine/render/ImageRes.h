@@ -15,14 +15,12 @@
 #include <cstddef>
 
 // ImageRes flags.
-enum : DWORD {
-    kImageTransparent = 0x01,   // key colour or transparent index in use
-    kImageGlobalPalette = 0x02, // palette points into a PaletteRes of the manager (not owned)
-    kImageLocalPalette = 0x04,  // palette owned by the picture
-    kImageAlpha = 0x08,         // alpha present
-    kImageDelays = 0x10,        // one delay a frame
-    kImageHotSpot = 0x20,       // hot spot present
-};
+constexpr DWORD kImageTransparent = 0x01;   // key colour or transparent index in use
+constexpr DWORD kImageGlobalPalette = 0x02; // palette points into a PaletteRes of the manager (not owned)
+constexpr DWORD kImageLocalPalette = 0x04;  // palette owned by the picture
+constexpr DWORD kImageAlpha = 0x08;         // alpha present
+constexpr DWORD kImageDelays = 0x10;        // one delay a frame
+constexpr DWORD kImageHotSpot = 0x20;       // hot spot present
 
 // The default key colour (COLORREF magenta); a key above 255 matches no palette index.
 constexpr DWORD kDefaultKeyColour = 0xFF00FF;

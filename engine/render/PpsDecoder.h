@@ -14,11 +14,9 @@ constexpr std::size_t kPpsPaletteNameSize = 32;
 constexpr std::size_t kPpsPixelBudget = 64u * 1024 * 1024;
 
 // Frame flags.
-enum : WORD {
-    kPpsFrameIndexed = 0x01,   // palette indexes, else 32-bit colour
-    kPpsFrameAlphaPlane = 0x04,
-    kPpsFrameZlib = 0x20,      // codec 6: part 1 is zlib data
-};
+constexpr WORD kPpsFrameIndexed = 0x01;    // palette indexes, else 32-bit colour
+constexpr WORD kPpsFrameAlphaPlane = 0x04;
+constexpr WORD kPpsFrameZlib = 0x20;       // codec 6: part 1 is zlib data
 
 struct PpsHeader {
     BYTE codec;

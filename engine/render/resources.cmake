@@ -7,10 +7,21 @@ lc_library(lc_resources PORTABLE
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageRes.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PpsDecoder.cpp
-  DEPS lc_compat ZLIB::ZLIB)
+    ${CMAKE_CURRENT_SOURCE_DIR}/ImageDecode.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PackFile.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourceManager.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatform.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatformPosix.cpp
+  WIN_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatformWin.cpp
+  DEPS lc_compat lc_engine_util lc_image ZLIB::ZLIB)
 
 lc_test(resources_test
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageRes_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PpsDecoder_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourceManager_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ImageDecode_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PackFile_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatform_test.cpp
   DEPS lc_resources lc_fixtures)

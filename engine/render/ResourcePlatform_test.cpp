@@ -1,0 +1,80 @@
+// The system implementations: files by GBK paths in the program folder, and cursors.
+#include "engine/render/ResourcePlatform.h"
+
+#include "engine/core/EngineUtils.h"
+#include "tools/fixtures/ImageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+// Writes a file whose name holds Chinese characters (given in UTF-8 and UTF-16) in the
+// program folder, as the system names it on disk.
+void WriteNamed(const char* utf8Name, const wchar_t* wideName, const std::vector<BYTE>& bytes) {
+#ifdef _WIN32
+    (void)utf8Name;
+    wchar_t folder[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, folder, MAX_PATH);
+    std::wstring path(folder, n);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + wideName;
+    std::FILE* f = _wfopen(path.c_str(), L"wb");
+#else
+    (void)wideName;
+    std::FILE* f = std::fopen((GetProgramFolder() + utf8Name).c_str(), "wb");
+#endif
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+} // namespace
+
+TEST(SystemResourceFiles, OpensGbkPathsWithEitherSeparator) {
+    WriteNamed(u8"资源测试.bin", L"资源测试.bin", {1, 2, 3, 4, 5});
+    // The narrow literal is GBK.
+    const std::string path = GetProgramFolder() + "资源测试.bin";
+    std::unique_ptr<IResourceFile> file = SystemResourceFiles().Open(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Size(), 5u);
+    BYTE b[3] = {};
+    EXPECT_TRUE(file->ReadAt(2, b, 3));
+    EXPECT_EQ(b[0], 3);
+    EXPECT_EQ(b[2], 5);
+    EXPECT_FALSE(file->ReadAt(3, b, 3)); // short
+    std::string slashed = path;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    EXPECT_NE(SystemResourceFiles().Open(slashed), nullptr);
+    EXPECT_EQ(SystemResourceFiles().Open(GetProgramFolder() + "没有.bin"), nullptr);
+    std::vector<BYTE> all;
+    EXPECT_TRUE(ReadWholeResourceFile(path, all));
+    EXPECT_EQ(all, (std::vector<BYTE>{1, 2, 3, 4, 5}));
+}
+
+#ifdef _WIN32
+TEST(SystemCursorLoader, LoadsCursorFilesByGbkPath) {
+    WriteNamed(nullptr, L"光标.cur", WriteCursor(5, 9));
+    CursorHandle cursor = SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "光标.cur");
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(static_cast<HCURSOR>(cursor), &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 5u);
+    EXPECT_EQ(info.yHotspot, 9u);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    EXPECT_EQ(SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "没有.cur"), nullptr);
+}
+#else
+TEST(SystemCursorLoader, HasNoCursorsOffWindows) {
+    EXPECT_EQ(SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "any.cur"), nullptr);
+}
+#endif
