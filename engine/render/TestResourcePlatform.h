@@ -5,6 +5,7 @@
 #include "engine/core/EnginePlatform.h"
 #include "engine/core/EngineUtils.h"
 #include "engine/render/ResourcePlatform.h"
+#include "utility/base/Log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,19 +75,19 @@ public:
         SetResourceFiles(&files);
         SetResourceAlerts(&alerts);
         SetCursorLoader(&cursors);
-        SetGameLogFolder(GetProgramFolder());
+        InitLog("Game", 0);
+        SetLogFolder(GetProgramFolder());
         std::remove(LogPath().c_str());
     }
     ~ResourcePlatformScope() {
         SetResourceFiles(nullptr);
         SetResourceAlerts(nullptr);
         SetCursorLoader(nullptr);
-        SetGameLogFolder("");
         std::remove(LogPath().c_str());
     }
     static std::string LogPath() {
         EngineLocalTime t = GetEngineLocalTime();
-        return GetProgramFolder() + GameLogFileName(t.year, t.month, t.day);
+        return GetLogFilePath(LogTime{t.year, t.month, t.day, t.hour, t.minute, t.second});
     }
     // The engine log written so far.
     static std::string Log() {
