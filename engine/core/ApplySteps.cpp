@@ -23,8 +23,9 @@ int MoveStep(CResourceObject* e, ApplyParams* b, CEntitySystem*, DWORD) {
     int x = e->GetX(), y = e->GetY();
     const int tx = b->targetX, ty = b->targetY;
     if (x == tx && y == ty) return 1;
-    // At least one pixel a tick toward the target, so a slow or decayed speed still arrives.
-    long long s = b->param1 / 100;
+    // At least one pixel a tick toward the target, so a slow, decayed or negative speed still
+    // arrives.
+    long long s = std::llabs(static_cast<long long>(b->param1)) / 100;
     if (s < 1) s = 1;
     if (x == tx) {
         if (std::llabs(static_cast<long long>(y) - ty) > s) {

@@ -1,0 +1,192 @@
+#include "engine/core/EntityKinds.h"
+#include "engine/core/EngineUtils.h"
+
+#include "engine/core/testing/EngineWorld.h"
+
+namespace {
+
+class EntityKindsTest : public EngineWorld {
+protected:
+    template <typename Kind>
+    Kind* Make(int w = 10, int h = 10) {
+        return AsKind<Kind>(system.CreateResourceObject(Kind::kTypeCode, nullptr, 0, 0, w, h, 0, 1, 1, 1.0));
+    }
+};
+
+TEST_F(EntityKindsTest, ToArgb) {
+    EXPECT_EQ(ToArgb(0x0000FF, 0xFF00FF), 0xFFFF0000u);
+    EXPECT_EQ(ToArgb(0xFF00FF, 0xFF00FF), 0x00FF00FFu);
+    EXPECT_EQ(ToArgb(0x123456, 0xFF00FF), 0xFF563412u);
+}
+
+TEST_F(EntityKindsTest, CanvasCreateClearAndRefusals) {
+    CCanvasResource* c = Make<CCanvasResource>();
+    ASSERT_EQ(c->Create(100, 40, 0, kEngineNoColor), 1);
+    EXPECT_EQ(c->GetWidth(), 100);
+    EXPECT_EQ(c->Record()->style.height, 20);
+    EXPECT_STREQ(c->Record()->style.faceName, "宋体");
+    for (int i = 0; i < 100 * 40; ++i) ASSERT_EQ(c->Record()->pixels[i], 0u);
+    c->SetBaseColor(0x0000FF);
+    EXPECT_EQ(c->Record()->pixels[123], 0xFFFF0000u);
+    const int sizes[][2] = {{0, 10}, {-1, 10}, {10, 0}, {100000, 100000}, {8193, 1}};
+    for (const auto& s : sizes) {
+        CCanvasResource* bad = Make<CCanvasResource>();
+        EXPECT_EQ(bad->Create(s[0], s[1], 0, 0), 0) << s[0] << "x" << s[1];
+        EXPECT_EQ(bad->GetPayload(), nullptr);
+        EXPECT_EQ(bad->AttachToLayer(renderer, 1), 0u);
+    }
+}
+
+TEST_F(EntityKindsTest, CanvasPixelsBorderKeyAndScale) {
+    CCanvasResource* c = Make<CCanvasResource>();
+    c->Create(4, 3, 0, 0x000000);
+    c->SetPixel(-1, 0, 0xFFFFFF);
+    c->SetPixel(4, 0, 0xFFFFFF);
+    c->DrawBorder(0x00FF00);
+    const DWORD* px = c->Record()->pixels;
+    EXPECT_EQ(px[0], 0xFF00FF00u);
+    EXPECT_EQ(px[5], 0xFF000000u);  // the inside stays
+    EXPECT_EQ(px[11], 0xFF00FF00u);
+    c->SetPixel(1, 1, kEngineNoColor);
+    c->ApplyColorKey();
+    EXPECT_EQ(px[5] >> 24, 0u);
+    c->SetSize(8, 6);
+    EXPECT_EQ(c->Record()->width, 8);
+    EXPECT_EQ(c->GetPayload()->width, 8);
+    EXPECT_EQ(c->GetWidth(), 4);  // the entity keeps its own size
+    EXPECT_EQ(c->Record()->pixels[0], 0xFF00FF00u);
+    c->SetSize(0, 5);
+    EXPECT_EQ(c->Record()->width, 8);
+}
+
+TEST_F(EntityKindsTest, CanvasDrawsOnlyWhatMeetsIt) {
+    resources.AddImage(9, "pic", 4, 4, 1);
+    CCanvasResource* c = Make<CCanvasResource>();
+    c->Create(20, 20, 0, 0);
+    ImageRef ref{9, 0, 0, 4, 4, nullptr};
+    c->DrawImage(2, 3, ref, 4, 4, 0, 1.0, kEngineNoColor);
+    ASSERT_EQ(drawing.sprites.size(), 1u);
+    EXPECT_EQ(drawing.sprites[0].viewX, 4);
+    EXPECT_EQ(drawing.sprites[0].viewY, 5);
+    c->DrawImage(100, 100, ref, 4, 4, 0, 1.0, kEngineNoColor);  // off the canvas
+    c->DrawImage(0, 0, ImageRef{}, 4, 4, 0, 1.0, kEngineNoColor);  // no image
+    EXPECT_EQ(drawing.sprites.size(), 1u);
+    c->DrawImageCentered(10, 10, ref, 0, 0, 30, 1.0, kEngineNoColor);  // 0 = the canvas's size
+    ASSERT_EQ(drawing.sprites.size(), 2u);
+    EXPECT_EQ(drawing.sprites[1].width, 20);
+}
+
+TEST_F(EntityKindsTest, PictureFrames) {
+    resources.AddImage(5, "five", 8, 20, 5, {10, 20, 30, 40, 50});
+    CPictureResource* p = Make<CPictureResource>(8, 20);
+    EXPECT_EQ(p->GetFrameCount(), 0);
+    EXPECT_EQ(p->SetFrame(3), 0);
+    p->SetImage(5, 0, 0, 8, 20, kEngineNoColor);
+    EXPECT_EQ(p->GetFrameCount(), 5);
+    EXPECT_EQ(p->SetFrame(7), 30);
+    EXPECT_EQ(p->GetFrame(), 2);
+    EXPECT_EQ(p->Record()->sourceY, 40);
+    ImageRef ref;
+    EXPECT_EQ(p->GetImageRef(&ref)->sourceY, 40);
+    EXPECT_EQ(p->GetFrameDelay(6), 20);
+    EXPECT_EQ(p->GetTotalDuration(), 150);
+    EXPECT_EQ(p->GetDurationRange(1, 3), 50);
+    EXPECT_EQ(p->GetDurationRange(1, 5), 0);
+    EXPECT_EQ(p->NextFrame(), 40);
+    EXPECT_EQ(p->GetFrame(), 3);
+}
+
+TEST_F(EntityKindsTest, PictureFrameAtTime) {
+    resources.AddImage(6, nullptr, 4, 4, 3, {100, 100, 200});
+    CPictureResource* p = Make<CPictureResource>();
+    p->SetImage(6, 0, 0, 4, 4, kEngineNoColor);
+    EXPECT_EQ(p->SetFrameAtTime(450), 0);  // 50 in the loop: frame 0, already shown
+    EXPECT_EQ(p->SetFrameAtTime(150), 100);
+    EXPECT_EQ(p->GetFrame(), 1);
+    EXPECT_EQ(p->SetFrameAtTime(250), 200);
+    EXPECT_EQ(p->GetFrame(), 2);
+    EXPECT_EQ(p->SetFrameAtTime(0), 0);
+    resources.AddImage(7, nullptr, 4, 4, 2, {0, 0});
+    CPictureResource* still = Make<CPictureResource>();
+    still->SetImage(7, 0, 0, 4, 4, kEngineNoColor);
+    EXPECT_EQ(still->SetFrameAtTime(123), 0);
+    EXPECT_EQ(still->GetFrame(), 0);
+}
+
+TEST_F(EntityKindsTest, SequenceRateRepeatAndZeroTotal) {
+    SequenceFrame frames[] = {{1, 0, 0, 100}, {2, 10, 0, 200}};
+    SequenceDef def{16, 16, frames, 2, 300, nullptr};
+    SequenceState s{};
+    s.definition = &def;
+    s.rate = 2.0;
+    s.flags = kSequenceRunning | kSequenceRewind;
+    s.repeatsLeft = 1;
+    s.active = 1;
+    EXPECT_EQ(StepAnimationSequence(&s, 1000), 1);
+    EXPECT_EQ(s.imageId, 1u);
+    EXPECT_EQ(StepAnimationSequence(&s, 1060), 1);  // 120 ms scaled: the second frame
+    EXPECT_EQ(s.imageId, 2u);
+    EXPECT_EQ(StepAnimationSequence(&s, 1160), 1);  // second play (the repeat)
+    EXPECT_EQ(s.imageId, 1u);
+    EXPECT_EQ(StepAnimationSequence(&s, 1310), 1);  // ended after two plays
+    EXPECT_EQ(s.active, 0u);
+    EXPECT_EQ(s.flags & kSequenceRunning, 0u);
+
+    SequenceDef empty{16, 16, frames, 0, 0, nullptr};
+    SequenceState z{};
+    z.definition = &empty;
+    z.rate = 1.0;
+    z.flags = kSequenceRunning | kSequenceHold;
+    EXPECT_EQ(StepAnimationSequence(&z, 5), 0);  // a zero total cannot loop for ever
+    EXPECT_EQ(z.active, 0u);
+}
+
+std::vector<int> g_released;
+void Release(std::uintptr_t v) { g_released.push_back(static_cast<int>(v)); }
+
+TEST_F(EntityKindsTest, CallbackListReleasesInOrder) {
+    g_released.clear();
+    CCallbackListResource* list = Make<CCallbackListResource>();
+    auto* input = new CallbackEntry[3]{{0, 7, 0, Release}, {0, 8, 0, nullptr}, {0, 9, 0, Release}};
+    ASSERT_EQ(list->Create(input, 3, 1), 1);
+    system.DestroyEntity(list->GetId());
+    EXPECT_EQ(g_released, (std::vector<int>{7, 9}));
+}
+
+TEST_F(EntityKindsTest, ParticlesAndPoolAndCopy) {
+    ImageRes* image = resources.AddImage(3, nullptr, 4, 4, 1);
+    reinterpret_cast<DWORD*>(image->pixels)[5] = 0xFF112233u;
+    CParticleBurstResource* burst = Make<CParticleBurstResource>();
+    EXPECT_EQ(burst->Create(3, 10, 10, 4, 4), 0);  // nothing of it on the image
+    ASSERT_EQ(burst->Create(3, -1, -1, 4, 4), 1);  // cut on every side
+    auto* record = static_cast<ParticleRecord*>(burst->GetPayload()->record);
+    EXPECT_EQ(record->width, 3);
+    EXPECT_EQ(record->pixels[0], 0u);
+    EXPECT_EQ(record->pixels[1 * 3 + 1], 0xFF112233u);
+
+    CSeededRandom random(3);
+    SetEngineRandom(&random);
+    Particle* p = SpawnParticle();
+    SetEngineRandom(nullptr);
+    EXPECT_GE(p->dx, -5);
+    EXPECT_LE(p->dx, 4);
+    int alive = 0;
+    while (StepParticle(p)) ++alive;
+    EXPECT_EQ(alive, 99);
+    EXPECT_NEAR(p->opacity, 0.01, 1e-9);
+    delete p;
+
+    CItemPoolResource* pool = Make<CItemPoolResource>();
+    pool->Create();
+    EXPECT_EQ(static_cast<ItemPoolRecord*>(pool->GetPayload()->record)->pool->BlockSize(), 768);
+
+    CResourceObject* source = Node();
+    source->SetSize(30, 40);
+    CCopyResource* copy = Make<CCopyResource>();
+    EXPECT_EQ(copy->CopyFrom(copy, 1), 0);
+    ASSERT_EQ(copy->CopyFrom(source, 1), 1);
+    EXPECT_EQ(copy->GetWidth(), 30);
+    EXPECT_EQ(static_cast<CopyRecord*>(copy->GetPayload()->record)->layerItemKey, source->GetLayerKey());
+}
+
+}  // namespace
