@@ -7,12 +7,14 @@ lc_library(lc_render_drawing PORTABLE
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersSse2.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteDraw.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer.cpp
   DEPS lc_compat lc_resources lc_engine_base lc_engine_util)
 lc_test(render_drawing_test
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteDraw_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer_test.cpp
   DEPS lc_render_drawing)
 lc_benchmark(render_drawing_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_bench.cpp
