@@ -16,6 +16,10 @@ lc_test(render_drawing_test
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer_test.cpp
   DEPS lc_render_drawing)
+if(TARGET render_drawing_test)
+  # The renderer tests write PNG pictures of failing frames (header-only stb).
+  target_include_directories(render_drawing_test SYSTEM PRIVATE /usr/include/stb)
+endif()
 lc_benchmark(render_drawing_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_bench.cpp
   DEPS lc_render_drawing)
