@@ -154,11 +154,16 @@ ViewRect* CScreenRenderer::GetViewRect(ViewRect* out) {
     return out;
 }
 
-int CScreenRenderer::SetBackgroundColor(COLORREF color, DWORD flags) {
+// A new background makes the world the screen, seen from its middle.
+void CScreenRenderer::ResetViewToScreen() {
     m_view.centerX = m_view.halfWidth;
     m_view.centerY = m_view.halfHeight;
     SetWorldSize(m_view.width, m_view.height);
     MoveLayerViews();
+}
+
+int CScreenRenderer::SetBackgroundColor(COLORREF color, DWORD flags) {
+    ResetViewToScreen();
     m_backgroundMode = 4;
     m_backColor = color;
     m_backFlags = flags;
@@ -183,10 +188,7 @@ int CScreenRenderer::SetBackgroundImage(DWORD imageId, int sourceX, int sourceY,
     height = std::min(height, int(image->height) - sourceY);
     width = std::min(width, int(image->width) - sourceX);
     if (width < 0 || height < 0) return 0;
-    m_view.centerX = m_view.halfWidth;
-    m_view.centerY = m_view.halfHeight;
-    SetWorldSize(m_view.width, m_view.height);
-    MoveLayerViews();
+    ResetViewToScreen();
     m_backgroundMode = 2;
     m_backImageSet = true;
     m_backImageId = imageId;

@@ -85,6 +85,7 @@ private:
     void ClampView();
     void InitLayerView();
     void MoveLayerViews();
+    void ResetViewToScreen();
     void DrawBackgroundFrame();
     void DrawBackground(const PixelBuffer& into);
     void FillColor(const PixelBuffer& into, DWORD pixel);
