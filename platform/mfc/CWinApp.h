@@ -1,0 +1,38 @@
+// CWinApp: the application object, a CWinThread for the process's first thread. Exactly one
+// exists; its constructor makes it the application that AfxGetApp returns.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/mfc/CWinThread.h"
+
+class CWinApp : public CWinThread {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    ~CWinApp() override;
+
+    HINSTANCE m_hInstance = nullptr;
+    const char* m_pszAppName = nullptr;  // message box caption; the program's file name when null
+    int m_nCmdShow = SW_SHOWNORMAL;
+
+    HICON LoadIcon(UINT id) const;
+    HCURSOR LoadStandardCursor(const char* name) const { return ::LoadCursorA(nullptr, name); }
+    void BeginWaitCursor() { m_savedCursor = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)); }
+    void EndWaitCursor() { ::SetCursor(m_savedCursor); }
+
+private:
+    HCURSOR m_savedCursor = nullptr;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+
+// The program's entry: runs the application's InitInstance, then its message loop, and returns
+// the exit code (ExitInstance runs in both cases). The program's WinMain calls it.
+int AfxWinMain(HINSTANCE instance, int cmdShow);
+
+// Compatibility calls of the start-up that need no work on the systems we run on.
+inline BOOL AfxEnableControlContainer() { return TRUE; }
+inline BOOL Enable3dControls() { return TRUE; }
