@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "utility/ui/CColorBandStatic.h"
+#include "utility/ui/CLinkLabel.h"
+#include "utility/ui/CNoReadEdit.h"
+#include "utility/ui/CSkinSplitterWnd.h"
+
+namespace {
+
+class Parent : public CWnd {
+public:
+    Parent() { CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr); }
+};
+
+// A 24-bit memory DC to draw into and read back.
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    Canvas(int w, int h) {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        dc = ::CreateCompatibleDC(nullptr);
+        bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = ::SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+};
+
+TEST(CNoReadEdit, TextCannotBeReadByMessageUnlessAllowed) {
+    Parent parent;
+    CNoReadEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, RECT{0, 0, 100, 20}, &parent, 5));
+    edit.SetWindowText("pass123");
+    char buffer[16] = "untouched";
+    EXPECT_EQ(::SendMessageA(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 0);
+    EXPECT_STREQ(buffer, "untouched");
+    *reinterpret_cast<WORD*>(buffer) = sizeof buffer;
+    EXPECT_EQ(::SendMessageA(edit, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+    EXPECT_EQ(::SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), 7);  // not blocked
+    edit.AllowRead(TRUE);
+    EXPECT_EQ(::GetWindowTextA(edit, buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "pass123");
+}
+
+TEST(CColorBandStatic, DrawsSixStripesAndRotatesOnItsTimer) {
+    Parent parent;
+    CColorBandStatic strip;
+    ASSERT_TRUE(strip.Create("", WS_VISIBLE, RECT{0, 0, 100, 10}, &parent, 1008));
+    strip.SetColors(0x1A462E, 0x429473);
+    Canvas canvas(100, 10);
+    strip.Paint(canvas.dc);
+    const COLORREF(&bands)[band::kBands] = strip.Bands();
+    const int starts[] = {0, 16, 32, 48, 64, 80};
+    for (int i = 0; i < band::kBands; ++i) {
+        EXPECT_EQ(::GetPixel(canvas.dc, starts[i], 5), bands[i]) << "stripe " << i;
+        EXPECT_EQ(::GetPixel(canvas.dc, starts[i] + 15, 5), bands[i]) << "stripe " << i;
+    }
+    EXPECT_EQ(::GetPixel(canvas.dc, 99, 5), bands[5]);  // the last stripe runs to the edge
+    COLORREF last = bands[5];
+    strip.SendMessage(WM_TIMER, 1, 0);
+    EXPECT_EQ(strip.Bands()[0], last);
+}
+
+TEST(CSkinSplitterWnd, TilesAlignToTheWindowOrigin) {
+    // A 4x16 bitmap whose row r has the colour RGB(r * 10, 0, 0).
+    Canvas tile(4, 16);
+    for (int r = 0; r < 16; ++r) {
+        RECT row{0, r, 4, r + 1};
+        HBRUSH brush = ::CreateSolidBrush(RGB(r * 10, 0, 0));
+        ::FillRect(tile.dc, &row, brush);
+        ::DeleteObject(brush);
+    }
+    ::SelectObject(tile.dc, tile.old);  // the bitmap is drawn from another DC
+    Canvas target(20, 80);
+    ::PatBlt(target.dc, 0, 0, 20, 80, WHITENESS);
+    CDC dc;
+    dc.Attach(target.dc);
+    CSkinSplitterWnd::TileBitmap(&dc, tile.bitmap, RECT{0, 30, 5, 70});  // a bar 40 high at y = 30
+    EXPECT_EQ(::GetPixel(target.dc, 2, 30), RGB(140, 0, 0));  // source row 14
+    EXPECT_EQ(::GetPixel(target.dc, 2, 32), RGB(0, 0, 0));    // the next tile starts at row 0
+    EXPECT_EQ(::GetPixel(target.dc, 2, 29), RGB(255, 255, 255));  // nothing above the bar
+    EXPECT_EQ(::GetPixel(target.dc, 6, 40), RGB(255, 255, 255));  // nor right of it
+    dc.Detach();
+    tile.old = ::SelectObject(tile.dc, tile.bitmap);
+}
+
+TEST(CLinkLabel, TakesItsTextAsTooltipAndCapturesWhileHovered) {
+    Parent parent;
+    HWND label = ::CreateWindowExA(0, "STATIC", "link text", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent,
+                                   reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    CLinkLabel link;
+    ASSERT_TRUE(link.SubclassWindow(label));
+    EXPECT_TRUE(link.GetStyle() & SS_NOTIFY);
+    EXPECT_EQ(link.TextColor(), 0xEE0000u);
+    link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(link.IsHovering());
+    EXPECT_EQ(::GetCapture(), label);
+    EXPECT_EQ(link.TextColor(), ::GetSysColor(COLOR_HIGHLIGHT));
+    link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 5));
+    EXPECT_FALSE(link.IsHovering());
+    EXPECT_NE(::GetCapture(), label);
+    // The tooltip's tool 1 carries the window text.
+    HWND tip = ::FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr);
+    ASSERT_NE(tip, nullptr);
+    char text[32] = "";
+    TOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.hwnd = label;
+    info.uId = 1;
+    info.lpszText = text;
+    ::SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(text, "link text");
+}
+
+}  // namespace
