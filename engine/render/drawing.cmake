@@ -8,9 +8,17 @@ lc_library(lc_render_drawing PORTABLE
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteDraw.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer.cpp
-  DEPS lc_compat lc_resources lc_engine_base lc_engine_util)
+  WIN_SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/GdiPresenter.cpp
+  DEPS lc_compat lc_resources lc_engine_base lc_engine_util
+  WIN_DEPS gdi32)
+set(render_drawing_win_tests)
+if(WIN32)
+  set(render_drawing_win_tests ${CMAKE_CURRENT_SOURCE_DIR}/GdiPresenter_test.cpp)
+endif()
 lc_test(render_drawing_test
   SOURCES
+    ${render_drawing_win_tests}
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteDraw_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer_test.cpp
