@@ -36,6 +36,10 @@ public:
     std::size_t Reserve(std::size_t n);
     // Grows when n exceeds the length and n rounded up exceeds the capacity.
     std::size_t EnsureCapacity(std::size_t n);
+    // Keeps the first n bytes of the data (all when n is not less than the length).
+    void Truncate(std::size_t n) {
+        if (n < GetLength()) m_end = m_begin + n;
+    }
     // Replaces the data by the bytes.
     void Assign(const void* bytes, std::size_t n);
     void Swap(CByteBuffer& other);

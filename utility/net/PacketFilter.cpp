@@ -41,38 +41,50 @@ bool Deflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out) {
     return ok && !out.empty();
 }
 
+// Inflates straight into the output, which grows in steps up to limit bytes; one byte more
+// than the limit would hold is a failure.
 bool Inflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out, std::size_t limit) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     bool ok = true, ended = false;
-    std::vector<BYTE> block(kInflateWrite);
+    std::size_t produced = 0;
+    // A first guess that holds most messages whole; the limit bounds what a header can ask.
+    out.resize(std::min(limit + 1, 8 * length + 256));
     for (std::size_t pos = 0; ok && !ended && pos < length;) {
         const std::size_t step = std::min(kInflateRead, length - pos);
         z.next_in = const_cast<BYTE*>(input + pos);
         z.avail_in = static_cast<uInt>(step);
         pos += step;
-        do {
-            z.next_out = block.data();
-            z.avail_out = static_cast<uInt>(block.size());
+        while (ok && !ended) {
+            if (produced == out.size()) {
+                if (produced > limit) {
+                    ok = false;
+                    break;
+                }
+                out.resize(std::min(limit + 1, 2 * out.size()));
+            }
+            z.next_out = out.data() + produced;
+            z.avail_out = static_cast<uInt>(out.size() - produced);
             const int rc = inflate(&z, Z_SYNC_FLUSH);
-            const std::size_t produced = block.size() - z.avail_out;
+            const std::size_t made = out.size() - produced - z.avail_out;
+            produced += made;
             if (rc == Z_STREAM_END) {
                 ended = true;
-            } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced == 0)) {
+            } else if (rc == Z_BUF_ERROR && made == 0) {
+                break;  // this input block is used up
+            } else if (rc != Z_OK) {
                 ok = false;
+            } else if (z.avail_out != 0) {
                 break;
             }
-            if (produced > limit - out.size()) {
-                ok = false;
-                break;
-            }
-            out.insert(out.end(), block.data(), block.data() + produced);
-        } while (!ended && z.avail_out == 0);
+        }
     }
+    if (produced > limit) ok = false;
     // Bytes behind the end of the stream are not part of it.
     if (ended && (z.avail_in != 0 || z.total_in != length)) ok = false;
     inflateEnd(&z);
-    return ok && !out.empty();
+    out.resize(ok ? produced : 0);
+    return ok && produced > 0;
 }
 
 void WriteLayerHeader(BYTE header[kLayerHeaderBytes], DWORD flags, std::size_t input, std::size_t payload) {
@@ -211,12 +223,13 @@ bool CPacketFilterChain::CipherLayer(CByteBuffer& buffer, int direction) {
         h.payload % 16 != 0 || h.input > h.payload) {
         return false;
     }
-    std::vector<BYTE> plain(h.payload);
+    // Deciphered in place: each block is read whole before it is written.
     std::size_t length = 0;
-    if (!m_cipher.Process(m_key, m_keyBits, buffer.GetData(kLayerHeaderBytes), h.payload, plain.data(), &length,
-                          h.flags | FILTER_DECODE)) {
+    BYTE* payload = buffer.GetData(kLayerHeaderBytes);
+    if (!m_cipher.Process(m_key, m_keyBits, payload, h.payload, payload, &length, h.flags | FILTER_DECODE)) {
         return false;
     }
-    buffer.Assign(plain.data(), h.input);
+    buffer.Skip(kLayerHeaderBytes);
+    buffer.Truncate(h.input);
     return true;
 }

@@ -51,9 +51,12 @@ int SplitPieces(CByteBuffer& source, CByteBuffer& destination, std::size_t maxPi
     return units;
 }
 
-int JoinPieces(CByteBuffer& source, CByteBuffer& destination, std::size_t maxPiece) {
+namespace {
+
+int JoinUnits(const BYTE* data, std::size_t length, CByteBuffer& destination, std::size_t maxPiece) {
     destination.Clear();
-    LeReader r(source.GetData(), source.GetLength());
+    destination.EnsureCapacity(length);
+    LeReader r(data, length);
     int units = 0;
     while (r.Remaining() > 0) {
         std::int32_t k = 0;
@@ -79,8 +82,15 @@ int JoinPieces(CByteBuffer& source, CByteBuffer& destination, std::size_t maxPie
         ++units;
     }
     if (!r.Ok()) units = 0;
-    source.Skip(source.GetLength());
     if (units == 0) destination.Clear();
+    return units;
+}
+
+}  // namespace
+
+int JoinPieces(CByteBuffer& source, CByteBuffer& destination, std::size_t maxPiece) {
+    const int units = JoinUnits(source.GetData(), source.GetLength(), destination, maxPiece);
+    source.Skip(source.GetLength());
     return units;
 }
 
@@ -180,9 +190,8 @@ bool UnpackMessage(const BYTE* bytes, std::size_t length, MessageOrigin** origin
     if (!bytes || length < kOriginBytes || !origin || !record) return false;
     std::unique_ptr<MessageOrigin> o(new MessageOrigin);
     LoadOrigin(bytes, *o);
-    CByteBuffer units, message;
-    units.Assign(bytes + kOriginBytes, length - kOriginBytes);
-    if (JoinPieces(units, message, settings.maxPiece) == 0) return false;
+    CByteBuffer message;
+    if (JoinUnits(bytes + kOriginBytes, length - kOriginBytes, message, settings.maxPiece) == 0) return false;
     CPacketFilterChain chain(settings.key, settings.keyBits, settings.cipherFlags, settings.compressFlags);
     if (!chain.Run(message, 2)) return false;
     LeReader r(message.GetData(), message.GetLength());
