@@ -13,7 +13,6 @@ namespace {
 const std::size_t kDeflateRead = 32768;
 const std::size_t kDeflateWrite = 4096;
 const std::size_t kInflateRead = 4096;
-const std::size_t kInflateWrite = 32768;
 
 bool Deflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out) {
     z_stream z{};
