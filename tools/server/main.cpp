@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/server/FrameworkReplies.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
 #include "utility/base/Settings.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CScenario scenario;
+    AddFrameworkReplies(scenario);
     if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) {
         std::fprintf(stderr, "lc_server: %s\n", error.c_str());
         return 1;
