@@ -7,17 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace {
+#include "utility/net/proxy/service_port.h"
 
-int ReadPort(const char* variable) {
-    const char* path = std::getenv(variable);
-    int port = 0;
-    if (path) {
-        std::ifstream in(path);
-        in >> port;
-    }
-    return port;
-}
+namespace {
 
 void Pump() {
     MSG msg;
@@ -64,8 +56,8 @@ class ProxySocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(AfxSocketInit());
-        openPort = ReadPort("LC_PROXY_PORT_FILE");
-        authPort = ReadPort("LC_PROXY_AUTH_PORT_FILE");
+        openPort = ReadServicePort("LC_PROXY_PORT_FILE");
+        authPort = ReadServicePort("LC_PROXY_AUTH_PORT_FILE");
         ASSERT_GT(openPort, 0);
         ASSERT_GT(authPort, 0);
     }
