@@ -6,25 +6,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "tools/fixtures/ImageWriter.h"
+
 #include "framework/hall/test_records.h"
 
 namespace {
 
 void WriteBitmap(const std::string& path, int width, int height) {
-    const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + stride * height;
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(&file), reinterpret_cast<BYTE*>(&file) + sizeof file);
-    bytes.insert(bytes.end(), reinterpret_cast<BYTE*>(&info), reinterpret_cast<BYTE*>(&info) + sizeof info);
-    bytes.resize(file.bfSize, 0x30);
+    const std::vector<BYTE> bytes = WriteBmp24(width, height, std::vector<BYTE>(width * height * 3, 0x30));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
