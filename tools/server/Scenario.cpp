@@ -53,6 +53,9 @@ CScenario::CScenario() {
         s.Drop();
     });
     On(TEST_CLOSE, [](CSession& s, const MessageOrigin&, const PacketRecord&) { s.Drop(); });
+    On(TEST_JAM, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        s.SendRaw(std::string(4, '\0') + s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r)));
+    });
     On(TEST_BREAK, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         std::string bad = s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r));
         bad[bad.size() - 1] ^= 0x55;

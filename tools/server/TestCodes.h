@@ -10,6 +10,7 @@ enum : long {
     TEST_DROP = 900004,    // send half of the reply's frame, then close the connection
     TEST_CLOSE = 900005,   // close the connection without a reply
     TEST_BREAK = 900006,   // reply with a frame whose CRC-32 is wrong, then reply 10 properly
+    TEST_JAM = 900007,     // send a frame length of 0, then reply 10 properly
 };
 
 const long kTestReplyOk = 10;

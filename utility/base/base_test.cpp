@@ -13,6 +13,9 @@
 #include "utility/base/Paths.h"
 #include "utility/base/RandomId.h"
 #include "utility/base/Settings.h"
+#ifdef _WIN32
+#include "utility/base/SocketUtil.h"
+#endif
 #include "utility/base/System.h"
 
 namespace {
@@ -291,5 +294,39 @@ TEST(System, PathsAndProgramFolder) {
     EXPECT_FALSE(PathExists("surely/not/here.txt", 0));
     EXPECT_GT(GetCurrentTimeSeconds(), 1600000000LL);
 }
+
+#ifdef _WIN32
+TEST(SocketUtil, ResolveAndConnectTime) {
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    sockaddr_in a;
+    ASSERT_EQ(ResolveAddress("", 80, &a), 1);
+    EXPECT_EQ(a.sin_addr.s_addr, htonl(INADDR_ANY));
+    EXPECT_EQ(a.sin_port, htons(80));
+    ASSERT_EQ(ResolveAddress("127.0.0.1", 21231, &a), 1);
+    EXPECT_EQ(a.sin_addr.s_addr, inet_addr("127.0.0.1"));
+    EXPECT_EQ(ntohs(a.sin_port), 21231);
+    EXPECT_EQ(ResolveAddress("no-such-host.invalid", 1, &a), 0);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(ResolveAddress(std::string(128, 'a').c_str(), 1, &a), 0);
+    // Connected or not, as SO_CONNECT_TIME tells.
+    EXPECT_EQ(GetConnectTime(INVALID_SOCKET), -1);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = inet_addr("127.0.0.1");
+    int size = sizeof(any);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&any), &size);
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    EXPECT_FALSE(IsSocketConnected(client));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
+    EXPECT_TRUE(IsSocketConnected(client));
+    closesocket(client);
+    closesocket(listener);
+    WSACleanup();
+}
+#endif
 
 }  // namespace

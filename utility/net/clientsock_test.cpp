@@ -180,6 +180,14 @@ TEST_F(ClientSockTest, NotificationsReachTheNotifyThread) {
     EXPECT_LT(items[0].origin.sequence, items[1].origin.sequence);
 }
 
+TEST_F(ClientSockTest, BurstOfNotificationsArrivesWhole) {
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_NOTIFY, Le32(10000) + Le32(229500) + "burst", 5000), "");
+    const auto items = m_notify.WaitFor(10000);
+    ASSERT_EQ(items.size(), 10000u);
+    for (std::size_t i = 1; i < items.size(); ++i) ASSERT_EQ(items[i].origin.sequence, items[i - 1].origin.sequence + 1);
+}
+
 TEST_F(ClientSockTest, ServerClosingMidFrameIsReportedAsClosed) {
     ASSERT_TRUE(Connect());
     EXPECT_EQ(Request(TEST_DROP, "x", 1500), "<failed timedOut=1>");
@@ -197,6 +205,16 @@ TEST_F(ClientSockTest, BrokenFrameIsReportedAndTheStreamGoesOn) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].code, CONNECTION_ERROR);
     EXPECT_EQ(Request(TEST_ECHO, "still", 5000), "still");
+}
+
+TEST_F(ClientSockTest, LengthOfZeroIsReportedOnceAndEndsTheStream) {
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_JAM, "lost", 1000), "<failed timedOut=1>");
+    Sleep(300);
+    const auto items = m_notify.WaitFor(1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].code, CONNECTION_ERROR);
+    EXPECT_EQ(Request(TEST_ECHO, "refused", 1000), "<failed timedOut=0>");
 }
 
 TEST_F(ClientSockTest, CloseFromAnotherThreadEndsTheWait) {
