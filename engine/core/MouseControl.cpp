@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-CMouseControl::CMouseControl() = default;
+CMouseControl::CMouseControl() : m_cursorHost(GetPlatformCursorHost()) {
+    // The arrow until a cursor is chosen.
+    if (m_cursorHost) m_cursor = m_cursorHost->LoadSystemCursor(nullptr);
+}
 CMouseControl::~CMouseControl() = default;
 
 void CMouseControl::OnCreate() { m_record = MouseEventRecord{}; }

@@ -68,6 +68,9 @@ public:
     virtual void ShowCursor(void* cursor) = 0;
 };
 
+// The platform's cursors (LoadCursor and SetCursor on Windows); null where there are none.
+ICursorHost* GetPlatformCursorHost();
+
 class CMouseControl : public CCoreObject {
 public:
     CMouseControl();

@@ -218,3 +218,32 @@ TEST_F(MouseControlTest, WheelGoesToTheFocusControl) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecordingCursors : public ICursorHost {
+public:
+    void* LoadSystemCursor(const char* name) override {
+        loaded.push_back(name);
+        return &loaded;
+    }
+    void ShowCursor(void* cursor) override { shown.push_back(cursor); }
+    std::vector<const char*> loaded;
+    std::vector<void*> shown;
+};
+
+TEST_F(MouseControlTest, CursorIsShownOnceChosen) {
+    RecordingCursors cursors;
+    mouse->SetCursorHost(&cursors);
+    mouse->ApplyCursor();
+    EXPECT_TRUE(cursors.shown.empty());  // nothing chosen yet: the window's own cursor stays
+    static const char kHand[] = "hand";
+    core->SetSystemCursor(kHand);  // through the core object, to the mouse control
+    ASSERT_EQ(cursors.loaded.size(), 1u);
+    EXPECT_EQ(cursors.loaded[0], kHand);
+    mouse->ApplyCursor();
+    EXPECT_EQ(cursors.shown.size(), 2u);
+    mouse->SetCursorHost(nullptr);
+}
+
+}  // namespace
