@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/EngineRecords.h"
@@ -96,7 +97,7 @@ private:
     // Sorted by z-order (signed), then owner id (unsigned), then insertion: equal entries keep the
     // order in which they came, as in a list walked from the front.
     std::map<OrderKey, DWORD> m_order;
-    std::map<DWORD, OrderKey> m_orderOf;
+    std::unordered_map<DWORD, OrderKey> m_orderOf;
     std::uint64_t m_sequence = 0;
     std::vector<SpriteGeometry> m_dirty;
     std::set<DWORD> m_pickable;

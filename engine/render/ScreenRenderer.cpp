@@ -302,10 +302,32 @@ int CScreenRenderer::Render(DWORD frameTime, void* deviceContext) {
 }
 
 void CScreenRenderer::DrawBackgroundFrame() {
-    if ((m_backFlags & 1) && m_cache.pixels && m_work.pixels)
-        std::memcpy(m_work.pixels, m_cache.pixels, std::size_t(m_work.width) * m_work.height * 4);
-    else
-        DrawBackground(m_work);
+    if (!m_work.pixels) return;
+    const bool cached = (m_backFlags & 1) && m_cache.pixels;
+    const bool solid = m_backgroundMode == 4 || (m_backgroundMode == 2 && !m_backImageSet) ||
+                       (m_backgroundMode != 2 && m_backgroundMode != 4);
+    if (m_fullRedraw || (!cached && !solid)) {
+        if (cached)
+            std::memcpy(m_work.pixels, m_cache.pixels, std::size_t(m_work.width) * m_work.height * 4);
+        else
+            DrawBackground(m_work);
+        return;
+    }
+    // Only the frame's dirty rectangles are presented, so only they need a fresh background.
+    const DWORD pixel = m_backgroundMode == 4 ? 0xFF000000u | (DWORD(GetRValue(m_backColor)) << 16) |
+                                                    (DWORD(GetGValue(m_backColor)) << 8) | GetBValue(m_backColor)
+                                              : 0u;
+    for (const RECT& r : m_frameRects) {
+        const RECT c = rect::Intersect(r, RECT{0, 0, m_work.width, m_work.height});
+        for (LONG y = c.top; y < c.bottom; ++y) {
+            DWORD* row = m_work.pixels + std::size_t(y) * m_work.width;
+            if (cached)
+                std::memcpy(row + c.left, m_cache.pixels + std::size_t(y) * m_work.width + c.left,
+                            std::size_t(c.right - c.left) * 4);
+            else
+                std::fill(row + c.left, row + c.right, pixel);
+        }
+    }
 }
 
 void CScreenRenderer::FillColor(const PixelBuffer& into, DWORD pixel) { Fill(into, pixel); }

@@ -29,5 +29,5 @@ if(TARGET render_drawing_test)
   target_include_directories(render_drawing_test SYSTEM PRIVATE /usr/include/stb)
 endif()
 lc_benchmark(render_drawing_bench
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_bench.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_bench.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer_bench.cpp
   DEPS lc_render_drawing)
