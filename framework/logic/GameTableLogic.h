@@ -252,6 +252,8 @@ public:
 
 protected:
     std::uint32_t Now() const { return clock_->TickCount(); }
+    // The user id kept in the chair's saved copy (0 when none).
+    int ChairCopyUserId(int chair) const { return copies_[Clamp(chair)].ints[0]; }
     CTableRandom& Random() const { return *rng_; }
     ITableClock& Clock() const { return *clock_; }
 

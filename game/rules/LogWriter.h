@@ -9,4 +9,7 @@ public:
     virtual void WriteLine(const char* text) = 0;
 };
 
+// Writes each line as an entry of the utility library's daily log.
+ILogWriter& DailyLogWriter();
+
 }  // namespace lc
