@@ -25,6 +25,7 @@ const int kLatencyReportSeconds = 60;
 
 // The frame's messages.
 enum : UINT {
+    FRAME_MSG_CLOSE = 0x0010,  // WM_CLOSE
     FRAME_MSG_START = 0x85B1,
     FRAME_MSG_SKIN_COMMAND = 0x85B4,
     FRAME_MSG_TABLE_HANDED_OVER = 0x8615,
