@@ -23,10 +23,13 @@ void CColorBandStatic::SetColors(COLORREF start, COLORREF end) {
 
 void CColorBandStatic::Start(UINT intervalMs) {
     KillTimer(1);
-    SetTimer(1, intervalMs);
+    m_running = SetTimer(1, intervalMs) != 0;
 }
 
-void CColorBandStatic::Stop() { KillTimer(1); }
+void CColorBandStatic::Stop() {
+    KillTimer(1);
+    m_running = FALSE;
+}
 
 void CColorBandStatic::Redraw() {
     CClientDC dc(m_hWnd);

@@ -13,6 +13,7 @@ public:
     void SetColors(COLORREF start, COLORREF end);
     void Start(UINT intervalMs);
     void Stop();
+    BOOL IsRunning() const { return m_running; }
     void Redraw();
     // Draws the strip into a DC the size of the client area.
     void Paint(HDC dc);
@@ -30,4 +31,5 @@ private:
     BOOL m_horizontal = TRUE;
     BOOL m_moveRight = TRUE;
     int m_anchor = band::kAnchor;
+    volatile BOOL m_running = FALSE;  // read by other threads to see the strip move
 };
