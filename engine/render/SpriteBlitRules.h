@@ -66,5 +66,7 @@ void DrawScalar(const Rule& rule, const Args& args, bool simd);
 // both drawing pixels of alpha other than 0); false when there is none for the rule.
 bool SupportsRowSse2(const Rule& rule);
 void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count);
+// Copies whole pixels (the opaque copy's rows).
+void CopyPixels(DWORD* dst, const DWORD* src, int count);
 
 }  // namespace blit

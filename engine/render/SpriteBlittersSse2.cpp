@@ -2,6 +2,8 @@
 // same arithmetic one pixel at a time. Bit-exact against the reference form.
 #include "engine/render/SpriteBlitRules.h"
 
+#include <cstring>
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 #define LC_SSE2 __attribute__((target("sse2")))
@@ -88,7 +90,27 @@ LC_SSE2 void CopyRow(DWORD* dst, const DWORD* src, int count) {
         if (src[i] >> 24) dst[i] = src[i];
 }
 
+// A plain row copy; some C libraries copy rows of a few kilobytes much slower than this.
+LC_SSE2 void CopyPixelsSse2(DWORD* dst, const DWORD* src, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), b);
+    }
+    for (; i < count; ++i) dst[i] = src[i];
+}
+
 }  // namespace
+
+void CopyPixels(DWORD* dst, const DWORD* src, int count) {
+    if (!HasSse2()) {
+        std::memcpy(dst, src, std::size_t(count) * 4);
+        return;
+    }
+    CopyPixelsSse2(dst, src, count);
+}
 
 void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) {
     if (rule.mode == Mode::Copy)
@@ -98,6 +120,7 @@ void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) {
 }
 #else
 void RowSse2(const Rule&, DWORD*, const DWORD*, int) {}
+void CopyPixels(DWORD* dst, const DWORD* src, int count) { std::memcpy(dst, src, std::size_t(count) * 4); }
 #endif
 
 }  // namespace blit

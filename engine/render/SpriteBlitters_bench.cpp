@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/SpriteBlitters.h"
+#include "engine/render/SpriteDraw.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ void SetRate(benchmark::State& state, int w, int h) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(w) * h);
     state.SetBytesProcessed(state.iterations() * std::int64_t(w) * h * 4);
 }
+
+struct FakePicture {
+    std::vector<DWORD> pixels;
+    ImageRes image{};
+    FakePicture(int w, int h) : pixels(RandomPixels(std::size_t(w) * h, false)) {
+        image.width = WORD(w);
+        image.height = WORD(h);
+        image.frameCount = 1;
+        image.pixels = reinterpret_cast<BYTE*>(pixels.data());
+        image.pixelBytes = DWORD(pixels.size() * 4);
+    }
+};
 
 void BM_Memcpy(benchmark::State& state) {
     const Size sz = kSizes[state.range(0)];
@@ -80,7 +93,7 @@ void RunMember(benchmark::State& state, blit::Member member, blit::Impl impl, do
 }
 
 void BM_OpaqueRowCopy(benchmark::State& state) {
-    // The opaque copy of DrawSprite: whole rows.
+    // Whole rows, one memcpy each.
     const Size sz = kSizes[state.range(0)];
     const auto src = RandomPixels(std::size_t(sz.w) * sz.h, false);
     std::vector<DWORD> dst(src.size());
@@ -99,6 +112,26 @@ void BM_OpaqueRowCopy(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->MinTime(0.05);
 BENCHMARK(BM_OpaqueRowCopy)->DenseRange(0, 2)->MinTime(0.05);
+
+// The opaque copy of DrawSprite: an opaque 32-bit picture at full opacity.
+void BM_OpaqueSprite(benchmark::State& state) {
+    const Size sz = kSizes[state.range(0)];
+    FakePicture pic(sz.w, sz.h);
+    std::vector<DWORD> dst(std::size_t(sz.w) * sz.h);
+    const PixelBuffer target = {dst.data(), sz.w, sz.h};
+    SpriteGeometry g{};
+    g.viewX = (sz.w + 1) / 2;
+    g.viewY = (sz.h + 1) / 2;
+    g.width = sz.w;
+    g.height = sz.h;
+    for (auto _ : state) {
+        DrawSprite(target, g, pic.image, 0, 0, sz.w, sz.h, 1.0, kNoBackColor);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, sz.w, sz.h);
+}
+BENCHMARK(BM_OpaqueSprite)->DenseRange(0, 2)->MinTime(0.05);
 LC_MEMBER_BENCH(KeyedCopy, blit::Member::ArgbKeyed, blit::DefaultImpl(), 1.0, 0.0);
 LC_MEMBER_BENCH(KeyedCopyScalar, blit::Member::ArgbKeyed, blit::Impl::Scalar, 1.0, 0.0);
 LC_MEMBER_BENCH(AlphaOver, blit::Member::ArgbAlpha, blit::DefaultImpl(), 1.0, 0.0);

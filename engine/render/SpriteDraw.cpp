@@ -68,8 +68,7 @@ void CopyOpaque(const blit::Args& a) {
     const DWORD* src = static_cast<const DWORD*>(a.src);
     for (std::int64_t y = y0; y < y1; ++y) {
         const std::int64_t sy = a.srcY + (y - a.dstY);
-        std::memcpy(a.dst + y * a.dstRow + x0, src + sy * a.srcRow + a.srcX + (x0 - a.dstX),
-                    std::size_t(x1 - x0) * 4);
+        blit::CopyPixels(a.dst + y * a.dstRow + x0, src + sy * a.srcRow + a.srcX + (x0 - a.dstX), int(x1 - x0));
     }
 }
 
