@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/common/Helpers.h"
 #include "framework/hall/RecordView.h"
 #include "platform/mfc/Gbk.h"
 
@@ -165,16 +166,11 @@ void CTableRecords::ReadTextTable(const BYTE* bytes) {
     char text[kTextTableSize + 1];
     std::memcpy(text, bytes, kTextTableSize);
     text[kTextTableSize] = '\0';
-    // Parts separated by '|'; what follows the 60th separator is dropped.
-    const char* part = text;
-    for (int index = 0; index < kMaxTextParts; ++index) {
-        const char* bar = std::strchr(part, '|');
-        const std::size_t n = bar ? static_cast<std::size_t>(bar - part) : std::strlen(part);
-        if (n == 0) break;
-        m_texts[index] = std::string(part, n);
-        if (!bar) break;
-        part = bar + 1;
-    }
+    // What follows the 60th separator is dropped.
+    char* parts[kMaxTextParts];
+    char* rest = nullptr;
+    const int n = SplitByBar(text, parts, kMaxTextParts, &rest);
+    for (int index = 0; index < n && parts[index][0] != '\0'; ++index) m_texts[index] = parts[index];
 }
 
 int CTableRecords::AddLookerOn(const void* data, std::size_t length) {
