@@ -93,86 +93,15 @@ protected:
     }
 };
 
-// The seat quad of TestApp: user, room, table, chair.
-#define SEAT {0, 1001, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 1, nullptr}
+#undef MID
 #define MID(offset) {offset, 0, kMachineId}
 
 TEST_F(ConnectionTest, RequestBodiesByteForByte) {
-    const BYTE answer[kProtectAnswerSize] = {0xE9, 0x03, 0, 0, 0x39, 0x30};  // user 1001, challenge 12345
-    app.chairs[2002] = 2;
-    struct Case {
-        const char* name;
-        std::function<void()> call;
-        int code;
-        Bytes body;
-        bool wait;
-        DWORD timeoutMs;
-    };
-    int amount = 300, resultCode = 0, granted = 0;
-    BYTE record[64];
-    const Case cases[] = {
-        {"query leave", [&] { conn.QueryLeaveGame(); }, 201130, Layout(32, {SEAT}), true, 5000},
-        {"refresh", [&] { conn.RefreshTableData(); }, 201140, Layout(32, {SEAT}), true, 10000},
-        {"version", [&] { int a = 0, b = 0; conn.CheckVersion(text, a, b); }, 201001, {}, true, 15000},
-        {"activity", [&] { conn.GetActivityConfig(); }, 201308, {}, true, 10000},
-        {"enter", [&] { conn.EnterGame(text); }, 200110,
-         Layout(108, {{0, 1001, nullptr}, {4, 0x11, nullptr}, {8, 7, nullptr}, {12, 12, nullptr}, {16, 3, nullptr},
-                      {20, 1, nullptr}, MID(24), {56, 0, nullptr}, {72, 0x48, nullptr}, {88, 0x304, nullptr}}),
-         true, 30000},
-        {"reward", [&] { conn.RequestSilverReward(text, 4); }, 201303,
-         Layout(192, {{0, 1001, nullptr}, {4, 7, nullptr}, {8, 12, nullptr}, {12, 3, nullptr}, {16, 1, nullptr},
-                      {20, 4, nullptr}, MID(28)}),
-         true, 10000},
-        {"start", [&] { conn.SendStartGame(text); }, 201160, Layout(32, {SEAT}), false, 10000},
-        {"leave no wait", [&] { conn.SendLeaveTable(2002, 2); }, 201120,
-         Layout(96, {{0, 2002, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 2, nullptr}, {16, 1, nullptr},
-                     {20, 3, nullptr}, {24, 1, nullptr}, {28, 1001, nullptr}, MID(32)}),
-         false, 10000},
-        {"leave", [&] { conn.LeaveTable(text, 1001, 1); }, 201125,
-         Layout(96, {{0, 1001, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 1, nullptr}, {16, 0, nullptr},
-                     {20, 3, nullptr}, {24, 1, nullptr}, {28, 1001, nullptr}, MID(32)}),
-         true, 5000},
-        {"chat", [&] { conn.SendChat("你好 all"); }, 201210, Layout(128, {SEAT, MID(16), {48, 0, "你好 all"}}), false,
-         10000},
-        {"chat quiet", [&] { conn.SendChatQuiet("x"); }, 201211, Layout(128, {SEAT, MID(16), {48, 0, "x"}}), false,
-         10000},
-        {"call known", [&] { conn.CallPlayer(2002); }, 201200, Layout(40, {SEAT, {16, 2002, nullptr}, {20, 2, nullptr}}),
-         false, 10000},
-        {"call unknown", [&] { conn.CallPlayer(3003); }, 201200,
-         Layout(40, {SEAT, {16, 3003, nullptr}, {20, -1, nullptr}}), false, 10000},
-        {"201180", [&] { conn.SendRequest201180(-5); }, 201180, Layout(36, {SEAT, {16, -5, nullptr}}), false, 10000},
-        {"round trip", [&] { conn.ReportRoundTrip(); }, 201020, Layout(16, {{0, 1001, nullptr}}), false, 10000},
-        {"214102", [&] { conn.SendRequest214102(); }, 214102, Layout(428, {SEAT, {28, 0, "玩家甲"}, MID(60)}), false,
-         10000},
-        {"214104", [&] { conn.SendRequest214104(); }, 214104, Layout(428, {SEAT, {28, 0, "玩家甲"}, MID(60)}), false,
-         10000},
-        {"start checked", [&] { conn.SendStartChecked(text); }, 201161, Layout(32, {SEAT}), true, 10000},
-        {"change table", [&] { conn.ChangeTable(text); }, 201300, Layout(32, {SEAT}), true, 10000},
-        {"open safe box", [&] { conn.OpenSafeBox(text, record); }, 200040,
-         Layout(76, {{0, 1001, nullptr}, {4, 7, nullptr}, MID(12)}), true, 10000},
-        {"save", [&] { conn.SaveSilverToSafeBox(text, amount, resultCode); }, 200042,
-         Layout(112, {{0, 1001, nullptr}, {4, 7, nullptr}, {8, 12, nullptr}, {12, 3, nullptr}, {16, 1, nullptr},
-                      {20, 300, nullptr}, MID(48), {80, 5000, nullptr}, {84, 1, nullptr}}),
-         true, 10000},
-        {"take", [&] { conn.TakeSilverFromSafeBox(text, 250, answer); }, 200041,
-         Layout(112, {{0, 1001, nullptr}, {4, 7, nullptr}, {8, 12, nullptr}, {12, 3, nullptr}, {16, 1, nullptr},
-                      {20, 250, nullptr}, {24, 1001, nullptr}, {28, 12345, nullptr}, MID(48), {80, 5000, nullptr},
-                      {84, 2, nullptr}}),
-         true, 10000},
-        {"protect", [&] { BYTE a[kProtectAnswerSize]; conn.QueryProtectPassword(text, a, resultCode); }, 200043,
-         Layout(76, {{0, 1001, nullptr}, {4, 7, nullptr}, MID(12)}), true, 10000},
-        {"welfare config", [&] { BYTE c[kWelfareConfigSize]; conn.QueryWelfareConfig(text, 9, c); }, 214010,
-         Layout(320, {SEAT, {20, 9, nullptr}}), true, 30000},
-        {"welfare", [&] { conn.RequestWelfare(text, 6, 1, granted); }, 214000,
-         Layout(104, {SEAT, {16, 0, "玩家甲"}, {52, 6, nullptr}, {56, 1, nullptr}}), true, 30000},
-        {"welfare by machine", [&] { conn.RequestWelfareByMachine(text, 6, 0, granted); }, 214001,
-         Layout(136, {SEAT, {16, 0, "玩家甲"}, {52, 6, nullptr}, {56, 0, nullptr}, MID(72)}), true, 30000},
-    };
-    for (const Case& c : cases) {
+    for (const RequestCase& c : FrameworkRequests(app, kMachineId)) {
         conn.sent.clear();
         conn.script.clear();
         conn.Answer(1010);
-        c.call();
+        c.call(conn);
         ASSERT_EQ(conn.sent.size(), 1u) << c.name;
         EXPECT_EQ(conn.sent[0].code, c.code) << c.name;
         EXPECT_EQ(conn.sent[0].body, c.body) << c.name;

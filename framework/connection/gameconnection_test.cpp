@@ -194,10 +194,8 @@ TEST_F(GameConnectionTest, ThroughEveryProxyKind) {
     EXPECT_EQ(proxyFailed, 0);
 }
 
-TEST_F(GameConnectionTest, ServerDecodesTheBodiesSent) {
+TEST_F(GameConnectionTest, ServerDecodesEveryRequestBodyAsSent) {
     TestApp app;
-    app.userId = 700000 + static_cast<int>(GetCurrentProcessId() % 100000);  // tells our lines apart
-    app.own.userId = app.userId;
     CGameConnection conn(nullptr, 0, 0, 0);
     conn.SetCipherKey(keys.serverKey.data(), 16);
     conn.LoadProxySettings(proxyFile.c_str());
@@ -205,25 +203,20 @@ TEST_F(GameConnectionTest, ServerDecodesTheBodiesSent) {
     ASSERT_EQ(conn.ConnectServer("", "127.0.0.1", serverPort, &proxyFailed), 1);
     char machineId[32] = {};
     GetMachineUniqueID(machineId);
-
+    const std::vector<RequestCase> cases = FrameworkRequests(app, machineId);
+    for (const RequestCase& c : cases) c.call(conn);
+    // A last exchange, so that the server has logged every request sent without waiting.
     CString text;
-    EXPECT_EQ(conn.EnterGame(text), 1);
-    EXPECT_EQ(conn.ChangeTable(text), 1);
-    EXPECT_EQ(conn.SendChat("你好"), 1);
-    // A round trip so that the server has logged the chat before the log is read.
-    EXPECT_EQ(conn.RefreshTableData(), 0);
+    int major = 0, minor = 0;
+    EXPECT_EQ(conn.CheckVersion(text, major, minor), 1);
     conn.Disconnect();
 
-    const Bytes seat = Layout(32, {{0, app.userId, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 1, nullptr}});
-    const Bytes chat = Layout(128, {{0, app.userId, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 1, nullptr},
-                                    {16, 0, machineId}, {48, 0, "你好"}});
-    const Bytes enter = Layout(108, {{0, app.userId, nullptr}, {4, 0x11, nullptr}, {8, 7, nullptr},
-                                     {12, 12, nullptr}, {16, 3, nullptr}, {20, 1, nullptr}, {24, 0, machineId},
-                                     {72, 0x48, nullptr}, {88, 0x304, nullptr}});
     const std::string log = ServerLog();
-    EXPECT_NE(log.find("code=200110 wait=1 length=108 body=" + Hex(enter) + "\n"), std::string::npos);
-    EXPECT_NE(log.find("code=201300 wait=1 length=32 body=" + Hex(seat) + "\n"), std::string::npos);
-    EXPECT_NE(log.find("code=201210 wait=0 length=128 body=" + Hex(chat) + "\n"), std::string::npos);
+    for (const RequestCase& c : cases) {
+        const std::string line = "code=" + std::to_string(c.code) + " wait=" + (c.wait ? "1" : "0") +
+                                 " length=" + std::to_string(c.body.size()) + " body=" + Hex(c.body) + "\n";
+        EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << line;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "framework/connection/GameAppServices.h"
+#include "framework/connection/GameConnectionCore.h"
 #include "utility/base/LeReader.h"
 
 using Bytes = std::vector<BYTE>;
@@ -110,3 +111,79 @@ inline Bytes Layout(std::size_t size, std::initializer_list<Field> fields) {
     return out;
 }
 
+// Every framework request of TestApp's user, with the code, body, wait flag and time-out it must
+// go out with. The round-trip report comes first, while no request has been measured.
+struct RequestCase {
+    const char* name;
+    std::function<void(CGameConnectionCore&)> call;
+    int code;
+    Bytes body;
+    bool wait;
+    DWORD timeoutMs;
+};
+
+// The seat quad of TestApp: user, room, table, chair.
+#define SEAT {0, 1001, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 1, nullptr}
+#define MID(offset) {offset, 0, machineId}
+
+inline std::vector<RequestCase> FrameworkRequests(TestApp& app, const char* machineId) {
+    app.chairs[2002] = 2;
+    return {
+        {"round trip", [](CGameConnectionCore& conn) { conn.ReportRoundTrip(); }, 201020, Layout(16, {{0, 1001, nullptr}}), false, 10000},
+        {"query leave", [](CGameConnectionCore& conn) { conn.QueryLeaveGame(); }, 201130, Layout(32, {SEAT}), true, 5000},
+        {"refresh", [](CGameConnectionCore& conn) { conn.RefreshTableData(); }, 201140, Layout(32, {SEAT}), true, 10000},
+        {"version", [](CGameConnectionCore& conn) { int a = 0, b = 0; CString text; conn.CheckVersion(text, a, b); }, 201001, {}, true, 15000},
+        {"activity", [](CGameConnectionCore& conn) { conn.GetActivityConfig(); }, 201308, {}, true, 10000},
+        {"enter", [](CGameConnectionCore& conn) { CString text; conn.EnterGame(text); }, 200110,
+         Layout(108, {{0, 1001, nullptr}, {4, 0x11, nullptr}, {8, 7, nullptr}, {12, 12, nullptr}, {16, 3, nullptr},
+                      {20, 1, nullptr}, MID(24), {56, 0, nullptr}, {72, 0x48, nullptr}, {88, 0x304, nullptr}}),
+         true, 30000},
+        {"reward", [](CGameConnectionCore& conn) { CString text; conn.RequestSilverReward(text, 4); }, 201303,
+         Layout(192, {{0, 1001, nullptr}, {4, 7, nullptr}, {8, 12, nullptr}, {12, 3, nullptr}, {16, 1, nullptr},
+                      {20, 4, nullptr}, MID(28)}),
+         true, 10000},
+        {"start", [](CGameConnectionCore& conn) { CString text; conn.SendStartGame(text); }, 201160, Layout(32, {SEAT}), false, 10000},
+        {"leave no wait", [](CGameConnectionCore& conn) { conn.SendLeaveTable(2002, 2); }, 201120,
+         Layout(96, {{0, 2002, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 2, nullptr}, {16, 1, nullptr},
+                     {20, 3, nullptr}, {24, 1, nullptr}, {28, 1001, nullptr}, MID(32)}),
+         false, 10000},
+        {"leave", [](CGameConnectionCore& conn) { CString text; conn.LeaveTable(text, 1001, 1); }, 201125,
+         Layout(96, {{0, 1001, nullptr}, {4, 12, nullptr}, {8, 3, nullptr}, {12, 1, nullptr}, {16, 0, nullptr},
+                     {20, 3, nullptr}, {24, 1, nullptr}, {28, 1001, nullptr}, MID(32)}),
+         true, 5000},
+        {"chat", [](CGameConnectionCore& conn) { conn.SendChat("你好 all"); }, 201210, Layout(128, {SEAT, MID(16), {48, 0, "你好 all"}}), false,
+         10000},
+        {"chat quiet", [](CGameConnectionCore& conn) { conn.SendChatQuiet("x"); }, 201211, Layout(128, {SEAT, MID(16), {48, 0, "x"}}), false,
+         10000},
+        {"call known", [](CGameConnectionCore& conn) { conn.CallPlayer(2002); }, 201200, Layout(40, {SEAT, {16, 2002, nullptr}, {20, 2, nullptr}}),
+         false, 10000},
+        {"call unknown", [](CGameConnectionCore& conn) { conn.CallPlayer(3003); }, 201200,
+         Layout(40, {SEAT, {16, 3003, nullptr}, {20, -1, nullptr}}), false, 10000},
+        {"201180", [](CGameConnectionCore& conn) { conn.SendRequest201180(-5); }, 201180, Layout(36, {SEAT, {16, -5, nullptr}}), false, 10000},
+        {"214102", [](CGameConnectionCore& conn) { conn.SendRequest214102(); }, 214102, Layout(428, {SEAT, {28, 0, "玩家甲"}, MID(60)}), false,
+         10000},
+        {"214104", [](CGameConnectionCore& conn) { conn.SendRequest214104(); }, 214104, Layout(428, {SEAT, {28, 0, "玩家甲"}, MID(60)}), false,
+         10000},
+        {"start checked", [](CGameConnectionCore& conn) { CString text; conn.SendStartChecked(text); }, 201161, Layout(32, {SEAT}), true, 10000},
+        {"change table", [](CGameConnectionCore& conn) { CString text; conn.ChangeTable(text); }, 201300, Layout(32, {SEAT}), true, 10000},
+        {"open safe box", [](CGameConnectionCore& conn) { CString text; BYTE record[kSafeBoxRecordSize]; conn.OpenSafeBox(text, record); }, 200040,
+         Layout(76, {{0, 1001, nullptr}, {4, 7, nullptr}, MID(12)}), true, 10000},
+        {"save", [](CGameConnectionCore& conn) { CString text; int amount = 300, resultCode = 0; conn.SaveSilverToSafeBox(text, amount, resultCode); }, 200042,
+         Layout(112, {{0, 1001, nullptr}, {4, 7, nullptr}, {8, 12, nullptr}, {12, 3, nullptr}, {16, 1, nullptr},
+                      {20, 300, nullptr}, MID(48), {80, 5000, nullptr}, {84, 1, nullptr}}),
+         true, 10000},
+        {"take", [](CGameConnectionCore& conn) { CString text; const BYTE answer[kProtectAnswerSize] = {0xE9, 0x03, 0, 0, 0x39, 0x30}; conn.TakeSilverFromSafeBox(text, 250, answer); }, 200041,
+         Layout(112, {{0, 1001, nullptr}, {4, 7, nullptr}, {8, 12, nullptr}, {12, 3, nullptr}, {16, 1, nullptr},
+                      {20, 250, nullptr}, {24, 1001, nullptr}, {28, 12345, nullptr}, MID(48), {80, 5000, nullptr},
+                      {84, 2, nullptr}}),
+         true, 10000},
+        {"protect", [](CGameConnectionCore& conn) { CString text; BYTE a[kProtectAnswerSize]; int resultCode = 0; conn.QueryProtectPassword(text, a, resultCode); }, 200043,
+         Layout(76, {{0, 1001, nullptr}, {4, 7, nullptr}, MID(12)}), true, 10000},
+        {"welfare config", [](CGameConnectionCore& conn) { CString text; BYTE c[kWelfareConfigSize]; conn.QueryWelfareConfig(text, 9, c); }, 214010,
+         Layout(320, {SEAT, {20, 9, nullptr}}), true, 30000},
+        {"welfare", [](CGameConnectionCore& conn) { CString text; int granted = 0; conn.RequestWelfare(text, 6, 1, granted); }, 214000,
+         Layout(104, {SEAT, {16, 0, "玩家甲"}, {52, 6, nullptr}, {56, 1, nullptr}}), true, 30000},
+        {"welfare by machine", [](CGameConnectionCore& conn) { CString text; int granted = 0; conn.RequestWelfareByMachine(text, 6, 0, granted); }, 214001,
+         Layout(136, {SEAT, {16, 0, "玩家甲"}, {52, 6, nullptr}, {56, 0, nullptr}, MID(72)}), true, 30000},
+    };
+}
