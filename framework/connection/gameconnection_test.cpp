@@ -11,6 +11,7 @@
 
 #include "framework/common/Helpers.h"
 #include "framework/connection/test_app.h"
+#include "tools/server/TestCodes.h"
 #include "utility/base/Md5.h"
 #include "utility/base/Settings.h"
 #include "utility/net/proxy/service_port.h"
@@ -75,7 +76,7 @@ protected:
         CString text;
         int length = static_cast<int>(script.size()), code = 0;
         BYTE* replyBody = nullptr;
-        ASSERT_EQ(conn.SendRequestAndWait(text, 900007, length, script.data(), code, replyBody, 1), 1);
+        ASSERT_EQ(conn.SendRequestAndWait(text, TEST_SET_REPLY, length, script.data(), code, replyBody, 1), 1);
         delete[] replyBody;
     }
 

@@ -7,6 +7,7 @@
 
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
+#include "tools/server/TestCodes.h"
 #include "utility/base/LeReader.h"
 
 namespace {
