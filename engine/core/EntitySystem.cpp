@@ -114,7 +114,7 @@ CEntitySystem::~CEntitySystem() {
     ReleaseDeadObjects();
     // Entities go before the controls that point at them; objects still registered belong to
     // their creators.
-    m_entities.clear();
+    DeleteAllEntities(false);
     m_controls.clear();
 }
 
@@ -124,9 +124,17 @@ void CEntitySystem::SetSoundManager(std::unique_ptr<ISoundManager> sound) { m_so
 void CEntitySystem::CleanUp() {
     ClearApplies();
     DeleteAllControls();
-    for (auto& kv : m_entities) kv.second->Destroy();
-    m_entities.clear();
+    DeleteAllEntities(true);
     ReleaseDeadObjects();
+}
+
+void CEntitySystem::DeleteAllEntities(bool destroy) {
+    std::vector<CResourceObject*> all = m_entities.Values();
+    if (destroy) {
+        for (CResourceObject* e : all) e->Destroy();
+    }
+    m_entities.Clear();
+    for (CResourceObject* e : all) delete e;
 }
 
 // ---- Ids ---------------------------------------------------------------------------------------
@@ -164,15 +172,12 @@ CResourceObject* CEntitySystem::CreateResourceObject(DWORD typeCode, const char*
     entity->InitGeometry(name, x, y, width, height, angle, z, visible, opacity);
     DWORD id = NewEntityId();
     entity->SetId(id);
-    CResourceObject* stored = entity.get();
-    m_entities.emplace(id, std::move(entity));
+    CResourceObject* stored = entity.release();
+    m_entities.Insert(id, stored);
     return stored;
 }
 
-CResourceObject* CEntitySystem::FindObject(DWORD entityId) const {
-    auto it = m_entities.find(entityId);
-    return it == m_entities.end() ? nullptr : it->second.get();
-}
+CResourceObject* CEntitySystem::FindObject(DWORD entityId) const { return m_entities.Find(entityId); }
 
 void CEntitySystem::DestroyEntity(DWORD entityId) {
     CancelAppliesOn(entityId, 7, 0);
@@ -200,7 +205,7 @@ void CEntitySystem::FreeEntity(CResourceObject* entity) {
         }
     }
     entity->Destroy();
-    m_entities.erase(id);
+    delete m_entities.Erase(id);
 }
 
 int CEntitySystem::AddChildEntity(CResourceObject* parent, CResourceObject* child, DWORD flags) {

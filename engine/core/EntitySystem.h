@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/IdMap.h"
 #include "engine/core/ResourceObject.h"
 
 #include <cstddef>
@@ -175,7 +176,7 @@ public:
     int RemoveChildEntity(DWORD parentId, DWORD childId);
     int Render(void* deviceContext);
 
-    int GetEntityCount() const { return static_cast<int>(m_entities.size()); }
+    int GetEntityCount() const { return static_cast<int>(m_entities.Size()); }
     int GetControlCount() const { return static_cast<int>(m_controls.size()); }
     int GetMessageCount() const { return static_cast<int>(m_queue.size()); }
     int GetCoreObjectCount() const { return static_cast<int>(m_registry.size()); }
@@ -295,6 +296,7 @@ private:
     void RunDeferred(const ApplyRecord& op);
     void ChainEvent();
     void CompleteApply(ApplyRecord& record, bool send);
+    void DeleteAllEntities(bool destroy);
     void ReleaseApply(ApplyRecord& record) { CompleteApplyParts(record, false, false); }
     void CompleteApplyParts(ApplyRecord& record, bool send, bool destroy);
     void ResumeApply(ApplyRecord& record);
@@ -304,7 +306,7 @@ private:
     const EventState* FindEvent(DWORD id) const;
 
     std::unique_ptr<IScreenRenderer> m_renderer;
-    std::unordered_map<DWORD, std::unique_ptr<CResourceObject>> m_entities;
+    CIdMap<CResourceObject> m_entities;  // owns the entities
     std::map<DWORD, std::unique_ptr<CControlRecord>> m_controls;
 
     std::vector<std::unique_ptr<ApplyRecord>> m_active;
