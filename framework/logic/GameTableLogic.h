@@ -217,6 +217,7 @@ public:
     // Read access for games and tests.
     int ChairCount() const { return chairCount_; }
     int TableNumber() const { return tableNumber_; }
+    int FurtherValue() const { return further_; }
     int BaseValue() const { return baseValue_; }
     int OptionBits() const { return optionBits_; }
     int Status() const { return status_; }

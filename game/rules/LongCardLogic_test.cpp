@@ -122,6 +122,7 @@ TEST_F(LogicTest, ResetState) {
 }
 
 TEST_F(LogicTest, RandomDealsKeepEveryTileAndHideHands) {
+    int redeals = 0;
     for (int round = 0; round < 60; ++round) {
         clock.tick = 1000 + 7919u * round;
         logic.Reset(0);
@@ -131,8 +132,9 @@ TEST_F(LogicTest, RandomDealsKeepEveryTileAndHideHands) {
         ASSERT_LT(first, 3);
         EXPECT_TRUE(logic.GetChairRecord(first).ready);
         EXPECT_TRUE(HasOpeningHand(logic.GetChairRecord(first).handCounts, 1));
-        EXPECT_EQ(logic.GetTableState().wallCount, 45);
+        EXPECT_EQ(logic.GetTableState().wallCount, 45);  // also after a redeal
         EXPECT_EQ(logic.DrawIndex(), 60);
+        redeals += logic.DealTries() > 1 ? 1 : 0;
         int count[kTileCount] = {};
         for (int c = 0; c < kChairs; ++c) {
             const ChairRecord& r = logic.GetChairRecord(c);
@@ -172,6 +174,7 @@ TEST_F(LogicTest, RandomDealsKeepEveryTileAndHideHands) {
             }
         }
     }
+    EXPECT_GT(redeals, 0);
 }
 
 TEST_F(LogicTest, SameClockSameDeal) {
