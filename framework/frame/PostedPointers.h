@@ -1,0 +1,27 @@
+// Heap records that one of the client's threads hands the frame (or the frame hands the wait
+// dialog) by a posted message: notice jobs (0x8617), web-page records (0x8618), the skin menu
+// record (WM_USER+804) and the skin path copy (0x85B4). The sender registers a record before it
+// posts it; the receiver reads or frees it only when Take finds it, so a message that another
+// process posts with a made-up pointer is refused.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <set>
+
+class CPostedPointers {
+public:
+    void Register(const void* record);
+    // True, once, for a registered record; the taker then owns it.
+    bool Take(const void* record);
+    // Drops a registration whose post failed (the sender frees the record itself).
+    void Forget(const void* record) { Take(record); }
+    std::size_t Count() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::set<const void*> m_records;
+};
+
+// The frame's registry.
+CPostedPointers& FramePostedPointers();
