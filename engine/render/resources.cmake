@@ -25,3 +25,7 @@ lc_test(resources_test
     ${CMAKE_CURRENT_SOURCE_DIR}/PackFile_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatform_test.cpp
   DEPS lc_resources lc_fixtures)
+
+lc_fuzzer(pps_decode_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PpsDecoder_fuzz.cpp DEPS lc_resources)
+lc_fuzzer(pack_load_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PackLoad_fuzz.cpp DEPS lc_resources)
+lc_fuzzer(image_decode_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageDecode_fuzz.cpp DEPS lc_resources)

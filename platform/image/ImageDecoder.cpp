@@ -12,6 +12,8 @@
 
 namespace {
 
+std::size_t g_pixelBudget = kImagePixelBudget;
+
 struct StbFree {
     void operator()(void* p) const { stbi_image_free(p); }
 };
@@ -81,6 +83,8 @@ const char* FormatName(int format) {
 
 } // namespace
 
+void SetImagePixelBudget(std::size_t pixels) { g_pixelBudget = pixels ? pixels : kImagePixelBudget; }
+
 bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedImage& out, std::string& error) {
     out = DecodedImage{};
     if (!data || length == 0) return Fail(error, "no picture bytes");
@@ -91,6 +95,7 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
     switch (format) {
     case kFormatBmp:
         if (!ScanBmp(data, length, scan)) return Fail(error, "bytes are not a BMP picture");
+        if (scan.pixelsCut) return Fail(error, "BMP pixels pass the end of the file");
         break;
     case kFormatPng:
         if (!ScanPng(data, length, scan)) return Fail(error, "bytes are not a PNG picture");
@@ -100,8 +105,14 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
         break;
     case kFormatJpg:
         if (length < 3 || data[0] != 0xFF || data[1] != 0xD8) return Fail(error, "bytes are not a JPEG picture");
+        if (!JpegTablesSound(data, length)) return Fail(error, "JPEG Huffman table holds more than 256 codes");
         break;
     case kFormatTga:
+        // TGA has no signature and stb tries it last: bytes that stb would take for another
+        // format are not a TGA picture.
+        if (data[0] == 0xFF || (length >= 2 && std::memcmp(data, "BM", 2) == 0) ||
+            (length >= 4 && (std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "\x89PNG", 4) == 0)))
+            return Fail(error, "bytes are not a TGA picture");
         break;
     default:
         return Fail(error, std::string("pictures of format ") + FormatName(format) + " are not decoded");
@@ -112,7 +123,7 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
     if (format == kFormatGif) {
         // stb keeps every frame at the full picture size: check the count first.
         if (static_cast<std::uint64_t>(scan.width) * scan.height * (scan.frameCount ? scan.frameCount : 1) >
-            kImagePixelBudget)
+            g_pixelBudget)
             return Fail(error, "GIF passes the pixel budget");
         int* delays = nullptr;
         pixels.reset(stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4));
@@ -124,13 +135,13 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
     } else {
         if (!stbi_info_from_memory(data, len, &w, &h, &comp))
             return Fail(error, std::string("picture cannot be decoded: ") + stbi_failure_reason());
-        if (static_cast<std::uint64_t>(w) * h > kImagePixelBudget) return Fail(error, "picture passes the pixel budget");
+        if (static_cast<std::uint64_t>(w) * h > g_pixelBudget) return Fail(error, "picture passes the pixel budget");
         pixels.reset(stbi_load_from_memory(data, len, &w, &h, &comp, 4));
         out.delays.assign(1, 0);
     }
     if (!pixels || w <= 0 || h <= 0 || frames <= 0)
         return Fail(error, std::string("picture cannot be decoded: ") + stbi_failure_reason());
-    if (static_cast<std::uint64_t>(w) * h * frames > kImagePixelBudget) return Fail(error, "picture passes the pixel budget");
+    if (static_cast<std::uint64_t>(w) * h * frames > g_pixelBudget) return Fail(error, "picture passes the pixel budget");
 
     out.width = w;
     out.height = h;

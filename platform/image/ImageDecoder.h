@@ -28,6 +28,8 @@ enum ImageFormatCode {
 
 // Every decoded picture stays within this many pixels over all its frames.
 constexpr std::size_t kImagePixelBudget = 64u * 1024 * 1024;
+// Lowers (or, with 0, restores) the budget; the fuzz targets keep their pictures small.
+void SetImagePixelBudget(std::size_t pixels);
 
 struct DecodedImage {
     int width = 0;

@@ -115,19 +115,32 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
     std::vector<BYTE> png = WritePngIndexed(4, 4, kPalette4, {}, Indexes(16, 4));
     std::vector<BYTE> hugeBmp = WriteBmpIndexed(2, 2, 8, kPalette4, Indexes(4, 4));
     hugeBmp[18] = 0x00, hugeBmp[19] = 0x80; // width 32768
-    hugeBmp[22] = 0x00, hugeBmp[23] = 0x40; // height 16384: 512 Mi pixels
+    hugeBmp[22] = 0x00, hugeBmp[23] = 0x40; // height 16384, rows far past the end
+    std::vector<BYTE> hugePng = png;
+    hugePng[18] = 0x80; // IHDR width 32768
+    hugePng[22] = 0x40; // height 16384: 512 Mi pixels
+    // A Huffman table of more than 256 codes (found by fuzzing): stb would write past its table.
+    std::vector<BYTE> jpg = WriteJpg(8, 8, std::vector<BYTE>(8 * 8 * 3, 40));
+    for (std::size_t i = 2; i + 21 < jpg.size(); ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xC4) {
+            jpg[i + 5 + 14] = 200;
+            jpg[i + 5 + 15] = 200;
+            break;
+        }
     struct Case {
         const char* what;
         std::vector<BYTE> bytes;
         int format;
     } cases[] = {
+        {"jpeg huffman table of 400 codes", jpg, kFormatJpg},
         {"ico", png, kFormatIco},         {"tif", png, kFormatTif},   {"pcx", png, kFormatPcx},
         {"wbmp", png, kFormatWbmp},       {"wmf", png, kFormatWmf},   {"mng", png, kFormatMng},
         {"png as bmp", png, kFormatBmp},  {"png as gif", png, kFormatGif},
         {"png as jpg", png, kFormatJpg},
         {"cut png", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2), kFormatPng},
         {"empty", {}, kFormatPng},
-        {"pixel budget", hugeBmp, kFormatBmp},
+        {"bmp rows past the end", hugeBmp, kFormatBmp},
+        {"pixel budget", hugePng, kFormatPng},
     };
     for (const Case& c : cases) {
         DecodedImage d;

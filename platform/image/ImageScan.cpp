@@ -1,5 +1,6 @@
 #include "platform/image/ImageScan.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,11 @@ bool ScanBmp(const BYTE* data, std::size_t length, ScannedPalette& out) {
         used = Le32(data + 46);
     }
     out.bitsPerPixel = bpp;
+    const DWORD compression = headerSize >= 40 ? Le32(data + 30) : 0;
+    if ((compression == 0 || compression == 3) && bpp > 0 && out.width > 0) {
+        const std::uint64_t stride = (static_cast<std::uint64_t>(out.width) * bpp + 31) / 32 * 4;
+        out.pixelsCut = pixelOffset > length || stride * out.height > length - pixelOffset;
+    }
     if (bpp > 8 || bpp < 1) return true;
     DWORD count = used ? used : (1u << bpp);
     if (count > 256) count = 256;
@@ -156,5 +162,25 @@ bool ScanGif(const BYTE* data, std::size_t length, ScannedPalette& out) {
         }
     }
     out.frameCount = frames;
+    return true;
+}
+
+bool JpegTablesSound(const BYTE* data, std::size_t length) {
+    // Huffman tables are read wherever a DHT marker stands, as stb reads them: counts past the
+    // end read as 0. Entropy-coded data never holds FF C4 (an FF there is followed by 00 or a
+    // restart), so every DHT is found.
+    auto at = [&](std::size_t i) -> int { return i < length ? data[i] : 0; };
+    for (std::size_t pos = 0; pos + 1 < length; ++pos) {
+        if (data[pos] != 0xFF || data[pos + 1] != 0xC4) continue;
+        long remaining = ((at(pos + 2) << 8) | at(pos + 3)) - 2;
+        std::size_t p = pos + 4;
+        while (remaining > 0 && p < length) {
+            long values = 0;
+            for (int i = 1; i <= 16; ++i) values += at(p + i);
+            if (values > 256) return false;
+            remaining -= 17 + values;
+            p += 17 + static_cast<std::size_t>(values);
+        }
+    }
     return true;
 }

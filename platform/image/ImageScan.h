@@ -14,6 +14,7 @@ struct ScannedPalette {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;        // BMP; PNG bit depth
+    bool pixelsCut = false;      // BMP: an uncompressed picture whose rows pass the end
     int colourType = -1;         // PNG colour type
     bool hasTransColour = false; // PNG grey or RGB with tRNS
     BYTE transColour[3] = {};
@@ -24,3 +25,7 @@ struct ScannedPalette {
 bool ScanBmp(const BYTE* data, std::size_t length, ScannedPalette& out);
 bool ScanPng(const BYTE* data, std::size_t length, ScannedPalette& out);
 bool ScanGif(const BYTE* data, std::size_t length, ScannedPalette& out);
+
+// Whether every Huffman table of a JPEG holds at most 256 values (stb_image writes past its
+// tables otherwise).
+bool JpegTablesSound(const BYTE* data, std::size_t length);
