@@ -284,3 +284,33 @@ TEST(EngineUtilsTest, ProgramFolderEndsWithSeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineUtilsTest, FileExistsLooksInTheProgramFolder) {
+    const char* name = "engine_util_exists.tmp";
+    std::string path = MakeProgramPath(name);
+    std::remove(path.c_str());
+    EXPECT_EQ(FileExists(name), 0);
+    { std::ofstream(path) << "x"; }
+    EXPECT_EQ(FileExists(name), 1);
+    std::remove(path.c_str());
+    EXPECT_EQ(FileExists(""), 0);
+}
+
+#ifdef _WIN32
+TEST(EngineUtilsTest, MainWindowVisibility) {
+    EXPECT_TRUE(IsMainWindowVisible());  // none set yet
+    HWND window = CreateWindowExA(0, "STATIC", "engine", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    SetEngineMainWindow(window);
+    EXPECT_FALSE(IsMainWindowVisible());
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(IsMainWindowVisible());
+    SetEngineMainWindow(nullptr);
+    DestroyWindow(window);
+}
+#endif
+
+}  // namespace

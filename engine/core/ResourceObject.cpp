@@ -101,7 +101,12 @@ void CResourceObject::ForEachLinked(DWORD bits, Fn fn) {
 void CResourceObject::UpdateResourceObject() {
     if (m_layer == -1 || !m_renderer) return;
     if (m_changed) {
-        m_geometry.radius = static_cast<std::int32_t>(SpriteRadius(m_geometry.width, m_geometry.height));
+        if (m_geometry.width != m_radiusWidth || m_geometry.height != m_radiusHeight) {
+            m_radiusWidth = m_geometry.width;
+            m_radiusHeight = m_geometry.height;
+            m_radius = static_cast<std::int32_t>(SpriteRadius(m_geometry.width, m_geometry.height));
+        }
+        m_geometry.radius = m_radius;
         m_renderer->UpdateLayerItemGeometry(m_layer, m_layerKey, m_visible, 0, m_opacity, &m_geometry);
     } else {
         m_renderer->UpdateLayerItem(m_layer, m_layerKey, m_visible, 0, m_opacity);

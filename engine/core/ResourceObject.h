@@ -161,4 +161,8 @@ private:
     int m_pickable = 0;
     int m_linkCapacity = 0;
     KindFreeFunction m_free;
+    // The radius of the last size it was computed for.
+    std::int32_t m_radiusWidth = -1;
+    std::int32_t m_radiusHeight = -1;
+    std::int32_t m_radius = 0;
 };
