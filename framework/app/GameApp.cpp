@@ -1,0 +1,338 @@
+#include "framework/app/GameApp.h"
+
+#include <cstring>
+
+#include "framework/common/Helpers.h"
+#include "framework/connection/GameConnection.h"
+#include "platform/mfc/CAsyncSocket.h"
+#include "platform/mfc/MessageBox.h"
+#include "utility/base/Log.h"
+#include "utility/base/Paths.h"
+#include "utility/base/System.h"
+#include "utility/net/QepClientSock.h"
+#include "utility/ui/CChatRichEdit.h"
+
+CGameCommThread* CGameApp::s_commThread = nullptr;
+
+namespace {
+
+const UINT WM_CHAT_APPEND = 0x85B5;
+
+CString SkinPathOfApp() {
+    CGameApp* app = GetGameApp();
+    return app ? app->GetSkinPath() : CString();
+}
+
+bool HallReplyOfApp(WPARAM sender, const COPYDATASTRUCT* data) {
+    CGameApp* app = GetGameApp();
+    return app && app->HallLink().OnHallReply(sender, data);
+}
+
+}  // namespace
+
+CGameApp* GetGameApp() { return dynamic_cast<CGameApp*>(AfxGetApp()); }
+
+CGameApp::CGameApp(const char* gameCode, int defaultPort, int majorVersion, int minorVersion)
+    : m_majorVersion(majorVersion),
+      m_minorVersion(minorVersion),
+      m_defaultPort(defaultPort),
+      m_gameCode(gameCode ? gameCode : ""),
+      m_hallLink(m_records, m_hallCipher) {
+    m_smallScreen = ::GetSystemMetrics(SM_CYSCREEN) < 601 ? 1 : 0;
+    m_portraits32.Create(32, 32, ILC_COLORDDB | ILC_MASK, 4, 1);
+    m_portraits16.Create(16, 16, ILC_COLORDDB | ILC_MASK, 4, 1);
+    CCommWaitDlg::SetSkinPathSource(&SkinPathOfApp);
+    CCommWaitDlg::SetHallReplyHandler(&HallReplyOfApp);
+}
+
+CGameApp::~CGameApp() {
+    if (m_restartPending) {
+        RestartWithHallLine();
+    }
+}
+
+CString CGameApp::GetAppFolder() const {
+    char path[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder;
+    GetPathParts(path, PATH_DRIVE | PATH_DIR, folder);
+    return CString(folder.c_str());
+}
+
+CString CGameApp::GetSettingsPath() const {
+    CString path;
+    path.Format("%s%s.ini", GetAppFolder().GetString(), m_gameCode.c_str());
+    return path;
+}
+
+CString CGameApp::GetSkinPath() const {
+    char value[260] = "";
+    ::GetPrivateProfileStringA("SKIN", "Path", "", value, 259, GetSettingsPath());
+    return CString(value);
+}
+
+CString CGameApp::GetHallSettingsPath() const {
+    CString path;
+    path.Format("%s%s.ini", GetHallDir().c_str(), "ZiroVivu");
+    return path;
+}
+
+BOOL CGameApp::InitInstance() {
+    InitLog("Game", 0xA001D);
+    // The installation's keys: without them no connection can be enciphered.
+    std::string error;
+    if (!LoadKeySettings(GetSettingsPath().GetString(), m_keys, error) || !m_hallCipher.SetKey(m_keys.hallKey)) {
+        WriteLog("settings: %s", error.c_str());
+        CString text;
+        text.Format("游戏配置文件有误：%s", error.c_str());
+        AfxMessageBox(text, MB_ICONERROR);
+        return FALSE;
+    }
+    LoadSkin();
+    if (!ParseHallCommandLine()) {
+        return FALSE;
+    }
+    AfxEnableControlContainer();
+    Enable3dControls();
+    CQepClientSock::RegisterSocketWindowClass();
+    if (!AfxSocketInit()) {
+        AfxMessageBox("Windows通信端口初始化失败。", MB_ICONERROR);
+        return FALSE;
+    }
+    InitRichEdit20();
+    if (!StartCommThread()) {
+        return FALSE;
+    }
+    return ConnectGameServer();
+}
+
+BOOL CGameApp::ParseHallCommandLine() {
+    if (m_standalone) {
+        return TRUE;
+    }
+    HallCommandLine fields;
+    if (!::ParseHallCommandLine(::GetCommandLineA(), m_defaultPort, fields)) {
+        if (AfxMessageBox("该程序必须从游戏大厅中启动,是否启动游戏大厅？", MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+            LaunchHall();
+        }
+        return FALSE;
+    }
+    m_hall = fields;
+    TableSeat& seat = m_records.Seat();
+    seat.gameId = fields.gameId;
+    seat.roomId = fields.roomId;
+    seat.userId = fields.userId;
+    seat.table = fields.table;
+    seat.chair = fields.chair;
+    seat.lookerOn = fields.lookerOn;
+    m_records.SetRoomOptions(fields.roomOptions);
+    m_records.SetRoomType(fields.roomType);
+    m_records.SetField14(fields.field14);
+    m_hallLink.SetHallWindow(GetHallWindow());
+    if (ChairIndex(fields.chair) < 0 && !fields.lookerOn) {
+        WriteLog("command line: chair %d is outside the table", fields.chair);
+    }
+    return TRUE;
+}
+
+BOOL CGameApp::StartCommThread() {
+    s_commThread = CGameCommThread::Start();
+    if (!s_commThread) {
+        AfxMessageBox("通讯线程创建失败。", MB_ICONERROR);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CGameApp::StopCommThread() { CGameCommThread::Stop(s_commThread); }
+
+void CGameApp::ShowStatusText(const char* text, int show) {
+    if (s_commThread) {
+        s_commThread->PostStatusText(show ? text : nullptr, 0);
+    }
+}
+
+void CGameApp::ShowStatusTextFor(const char* text, int seconds) {
+    if (s_commThread) {
+        s_commThread->PostStatusText(text, seconds);
+    }
+}
+
+int CGameApp::ConnectGameServer() {
+    if (m_standalone) {
+        return 1;
+    }
+    ShowStatusText("正在连接游戏服务器......", 1);
+    CGameConnection* connection = GetConnection();
+    CString text;
+    int proxyFailed = 0;
+    connection->LoadProxySettings(GetHallSettingsPath());
+    connection->SetCipherKey(m_keys.serverKey.data(), static_cast<int>(m_keys.serverKey.size()));
+    connection->SetNotifyThreadId(s_commThread ? s_commThread->m_nThreadID : 0);
+    if (!connection->ConnectServer("", m_hall.host, m_hall.port, &proxyFailed)) {
+        if (proxyFailed == 1) {
+            text.Format("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().GetString());
+        } else {
+            text = "无法连接游戏服务器，请稍后再试。";
+        }
+    } else if (connection->CheckVersion(text, m_requiredMajor, m_requiredMinor)) {
+        connection->GetActivityConfig();
+        ShowStatusText(nullptr, 0);
+        return 1;
+    }
+    WriteLog("start-up: %s", text.GetString());
+    ShowStatusText(text, 1);
+    ::Sleep(3000);
+    ReportExitToHall(nullptr);
+    return 0;
+}
+
+void CGameApp::ReportExitToHall(HWND window) {
+    if (m_restartPending) {
+        return;
+    }
+    ExitInfo info;
+    info.userId = m_hall.userId;
+    info.table = m_records.Seat().table;
+    info.chair = m_records.Seat().chair;
+    info.requiredMajor = m_requiredMajor;
+    info.lookerOn = m_hall.lookerOn;
+    info.disconnectedWhilePlaying = m_disconnectedWhilePlaying;
+    info.gameId = m_hall.gameId;
+    info.requiredMinor = m_requiredMinor;
+    info.roomId = m_hall.roomId;
+    m_hallLink.ReportExitToHall(window, info);
+}
+
+void CGameApp::AttachMainWindow(HWND mainWindow) {
+    if (s_commThread) {
+        s_commThread->PostThreadMessage(WM_COMM_SET_TARGET, reinterpret_cast<WPARAM>(mainWindow), 0);
+    }
+    m_hallLink.AttachMainWindow(mainWindow);
+}
+
+void CGameApp::CloseConnection() {
+    if (CGameConnection* connection = GetConnection()) {
+        connection->Disconnect();
+    }
+}
+
+int CGameApp::ExitInstance() {
+    UnloadSkin();
+    TermLog();
+    CQepClientSock::UnregisterSocketWindowClass();
+    StopCommThread();
+    return CWinApp::ExitInstance();
+}
+
+void CGameApp::LeaveGame() {
+    if (CGameConnection* connection = GetConnection()) {
+        connection->SendLeaveTable(m_hall.userId, m_records.Seat().chair);
+    }
+    CloseConnection();
+}
+
+void CGameApp::LaunchHall() {
+    std::string hall = GetHallExePath();
+    if (hall.empty() || !PathExists(hall.c_str(), 0)) {
+        WriteLog("the hall program is not known or missing");
+        return;
+    }
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    char commandLine[] = "";
+    if (::CreateProcessA(hall.c_str(), commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+}
+
+namespace {
+
+BOOL StartSelf(const std::string& commandLine) {
+    char module[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWMAXIMIZED;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    BOOL ok = ::CreateProcessA(module, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    if (ok) {
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    return ok;
+}
+
+}  // namespace
+
+BOOL CGameApp::RestartWithHallLine() {
+    m_hall.restarted = 1;
+    m_hall.lookerOn = 0;
+    HallCommandLine fields = m_hall;
+    fields.table = m_records.Seat().table;
+    fields.chair = m_records.Seat().chair;
+    fields.roomOptions = m_records.GetRoomOptions();
+    fields.roomType = m_records.GetRoomType();
+    fields.field14 = m_records.GetField14();
+    std::string line;
+    if (!BuildRestartLine(fields, line)) {
+        WriteLog("restart refused: the host or the title holds '|' or '\"'");
+        return FALSE;
+    }
+    return StartSelf(line);
+}
+
+BOOL CGameApp::StartWithArguments(const char* arguments) {
+    m_hall.restarted = 1;
+    m_hall.lookerOn = 0;
+    // The arguments alone: the new copy reads its whole command line as the hall's line.
+    return StartSelf(arguments ? arguments : "");
+}
+
+int CGameApp::CanOfferSafeBox() {
+    return m_hall.lookerOn == 0 && (GetRoomOptions() & 0x4) && (GetRoomType() & 0x1000000) ? 1 : 0;
+}
+
+const PlayerRecord* CGameApp::GetChairRecord(int chair) const {
+    if (ChairIndex(chair) < 0) {
+        return nullptr;
+    }
+    return &m_records.ChairRecord(chair);
+}
+
+void CGameApp::SetTableState(const BYTE* body, int length) {
+    if (length < 0) {
+        return;
+    }
+    m_records.SetTableState(body, static_cast<std::size_t>(length), GetTableDataBuffer(), GetTableDataBufferSize());
+}
+
+void CGameApp::AskTakeSilver(const BYTE*, int length) {
+    // FIXME: the count-down boxes that offer the safe box are not built yet.
+    WriteLog("too little silver for the room (record of %d bytes)", length);
+}
+
+void CGameApp::AskDepositSilver(const BYTE*, int length) {
+    // FIXME: the count-down boxes that offer the safe box are not built yet.
+    WriteLog("too much silver for the room (record of %d bytes)", length);
+}
+
+int CGameApp::AppendChatText(const char* text) {
+    CWnd* pane = GetChatPane();
+    if (!pane || !pane->m_hWnd) {
+        return 0;
+    }
+    pane->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(text), 0);
+    return 1;
+}
+
+void CGameApp::SetActivityLink(int index, int width, int height, const CString& address) {
+    m_activityLinks[index] = ActivityLink{width, height, address};
+}

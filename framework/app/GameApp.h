@@ -1,0 +1,141 @@
+// CGameApp: the framework's application object. It owns the hall's command-line fields, the
+// table's records and the hall link, runs the framework's start-up (log, keys, skin, command line,
+// sockets, rich edit, communication thread, connection and version check) and its shut-down, and
+// offers the hooks through which the game hands over its member objects.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/app/GameCommThread.h"
+#include "framework/app/HallCommandLine.h"
+#include "framework/connection/GameAppServices.h"
+#include "framework/hall/HallLink.h"
+#include "framework/hall/HallRecords.h"
+#include "framework/hall/TableRecords.h"
+#include "platform/mfc/CImageList.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
+#include "utility/base/Settings.h"
+
+class CGameConnection;
+
+class CGameApp : public CWinApp, public CGameAppServices {
+public:
+    CGameApp(const char* gameCode, int defaultPort, int majorVersion, int minorVersion);
+    ~CGameApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // Hooks the game overrides.
+    virtual int IsTableTimerRunning() { return 0; }
+    virtual CGameConnection* GetConnection() { return nullptr; }
+    virtual BYTE* GetTableDataBufferHook() { return nullptr; }
+    virtual void PlaySoundEffect(UINT, UINT) {}
+    // Loads the skin (the game's skin object); nothing by default.
+    virtual void LoadSkin() {}
+    virtual void UnloadSkin() {}
+    virtual BOOL RestartWithHallLine();
+    virtual void LaunchHall();
+    virtual void LeaveGame();
+    virtual BOOL StartWithArguments(const char* arguments);
+    virtual int GetChairCount() { return kChairCount; }
+
+    BOOL ParseHallCommandLine();
+    int ConnectGameServer();
+    BOOL StartCommThread();
+    void StopCommThread();
+    void ShowStatusText(const char* text, int show);
+    void ShowStatusTextFor(const char* text, int seconds);
+    void CloseConnection();
+    void ReportExitToHall(HWND window);
+    void AttachMainWindow(HWND mainWindow);
+
+    // Accessors.
+    const char* GetGameCode() const { return m_gameCode.c_str(); }
+    CString GetAppFolder() const;
+    CString GetSettingsPath() const;
+    CString GetSkinPath() const;
+    CString GetHallSettingsPath() const;
+    const char* GetServerHost() const { return m_hall.host; }
+    int GetServerPort() const { return m_hall.port; }
+    HWND GetHallWindow() const { return reinterpret_cast<HWND>(static_cast<INT_PTR>(m_hall.hallWindow)); }
+    int GetRestartFlag() const { return m_hall.restarted; }
+    int GetRoomOptions() const { return m_records.GetRoomOptions(); }
+    int GetRoomType() const { return m_records.GetRoomType(); }
+    int IsSmallScreen() const { return m_smallScreen; }
+    int IsStandaloneMode() const { return m_standalone; }
+    int IsResumingGame() const { return m_resuming; }
+    const KeySettings& GetKeys() const { return m_keys; }
+    CTableRecords& Records() { return m_records; }
+    CHallLink& HallLink() { return m_hallLink; }
+    CGameCommThread* GetCommThread() const { return s_commThread; }
+
+    // CGameAppServices.
+    int GetGameId() const override { return m_hall.gameId; }
+    int GetRoomId() const override { return m_hall.roomId; }
+    int GetUserId() const override { return m_hall.userId; }
+    int GetTable() const override { return m_records.Seat().table; }
+    int GetChair() const override { return m_records.Seat().chair; }
+    int GetLookerOnFlag() const override { return m_hall.lookerOn; }
+    CString GetTitleText() const override { return CString(m_hall.title); }
+    BOOL IsRoomTypeBit1() const override { return m_records.IsRoomTypeBit1(); }
+    BOOL IsRoomTypeBit6() const override { return m_records.IsRoomTypeBit6(); }
+    BOOL IsRoomTypeBit7() const override { return m_records.IsRoomTypeBit7(); }
+    int GetEnterRecordValue() const override { return m_records.GetEnterRecordValue(); }
+    int GetMajorVersion() const override { return m_majorVersion; }
+    int GetMinorVersion() const override { return m_minorVersion; }
+    int GetEnterValue() override { return 0; }
+    int CanOfferSafeBox() override;
+    void SetRoomOptions(DWORD options) override { m_records.SetRoomOptions(static_cast<std::int32_t>(options)); }
+    const PlayerRecord* FindPlayerRecord(int userId) const override { return m_records.FindPlayerRecord(userId); }
+    const PlayerRecord* GetChairRecord(int chair) const override;
+    int GetPlayerChair(int userId) const override { return m_records.GetPlayerChair(userId); }
+    CString GetPlayerName(int userId) const override { return CString(m_records.GetPlayerName(userId).c_str()); }
+    BYTE* GetTableDataBuffer() override { return GetTableDataBufferHook(); }
+    std::size_t GetTableDataBufferSize() override { return 0; }
+    void SetResumingFlag(int resuming) override { m_resuming = resuming; }
+    void SetTableState(const BYTE* body, int length) override;
+    void AskTakeSilver(const BYTE* record, int length) override;
+    void AskDepositSilver(const BYTE* record, int length) override;
+    int AppendChatText(const char* text) override;
+    void SetActivitiesEnabled(int enabled) override { m_activitiesEnabled = enabled; }
+    void AddEnabledActivity(int index) override { m_enabledActivities.push_back(index); }
+    void SetActivityLink(int index, int width, int height, const CString& address) override;
+    void InitIdleTimeout() override {}
+    void StopIdleTimer() override {}
+
+protected:
+    // The chat pane of the main frame, or null while there is none.
+    virtual CWnd* GetChatPane() { return nullptr; }
+
+private:
+    struct ActivityLink {
+        int width, height;
+        CString address;
+    };
+
+    int m_smallScreen = 0;
+    int m_standalone = 0;
+    int m_restartPending = 0;
+    int m_requiredMajor = 0, m_requiredMinor = 0;
+    int m_majorVersion, m_minorVersion, m_defaultPort;
+    std::string m_gameCode;
+    int m_disconnectedWhilePlaying = 0;
+    int m_resuming = 0;
+    HallCommandLine m_hall;
+    KeySettings m_keys;
+    CTableRecords m_records;
+    CHallCipher m_hallCipher;
+    CHallLink m_hallLink;
+    CImageList m_portraits32, m_portraits16;
+    int m_activitiesEnabled = 0;
+    std::map<int, ActivityLink> m_activityLinks;
+    std::vector<int> m_enabledActivities;
+
+    static CGameCommThread* s_commThread;
+};
+
+CGameApp* GetGameApp();

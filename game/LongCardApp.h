@@ -1,0 +1,21 @@
+// CLongCardApp: the long-card game's application object (game code "mlkp", port 21231, version
+// 22.1). It owns the game's connection and, once the framework's start-up has succeeded, shows the
+// main window and tells the hall.
+#pragma once
+
+#include "framework/app/GameApp.h"
+#include "framework/connection/GameConnection.h"
+#include "game/LongCardStartWnd.h"
+
+class CLongCardApp : public CGameApp {
+public:
+    CLongCardApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    CGameConnection* GetConnection() override { return &m_connection; }
+
+private:
+    CGameConnection m_connection;
+    CLongCardStartWnd m_mainWnd;
+};

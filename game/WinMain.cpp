@@ -1,0 +1,10 @@
+// The program's entry and its one application object.
+#include <windows.h>
+
+#include "game/LongCardApp.h"
+
+namespace {
+CLongCardApp theApp;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int cmdShow) { return AfxWinMain(instance, cmdShow); }
