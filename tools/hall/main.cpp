@@ -142,6 +142,26 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     return FALSE;
 }
 
+// Logs the client's wait-dialog text whenever it changes (control 1009 of a client window).
+BOOL CALLBACK LogStatusText(HWND window, LPARAM) {
+    static std::string last;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    HWND status = pid == g_client.dwProcessId ? ::GetDlgItem(window, 1009) : nullptr;
+    if (!status) {
+        return TRUE;
+    }
+    char text[256] = "";
+    ::GetWindowTextA(status, text, sizeof text);
+    bool visible = ::IsWindowVisible(window) != FALSE;
+    std::string now = std::string(visible ? "shown " : "hidden ") + text;
+    if (now != last) {
+        last = now;
+        Log("status %s", now.c_str());
+    }
+    return FALSE;
+}
+
 LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -163,6 +183,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (!g_options.answerBox.empty()) {
             ::EnumWindows(&AnswerBox, 0);
         }
+        ::EnumWindows(&LogStatusText, 0);
         DWORD code = 0;
         if (g_client.hProcess && ::WaitForSingleObject(g_client.hProcess, 0) == WAIT_OBJECT_0) {
             ::GetExitCodeProcess(g_client.hProcess, &code);

@@ -1,0 +1,141 @@
+// The client started by the stand-in hall against the loopback server.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int ServerPort(const char* variable) {
+    const char* file = std::getenv(variable);
+    if (!file) {
+        return 0;
+    }
+    std::ifstream in(file);
+    int port = 0;
+    in >> port;
+    return port;
+}
+
+// Runs the hall with the options and returns its log, line by line.
+std::vector<std::string> RunHall(const std::string& options) {
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    std::string log = std::string(temp) + "lc_hall_test.log";
+    ::DeleteFileA(log.c_str());
+    std::string line = std::string("\"") + LC_HALL_EXE + "\" --client \"" + LC_CLIENT_EXE + "\" --log \"" + log +
+                       "\" --timeout 60 " + options;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "hall not started";
+        return {};
+    }
+    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 90000), WAIT_OBJECT_0);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::string Find(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& l : lines) {
+        if (l.compare(0, prefix.size(), prefix) == 0) {
+            return l;
+        }
+    }
+    return "";
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+        if (l == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The int at `offset` of the hex data of a copydata log line.
+long RecordInt(const std::string& line, int offset) {
+    std::size_t at = line.find("data=");
+    if (at == std::string::npos || line.size() < at + 5 + 2 * (offset + 4)) {
+        return -1;
+    }
+    std::string hex = line.substr(at + 5 + 2 * offset, 8);
+    unsigned long v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16);
+    }
+    return static_cast<long>(v);
+}
+
+TEST(Startup, EqualVersionsTellTheHallTheWindowAndTable) {
+    int port = ServerPort("LC_SERVER_PORT_FILE");
+    ASSERT_NE(port, 0);
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --table 2 --close-after-attach 1");
+    EXPECT_TRUE(HasLine(log, "status shown 正在连接游戏服务器......"));
+    std::string attach = Find(log, "message 0x9105 ");
+    ASSERT_NE(attach, "") << "no 0x9105";
+    EXPECT_NE(attach.find(" lParam=2"), std::string::npos) << attach;
+    unsigned long window = std::strtoul(attach.substr(attach.find("wParam=") + 7).c_str(), nullptr, 16);
+    EXPECT_NE(window, 0u);
+    // Closed by the hall: the exit record (kind 2) carries the main window.
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_EQ(static_cast<unsigned long>(RecordInt(exit, 0)), window);
+    EXPECT_EQ(RecordInt(exit, 4), 1001);  // user
+    EXPECT_EQ(RecordInt(exit, 8), 2);     // table
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+struct VersionCase {
+    const char* portFile;
+    const char* text;
+    long requiredMajor, requiredMinor;
+};
+
+TEST(Startup, OtherServerVersionsEndTheClientWithTheExitRecord) {
+    const VersionCase cases[] = {
+        {"LC_SERVER_V23_PORT_FILE", "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 23, 0},
+        {"LC_SERVER_V21_PORT_FILE", "服务正在更新中，请稍候再试。", 0, 0},
+    };
+    for (const VersionCase& c : cases) {
+        int port = ServerPort(c.portFile);
+        ASSERT_NE(port, 0) << c.portFile;
+        std::vector<std::string> log = RunHall("--port " + std::to_string(port));
+        EXPECT_TRUE(HasLine(log, std::string("status shown ") + c.text)) << c.portFile;
+        EXPECT_EQ(Find(log, "message 0x9105 "), "") << c.portFile;
+        std::string exit = Find(log, "copydata from=");
+        ASSERT_NE(exit, "") << c.portFile;
+        EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+        EXPECT_EQ(RecordInt(exit, 0), 0) << "no window after a failed start-up";
+        EXPECT_EQ(RecordInt(exit, 16), c.requiredMajor) << c.portFile;
+        EXPECT_EQ(RecordInt(exit, 32), c.requiredMinor) << c.portFile;
+        EXPECT_TRUE(HasLine(log, "client ended: 1")) << c.portFile;
+    }
+}
+
+TEST(Startup, EightFieldsOfferTheHall) {
+    std::vector<std::string> log = RunHall("--fields 8 --answer-box no");
+    EXPECT_TRUE(HasLine(log, "box: 该程序必须从游戏大厅中启动,是否启动游戏大厅？"));
+    EXPECT_EQ(Find(log, "copydata from="), "");  // nothing is sent to the hall
+    EXPECT_EQ(Find(log, "message 0x9105 "), "");
+    EXPECT_TRUE(HasLine(log, "client ended: 1"));
+}
+
+}  // namespace
