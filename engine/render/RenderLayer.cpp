@@ -5,6 +5,7 @@
 #include "engine/core/EngineGeometry.h"
 #include "engine/render/ImageRes.h"
 #include "engine/render/RectOps.h"
+#include "engine/render/SpriteBlitters.h"
 
 namespace {
 
@@ -36,6 +37,17 @@ bool Touches(const SpriteGeometry& g, const RECT& r) {
 }  // namespace
 
 bool CRenderLayer::RotatedTouches(const SpriteGeometry& g, const RECT& r) {
+    // Far outside any screen the turn is not worked out: the bounding square decides.
+    constexpr LONG kFar = 1 << 28;
+    auto far = [](std::int64_t v) { return v > kFar || v < -kFar; };
+    if (far(g.viewX) || far(g.viewY) || far(g.width) || far(g.height) || far(r.left) || far(r.top) ||
+        far(r.right) || far(r.bottom)) {
+        const std::int64_t half = std::max<std::int64_t>((std::int64_t(g.width) + 1) / 2, (std::int64_t(g.height) + 1) / 2);
+        const std::int64_t reach = half * 2;
+        const RECT box = {Clamp32(std::int64_t(g.viewX) - reach), Clamp32(std::int64_t(g.viewY) - reach),
+                          Clamp32(std::int64_t(g.viewX) + reach), Clamp32(std::int64_t(g.viewY) + reach)};
+        return rect::Intersects(box, r);
+    }
     const double hw = double((std::int64_t(g.width) + 1) / 2);
     const double hh = double((std::int64_t(g.height) + 1) / 2);
     const double cx = g.viewX, cy = g.viewY;
@@ -71,7 +83,7 @@ void CRenderLayer::SetView(const ViewRect& view) {
     m_centerY = view.centerY;
     m_width = view.width;
     m_height = view.height;
-    m_viewRadius = static_cast<int>(SpriteRadius(2 * m_halfWidth, 2 * m_halfHeight));
+    m_viewRadius = SpriteRadiusOf(2 * m_halfWidth, 2 * m_halfHeight);
     RetestItems();
 }
 
@@ -91,7 +103,11 @@ int CRenderLayer::IsInView(SpriteGeometry& g) const {
     bool in;
     if (g.angle != 0.0) {
         const std::int64_t reach = std::int64_t(g.radius) + m_viewRadius;
-        in = dx * dx + dy * dy < reach * reach;
+        if (reach < (std::int64_t(1) << 31) && reach > -(std::int64_t(1) << 31) && dx < (std::int64_t(1) << 31) &&
+            dx > -(std::int64_t(1) << 31) && dy < (std::int64_t(1) << 31) && dy > -(std::int64_t(1) << 31))
+            in = dx * dx + dy * dy < reach * reach;
+        else
+            in = double(dx) * double(dx) + double(dy) * double(dy) < double(reach) * double(reach);
     } else {
         const std::int64_t a = (std::int64_t(g.width) + 1) / 2, b = (std::int64_t(g.height) + 1) / 2;
         const std::int64_t sx = m_halfWidth + dx, sy = m_halfHeight + dy;
@@ -233,7 +249,7 @@ void CRenderLayer::AddDirtyRecord(const SpriteGeometry& geometry) { m_dirty.push
 RECT CRenderLayer::GetDirtyRect(SpriteGeometry& g, const RECT& bounds) {
     RECT r;
     if (g.angle != 0.0) {
-        if (g.radius < 1) g.radius = static_cast<std::int32_t>(SpriteRadius(g.width, g.height));
+        if (g.radius < 1) g.radius = SpriteRadiusOf(g.width, g.height);
         r = {Clamp32(std::int64_t(g.viewX) - g.radius), Clamp32(std::int64_t(g.viewY) - g.radius),
              Clamp32(std::int64_t(g.viewX) + g.radius), Clamp32(std::int64_t(g.viewY) + g.radius)};
     } else {
@@ -348,6 +364,8 @@ POINT* CRenderLayer::LayerToScreen(POINT* out, int x, int y) const {
 DWORD CRenderLayer::HitTest(int x, int y) const {
     POINT l;
     ScreenToLayer(&l, x, y);
+    constexpr LONG kFarPoint = 1 << 28;
+    if (l.x > kFarPoint || l.x < -kFarPoint || l.y > kFarPoint || l.y < -kFarPoint) return 0;
     DWORD best = 0;
     DWORD bestZ = m_focusThreshold;
     for (DWORD key : m_pickable) {
@@ -356,6 +374,8 @@ DWORD CRenderLayer::HitTest(int x, int y) const {
         const LayerItem& item = it->second;
         if (!item.shown || !item.inView) continue;
         const SpriteGeometry& g = *item.geometry;
+        constexpr std::int32_t kFar = 1 << 28;
+        if (g.x > kFar || g.x < -kFar || g.y > kFar || g.y < -kFar || g.width > kFar || g.height > kFar) continue;
         double px = l.x, py = l.y;
         if (g.angle != 0.0) {
             const PointD p = RotatePoint(l.x, l.y, g.x, g.y, g.angle, 0);

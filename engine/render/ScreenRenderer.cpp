@@ -213,7 +213,7 @@ void CScreenRenderer::InvalidateRect(int left, int top, int right, int bottom) {
     g.height = static_cast<std::int32_t>(h);
     g.viewX = Clamp32(left + (w + 1) / 2);
     g.viewY = Clamp32(top + (h + 1) / 2);
-    g.radius = static_cast<std::int32_t>(SpriteRadius(g.width, g.height));
+    g.radius = SpriteRadiusOf(g.width, g.height);
     m_layers[0].AddDirtyRecord(g);
     m_changed = 1;
 }

@@ -114,9 +114,14 @@ void DrawSprite(const PixelBuffer& target, SpriteGeometry& g, ImageRes image, in
     const int w0 = width, h0 = height;
     int pictureHeight = image.height;
     if (image.frameCount > 1) pictureHeight = static_cast<WORD>(image.height * image.frameCount);
-    height = std::min(height, pictureHeight - sourceY);
-    width = std::min(width, int(image.width) - sourceX);
+    height = static_cast<int>(std::min<std::int64_t>(height, std::int64_t(pictureHeight) - sourceY));
+    width = static_cast<int>(std::min<std::int64_t>(width, std::int64_t(image.width) - sourceX));
     if (width < 0 || height < 0) return;
+    // Sizes and places from scripts are bounded: beyond them nothing can be drawn.
+    constexpr std::int32_t kFar = 1 << 29;
+    if (g.width < 0 || g.height < 0 || g.width > kMaxSpriteSide || g.height > kMaxSpriteSide || g.viewX > kFar ||
+        g.viewX < -kFar || g.viewY > kFar || g.viewY < -kFar || g.radius > 2 * kMaxSpriteSide)
+        return;
 
     const bool palettised = image.HasPalette();
     if (palettised && !image.palette) {

@@ -31,3 +31,6 @@ endif()
 lc_benchmark(render_drawing_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_bench.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer_bench.cpp
   DEPS lc_render_drawing)
+lc_fuzzer(render_drawing_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/render_drawing_fuzz.cpp
+  DEPS lc_render_drawing)
