@@ -39,9 +39,9 @@ bool Touches(const SpriteGeometry& g, const RECT& r) {
 bool CRenderLayer::RotatedTouches(const SpriteGeometry& g, const RECT& r) {
     // Far outside any screen the turn is not worked out: the bounding square decides.
     constexpr LONG kFar = 1 << 28;
-    auto far = [](std::int64_t v) { return v > kFar || v < -kFar; };
-    if (far(g.viewX) || far(g.viewY) || far(g.width) || far(g.height) || far(r.left) || far(r.top) ||
-        far(r.right) || far(r.bottom)) {
+    auto isFar = [](std::int64_t v) { return v > kFar || v < -kFar; };
+    if (isFar(g.viewX) || isFar(g.viewY) || isFar(g.width) || isFar(g.height) || isFar(r.left) || isFar(r.top) ||
+        isFar(r.right) || isFar(r.bottom)) {
         const std::int64_t half = std::max<std::int64_t>((std::int64_t(g.width) + 1) / 2, (std::int64_t(g.height) + 1) / 2);
         const std::int64_t reach = half * 2;
         const RECT box = {Clamp32(std::int64_t(g.viewX) - reach), Clamp32(std::int64_t(g.viewY) - reach),
