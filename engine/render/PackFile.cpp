@@ -1,7 +1,7 @@
 #include "engine/render/PackFile.h"
 
-#include "engine/render/ByteReader.h"
 #include "engine/render/ResourcePlatform.h"
+#include "utility/base/LeReader.h"
 
 #include <algorithm>
 #include <cstring>

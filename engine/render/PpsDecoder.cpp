@@ -1,6 +1,6 @@
 #include "engine/render/PpsDecoder.h"
 
-#include "engine/render/ByteReader.h"
+#include "utility/base/LeReader.h"
 
 #include <zlib.h>
 
@@ -49,6 +49,28 @@ bool DecodeRle(const BYTE* part, BYTE* plane, std::size_t partSize, std::size_t 
 }
 
 std::unique_ptr<BYTE[]> NewZeroed(std::size_t n) { return std::unique_ptr<BYTE[]>(new BYTE[n ? n : 1]()); }
+
+bool ReadU8(LeReader& r, BYTE& value) { return r.ReadBytes(&value, 1); }
+
+bool ReadU16(LeReader& r, WORD& value) {
+    BYTE b[2];
+    if (!r.ReadBytes(b, 2)) return false;
+    value = static_cast<WORD>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool ReadU32(LeReader& r, DWORD& value) {
+    std::uint32_t v = 0;
+    if (!r.ReadU32(v)) return false;
+    value = v;
+    return true;
+}
+
+// Hands out the next n bytes in place.
+bool Take(LeReader& r, std::size_t n, const BYTE*& out) {
+    out = r.Current();
+    return r.Skip(n);
+}
 
 bool Fail(std::string* error, const char* reason) {
     if (error) *error = reason;
@@ -156,19 +178,19 @@ DWORD DecodePps(const BYTE* data, std::size_t length, ImageRes& image, std::stri
                 std::string* error) {
     if (!data || length < 3 || std::memcmp(data, "pps", 3) != 0)
         return Fail(error, "not a pps structure");
-    ByteReader r(data, length);
+    LeReader r(data, length);
     PpsHeader h{};
     r.Skip(3);
-    r.ReadU8(h.codec);
-    r.ReadU32(h.flags);
-    r.ReadU16(h.frameCount);
-    r.ReadU16(h.width);
-    r.ReadU16(h.height);
+    ReadU8(r, h.codec);
+    ReadU32(r, h.flags);
+    ReadU16(r, h.frameCount);
+    ReadU16(r, h.width);
+    ReadU16(r, h.height);
     r.Skip(2);
-    r.ReadU32(h.key);
-    r.ReadU32(h.decodedSize);
+    ReadU32(r, h.key);
+    ReadU32(r, h.decodedSize);
     r.Skip(4);
-    r.ReadU16(h.paletteCount);
+    ReadU16(r, h.paletteCount);
     r.Skip(2);
     if (!r.Ok()) return Fail(error, "pps header is short");
 
@@ -187,7 +209,7 @@ DWORD DecodePps(const BYTE* data, std::size_t length, ImageRes& image, std::stri
     std::unique_ptr<BYTE[]> palette;
     if (h.flags & kImageGlobalPalette) {
         const BYTE* p = nullptr;
-        if (!r.Take(kPpsPaletteNameSize, p)) return Fail(error, "pps palette name is short");
+        if (!Take(r, kPpsPaletteNameSize, p)) return Fail(error, "pps palette name is short");
         const void* end = std::memchr(p, 0, kPpsPaletteNameSize);
         if (!end) return Fail(error, "pps palette name is not terminated");
         name.assign(reinterpret_cast<const char*>(p), static_cast<const BYTE*>(end) - p);
@@ -203,12 +225,12 @@ DWORD DecodePps(const BYTE* data, std::size_t length, ImageRes& image, std::stri
 
     for (WORD k = 0; k < h.frameCount; ++k) {
         PpsFrameHeader f{};
-        r.ReadU16(f.flags);
+        ReadU16(r, f.flags);
         r.Skip(2);
-        r.ReadU32(f.delay);
-        r.ReadU32(f.part1Size);
-        r.ReadU32(f.part2Size);
-        r.ReadU32(f.decodedSize);
+        ReadU32(r, f.delay);
+        ReadU32(r, f.part1Size);
+        ReadU32(r, f.part2Size);
+        ReadU32(r, f.decodedSize);
         if (!r.Ok()) return Fail(error, "pps frame header is short");
         const bool indexed = (f.flags & kPpsFrameIndexed) != 0;
         if (indexed != withPalette) return Fail(error, "pps frame kind contradicts the picture");
@@ -217,7 +239,7 @@ DWORD DecodePps(const BYTE* data, std::size_t length, ImageRes& image, std::stri
         if (f.decodedSize != frameBytes) return Fail(error, "pps frame size does not match the picture");
         const std::uint64_t parts = static_cast<std::uint64_t>(f.part1Size) + f.part2Size;
         const BYTE* frameData = nullptr;
-        if (parts > r.Remaining() || !r.Take(static_cast<std::size_t>(parts), frameData))
+        if (parts > r.Remaining() || !Take(r, static_cast<std::size_t>(parts), frameData))
             return Fail(error, "pps frame data passes the end");
         if (!DecodePpsFrame(frameData, pixels.get() + k * frameBytes, h, f, h.codec))
             return Fail(error, "pps frame data is malformed");
@@ -225,7 +247,7 @@ DWORD DecodePps(const BYTE* data, std::size_t length, ImageRes& image, std::stri
     }
 
     DWORD hotSpot = 0;
-    if ((h.flags & kImageHotSpot) && !r.ReadU32(hotSpot)) return Fail(error, "pps hot spot is short");
+    if ((h.flags & kImageHotSpot) && !ReadU32(r, hotSpot)) return Fail(error, "pps hot spot is short");
 
     image.width = h.width;
     image.height = h.height;

@@ -29,3 +29,9 @@ lc_test(resources_test
 lc_fuzzer(pps_decode_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PpsDecoder_fuzz.cpp DEPS lc_resources)
 lc_fuzzer(pack_load_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/PackLoad_fuzz.cpp DEPS lc_resources)
 lc_fuzzer(image_decode_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageDecode_fuzz.cpp DEPS lc_resources)
+
+lc_benchmark(resources_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/Resources_bench.cpp
+  DEPS lc_resources lc_fixtures lc_image ZLIB::ZLIB)
+if(TARGET resources_bench)
+  target_include_directories(resources_bench SYSTEM PRIVATE /usr/include/stb)
+endif()
