@@ -77,6 +77,68 @@ CString CGameApp::GetHallSettingsPath() const {
     return path;
 }
 
+CString CGameApp::GetTempFolder() const {
+    CString folder;
+    folder.Format("%stemp\\", GetAppFolder().GetString());
+    ::CreateDirectoryA(folder, nullptr);
+    return folder;
+}
+
+CString CGameApp::GetUserDataPath() const {
+    CString path;
+    path.Format("%susers\\%d.dat", GetHallDir().c_str(), m_hall.userId);
+    return path;
+}
+
+CString CGameApp::GetPortraitFolder() const {
+    CString path;
+    path.Format("%sShare\\Image\\portrait\\", GetHallDir().c_str());
+    return path;
+}
+
+CString CGameApp::GetAdvertUrl() const {
+    char value[512] = "";
+    ::GetPrivateProfileStringA("ADVERT", "WWW3", "", value, sizeof value, GetSettingsPath());
+    CString url(value);
+    url.Trim();
+    if (url.IsEmpty()) {
+        url.Format("%s/advert/window/%d/rq.htm", m_records.GetWebBase().c_str(), m_hall.gameId);
+    }
+    return url;
+}
+
+int CGameApp::ListSoundFolders(std::vector<CString>& first, std::vector<CString>& second) const {
+    CString pattern;
+    pattern.Format("%sSound\\*.*", GetAppFolder().GetString());
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strcmp(found.cFileName, ".") == 0 ||
+            std::strcmp(found.cFileName, "..") == 0) {
+            continue;
+        }
+        if (found.cFileName[0] == '0') {
+            first.push_back(CString(found.cFileName));
+        } else if (found.cFileName[0] == '1') {
+            second.push_back(CString(found.cFileName));
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return 0;
+}
+
+void CGameApp::ShowWelfareConfigResult(int ok, const char* text) {
+    if (ok) {
+        return;
+    }
+    CString line;
+    line.Format(" <z=zr系统通知> <c=255>%s\r\n", text && *text ? text : "获取低保活动配置失败!");
+    AppendChatText(line);
+}
+
 BOOL CGameApp::InitInstance() {
     InitLog("Game", 0xA001D);
     // The installation's keys: without them no connection can be enciphered.

@@ -59,6 +59,25 @@ public:
     CString GetSettingsPath() const;
     CString GetSkinPath() const;
     CString GetHallSettingsPath() const;
+    // Program folder + "temp\", created when missing.
+    CString GetTempFolder() const;
+    CString GetUserDataPath() const;
+    CString GetPortraitFolder() const;
+    // [ADVERT] WWW3 of the settings, or the advert page under the table header's web address.
+    CString GetAdvertUrl() const;
+    BOOL IsLeaveForbidden() const { return m_records.IsLeaveForbidden(); }
+    BOOL IsRoomOptionBit2() const { return m_records.IsRoomOptionBit2(); }
+    BOOL IsRoomTypeBit3() const { return m_records.IsRoomTypeBit3(); }
+    CString GetPlaceName() const { return CString(m_records.GetPlaceName().c_str()); }
+    CString GetWebBase() const { return CString(m_records.GetWebBase().c_str()); }
+    CString GetNoticeHost() const { return CString(m_records.GetNoticeHost().c_str()); }
+    CString GetRoomName() const { return CString(m_records.GetRoomName().c_str()); }
+    int GetNoticeFileNumber() const { return m_records.GetNoticeFileNumber(); }
+    // The sub-folders of "Sound\" whose names begin with '0' and with '1'; -1 when the search
+    // finds nothing.
+    int ListSoundFolders(std::vector<CString>& first, std::vector<CString>& second) const;
+    // The table view's welfare answers; the failures become system lines of the chat.
+    void ShowWelfareConfigResult(int ok, const char* text);
     const char* GetServerHost() const { return m_hall.host; }
     int GetServerPort() const { return m_hall.port; }
     HWND GetHallWindow() const { return reinterpret_cast<HWND>(static_cast<INT_PTR>(m_hall.hallWindow)); }
