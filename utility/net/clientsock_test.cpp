@@ -156,6 +156,14 @@ TEST_F(ClientSockTest, ConnectGreetAndGetTheReply) {
     EXPECT_EQ(m_sock->GetConnectionId(), 0u);
 }
 
+TEST_F(ClientSockTest, LargeMessagesWaitForTheSocketToTakeThem) {
+    ASSERT_TRUE(Connect());
+    // Far more than the socket buffers hold: the sender meets WSAEWOULDBLOCK and waits for FD_WRITE.
+    std::string big(3u << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + (i >> 12));
+    EXPECT_TRUE(Request(TEST_ECHO, big, 60000) == big);
+}
+
 TEST_F(ClientSockTest, LateReplyIsNotTheNextRequestsAnswer) {
     ASSERT_TRUE(Connect());
     EXPECT_EQ(Request(TEST_DELAY, Le32(600) + "late", 100), "<failed timedOut=1>");

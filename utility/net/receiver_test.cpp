@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "utility/net/FrameReceiver.h"
@@ -178,6 +179,31 @@ TEST(ReplySlot, LateReplyIsNeverTheNextRequestsAnswer) {
     FreePacketBody(&stale);
     f.slot.Close();
     EXPECT_EQ(f.slot.WaitFor(3, 1000, reply), CReplySlot::Wait::Closed);
+}
+
+TEST(ReplySlot, WaiterIsWokenByItsReplyOrByClose) {
+    CReplySlot slot;
+    slot.Begin(7);
+    PacketRecord reply{};
+    std::thread worker([&] {
+        PacketRecord other = nettest::Record(5, "other");
+        EXPECT_FALSE(slot.Complete(6, other));  // not awaited
+        FreePacketBody(&other);
+        PacketRecord mine = nettest::Record(8, "mine");
+        EXPECT_TRUE(slot.Complete(7, mine));
+        EXPECT_EQ(mine.body, nullptr) << "the slot took the body";
+    });
+    EXPECT_EQ(slot.WaitFor(7, 60000, reply), CReplySlot::Wait::Replied);
+    worker.join();
+    EXPECT_EQ(reply.code, 8);
+    FreePacketBody(&reply);
+    slot.Begin(9);
+    std::thread closer([&] { slot.Close(); });
+    EXPECT_EQ(slot.WaitFor(9, 60000, reply), CReplySlot::Wait::Closed);
+    closer.join();
+    slot.Reopen();
+    slot.Begin(10);
+    EXPECT_EQ(slot.WaitFor(10, 1, reply), CReplySlot::Wait::TimedOut);
 }
 
 TEST(Receiver, OversizeMessageBreaksTheProtocol) {
