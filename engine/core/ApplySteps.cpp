@@ -20,23 +20,23 @@ int IsTickDue(ApplyParams* b, DWORD now) {
 
 int MoveStep(CResourceObject* e, ApplyParams* b, CEntitySystem*, DWORD) {
     if (!e) return 1;
-    int x = e->GetX(), y = e->GetY();
-    const int tx = b->targetX, ty = b->targetY;
+    long long x = e->GetX(), y = e->GetY();
+    const long long tx = b->targetX, ty = b->targetY;
     if (x == tx && y == ty) return 1;
     // At least one pixel a tick toward the target, so a slow, decayed or negative speed still
     // arrives.
     long long s = std::llabs(static_cast<long long>(b->param1)) / 100;
     if (s < 1) s = 1;
     if (x == tx) {
-        if (std::llabs(static_cast<long long>(y) - ty) > s) {
-            y += static_cast<int>(y <= ty ? s : -s);
+        if (std::llabs(y - ty) > s) {
+            y += y <= ty ? s : -s;
         } else {
             y = ty;
         }
-    } else if (y == ty && std::llabs(static_cast<long long>(x) - tx) > s) {
-        x += static_cast<int>(x <= tx ? s : -s);
+    } else if (y == ty && std::llabs(x - tx) > s) {
+        x += x <= tx ? s : -s;
     } else {
-        double fx = static_cast<double>(tx) - x, fy = static_cast<double>(ty) - y;
+        double fx = static_cast<double>(tx - x), fy = static_cast<double>(ty - y);
         long long d = static_cast<long long>(std::sqrt(fx * fx + fy * fy));
         if (s < d) {
             x += RoundHalfAway(static_cast<double>(s) * fx / static_cast<double>(d));
@@ -46,7 +46,7 @@ int MoveStep(CResourceObject* e, ApplyParams* b, CEntitySystem*, DWORD) {
             y = ty;
         }
     }
-    e->MoveTo(x, y);
+    e->MoveTo(static_cast<int>(x), static_cast<int>(y));
     e->UpdateResourceObject();
 
     long long speed = b->param1;

@@ -5,6 +5,12 @@
 namespace {
 
 constexpr double kPi = 3.14159;
+
+int Saturate(long long v) {
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483648LL) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
 constexpr double kTolerance = 1e-7;
 
 int Sign(double v) {
@@ -17,7 +23,12 @@ bool NotPositive(double v) { return v <= kTolerance; }
 
 }  // namespace
 
-int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
+int RoundHalfAway(double v) {
+    double r = v > 0 ? v + 0.5 : v - 0.5;
+    if (!(r < 2147483647.0)) return r != r ? 0 : 2147483647;  // also NaN
+    if (!(r > -2147483648.0)) return -2147483647 - 1;
+    return static_cast<int>(r);
+}
 
 PointD RotatePoint(double x, double y, double cx, double cy, double degrees, int direction) {
     if (degrees == 0.0) return {x, y};
@@ -47,8 +58,8 @@ std::uint64_t RotatePointPacked(int x, int y, int cx, int cy, double degrees, in
         double dy = static_cast<double>(cy) - y;
         double u = direction ? dx * c - dy * s : dx * c + dy * s;
         double v = direction ? dy * c + dx * s : dy * c - dx * s;
-        rx = cx + RoundHalfAway(u);
-        ry = cy - RoundHalfAway(v);
+        rx = Saturate(static_cast<long long>(cx) + RoundHalfAway(u));
+        ry = Saturate(static_cast<long long>(cy) - RoundHalfAway(v));
     }
     return static_cast<std::uint32_t>(rx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ry)) << 32);
 }
@@ -78,24 +89,26 @@ int IntersectSegments(double x1, double y1, double x2, double y2, double x3, dou
 
 double SpriteRadius(int width, int height) {
     if (width <= 0 || height <= 0) return 0.0;
-    int a = (width + 1) / 2;
-    int b = (height + 1) / 2;
-    return std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b) + 0.5;
+    double a = static_cast<double>((static_cast<long long>(width) + 1) / 2);
+    double b = static_cast<double>((static_cast<long long>(height) + 1) / 2);
+    return std::sqrt(a * a + b * b) + 0.5;
 }
 
 RECT SpriteBounds(SpriteGeometry& g) {
     RECT r;
     if (g.angle != 0.0) {
         if (g.radius <= 0) g.radius = static_cast<std::int32_t>(SpriteRadius(g.width, g.height));
-        r.left = g.viewX - g.radius;
-        r.top = g.viewY - g.radius;
-        r.right = g.viewX + g.radius;
-        r.bottom = g.viewY + g.radius;
+        r.left = Saturate(static_cast<long long>(g.viewX) - g.radius);
+        r.top = Saturate(static_cast<long long>(g.viewY) - g.radius);
+        r.right = Saturate(static_cast<long long>(g.viewX) + g.radius);
+        r.bottom = Saturate(static_cast<long long>(g.viewY) + g.radius);
     } else {
-        r.left = g.viewX - (g.width + 1) / 2;
-        r.top = g.viewY - (g.height + 1) / 2;
-        r.right = r.left + g.width;
-        r.bottom = r.top + g.height;
+        long long left = static_cast<long long>(g.viewX) - (static_cast<long long>(g.width) + 1) / 2;
+        long long top = static_cast<long long>(g.viewY) - (static_cast<long long>(g.height) + 1) / 2;
+        r.left = Saturate(left);
+        r.top = Saturate(top);
+        r.right = Saturate(left + g.width);
+        r.bottom = Saturate(top + g.height);
     }
     return r;
 }

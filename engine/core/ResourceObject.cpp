@@ -1,6 +1,19 @@
 #include "engine/core/ResourceObject.h"
 
+#include <cmath>
+#include <cstdint>
 #include <new>
+
+namespace {
+
+// Sums and differences of outside values never overflow: they saturate at the int range.
+std::int32_t Saturate(long long v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
 
 void FreeKindRecord(void* record, DWORD recordSize) {
     if (record && recordSize != 0) ::operator delete(record);
@@ -117,13 +130,15 @@ void CResourceObject::UpdateResourceObject() {
 
 void CResourceObject::MoveBy(int dx, int dy) {
     if (dx == 0 && dy == 0) return;
-    m_geometry.x += dx;
-    m_geometry.y += dy;
+    m_geometry.x = Saturate(static_cast<long long>(m_geometry.x) + dx);
+    m_geometry.y = Saturate(static_cast<long long>(m_geometry.y) + dy);
     m_changed = 1;
     ForEachLinked(kLinkMove, [&](CResourceObject& child, ChildLink&) { child.MoveBy(dx, dy); });
 }
 
-void CResourceObject::MoveTo(int x, int y) { MoveBy(x - m_geometry.x, y - m_geometry.y); }
+void CResourceObject::MoveTo(int x, int y) {
+    MoveBy(Saturate(static_cast<long long>(x) - m_geometry.x), Saturate(static_cast<long long>(y) - m_geometry.y));
+}
 
 void CResourceObject::TurnBy(double degrees) {
     if (degrees == 0.0) return;
@@ -138,38 +153,42 @@ void CResourceObject::SetAngle(double degrees) { TurnBy(degrees - m_geometry.ang
 void CResourceObject::RotateAbout(int cx, int cy, double degrees) {
     if (degrees == 0.0) return;
     PointD p = RotatePoint(m_geometry.x, m_geometry.y, cx, cy, degrees, 1);
-    MoveTo(static_cast<int>(p.x), static_cast<int>(p.y));
+    MoveTo(Saturate(static_cast<long long>(std::fmax(std::fmin(p.x, 4e9), -4e9))),
+           Saturate(static_cast<long long>(std::fmax(std::fmin(p.y, 4e9), -4e9))));
     TurnBy(degrees);
 }
 
 void CResourceObject::ShiftZOrder(int dz) {
     if (dz == 0) return;
-    m_geometry.z += dz;
+    m_geometry.z = Saturate(static_cast<long long>(m_geometry.z) + dz);
     m_changed = 1;
     ForEachLinked(kLinkZOrder, [&](CResourceObject& child, ChildLink&) { child.ShiftZOrder(dz); });
 }
 
-void CResourceObject::SetZOrder(int z) { ShiftZOrder(z - m_geometry.z); }
+void CResourceObject::SetZOrder(int z) { ShiftZOrder(Saturate(static_cast<long long>(z) - m_geometry.z)); }
 
 void CResourceObject::GrowBy(int dw, int dh) {
     if (dw == 0 && dh == 0) return;
     // A size never goes below 0; the children still receive the asked difference.
-    m_geometry.width = m_geometry.width + dw < 0 ? 0 : m_geometry.width + dw;
-    m_geometry.height = m_geometry.height + dh < 0 ? 0 : m_geometry.height + dh;
+    long long w = static_cast<long long>(m_geometry.width) + dw;
+    long long h = static_cast<long long>(m_geometry.height) + dh;
+    m_geometry.width = w < 0 ? 0 : Saturate(w);
+    m_geometry.height = h < 0 ? 0 : Saturate(h);
     m_changed = 1;
     ForEachLinked(kLinkSize, [&](CResourceObject& child, ChildLink&) { child.GrowBy(dw, dh); });
 }
 
 void CResourceObject::SetSize(int width, int height) {
-    GrowBy(width - m_geometry.width, height - m_geometry.height);
+    GrowBy(Saturate(static_cast<long long>(width) - m_geometry.width),
+           Saturate(static_cast<long long>(height) - m_geometry.height));
 }
 
 void CResourceObject::ScaleBy(double fx, double fy) {
     if (fx == 1.0 && fy == 1.0) return;
     double w = m_geometry.width * fx;
     double h = m_geometry.height * fy;
-    m_geometry.width = w < 0 ? 0 : static_cast<std::int32_t>(w);
-    m_geometry.height = h < 0 ? 0 : static_cast<std::int32_t>(h);
+    m_geometry.width = !(w > 0) ? 0 : (w >= 2147483647.0 ? INT32_MAX : static_cast<std::int32_t>(w));
+    m_geometry.height = !(h > 0) ? 0 : (h >= 2147483647.0 ? INT32_MAX : static_cast<std::int32_t>(h));
     m_changed = 1;
     ForEachLinked(kLinkSize, [&](CResourceObject& child, ChildLink&) { child.ScaleBy(fx, fy); });
 }

@@ -99,10 +99,10 @@ public:
     int GetY() const { return m_geometry.y; }
     int GetWidth() const { return m_geometry.width; }
     int GetHeight() const { return m_geometry.height; }
-    int GetLeft() const { return m_geometry.x - (m_geometry.width + 1) / 2; }
-    int GetRight() const { return m_geometry.x + (m_geometry.width + 1) / 2; }
-    int GetTop() const { return m_geometry.y - (m_geometry.height + 1) / 2; }
-    int GetBottom() const { return m_geometry.y + (m_geometry.height + 1) / 2; }
+    int GetLeft() const { return Edge(m_geometry.x, m_geometry.width, -1); }
+    int GetRight() const { return Edge(m_geometry.x, m_geometry.width, 1); }
+    int GetTop() const { return Edge(m_geometry.y, m_geometry.height, -1); }
+    int GetBottom() const { return Edge(m_geometry.y, m_geometry.height, 1); }
     POINT GetTopLeft() const { return {GetLeft(), GetTop()}; }
     void GetGeometry(SpriteGeometry* out) const { *out = m_geometry; }
     const SpriteGeometry& Geometry() const { return m_geometry; }
@@ -142,6 +142,11 @@ protected:
     int m_changed = 0;
 
 private:
+    // centre -/+ (size + 1) / 2, saturated at the int range.
+    static int Edge(std::int32_t centre, std::int32_t size, int sign) {
+        long long v = centre + sign * ((static_cast<long long>(size) + 1) / 2);
+        return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+    }
     // Calls fn(child, link) for every link with one of the bits, after the 0x100 check.
     template <typename Fn>
     void ForEachLinked(DWORD bits, Fn fn);

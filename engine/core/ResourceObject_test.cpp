@@ -214,4 +214,27 @@ TEST_F(ResourceObjectTest, ScaleClipPickableAndReaders) {
     EXPECT_EQ(e.IsInView(), 1);
 }
 
+TEST_F(ResourceObjectTest, ExtremeValuesSaturate) {
+    CResourceObject& e = Make(2147483600, -2147483600, 2147483647, 10);
+    e.MoveBy(1000, -1000);
+    EXPECT_EQ(e.GetX(), 2147483647);
+    EXPECT_EQ(e.GetY(), -2147483647 - 1);
+    EXPECT_EQ(e.GetRight(), 2147483647);
+    e.MoveTo(-2147483647 - 1, 0);
+    e.GrowBy(2147483647, 0);
+    EXPECT_EQ(e.GetWidth(), 2147483647);
+    e.SetSize(-2147483647 - 1, 5);
+    EXPECT_EQ(e.GetWidth(), 0);
+    e.ScaleBy(1e300, 1.0);
+    e.SetZOrder(2147483647);
+    e.ShiftZOrder(5);
+    EXPECT_EQ(e.GetZOrder(), 2147483647);
+    CResourceObject& child = Make(2147483647, 0);
+    e.AddChildObject(&child, kLinkAngle);
+    e.SetAngle(180);  // the turn would take the child far past the int range: no overflow
+    EXPECT_LT(child.GetX(), 0);
+    EXPECT_EQ(RoundHalfAway(1e300), 2147483647);
+    EXPECT_EQ(static_cast<int>(SpriteRadius(2147483647, 2147483647)), 1518500250);
+}
+
 }  // namespace
