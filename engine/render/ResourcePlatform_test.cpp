@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <atomic>
+#include <thread>
 #endif
 
 namespace {
@@ -72,6 +75,29 @@ TEST(SystemCursorLoader, LoadsCursorFilesByGbkPath) {
     if (info.hbmMask) DeleteObject(info.hbmMask);
     if (info.hbmColor) DeleteObject(info.hbmColor);
     EXPECT_EQ(SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "没有.cur"), nullptr);
+}
+
+TEST(SystemResourceAlerts, ShowsTheGbkTextInAnOkBox) {
+    // Another thread reads the box's text and presses its OK button.
+    std::atomic<bool> seen{false};
+    std::wstring text;
+    std::thread closer([&] {
+        for (int i = 0; i < 500 && !seen; ++i) {
+            HWND box = FindWindowW(L"#32770", L"");
+            if (box) {
+                wchar_t buffer[256] = {};
+                GetDlgItemTextW(box, 0xFFFF, buffer, 256);
+                text = buffer;
+                seen = true;
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            Sleep(10);
+        }
+    });
+    SystemResourceAlerts().ShowMessage("资源:a.pps未能正确的载入,请重新下载游戏!");
+    closer.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(text, L"资源:a.pps未能正确的载入,请重新下载游戏!");
 }
 #else
 TEST(SystemCursorLoader, HasNoCursorsOffWindows) {
