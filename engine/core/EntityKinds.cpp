@@ -4,6 +4,7 @@
 #include "engine/core/EngineUtils.h"
 #include "engine/render/ImageRes.h"
 
+#include <cstdint>
 #include <cstring>
 
 std::unique_ptr<CResourceObject> MakeEntityKind(DWORD typeCode) {
@@ -26,6 +27,12 @@ DWORD ToArgb(COLORREF c, COLORREF key) {
 }
 
 namespace {
+
+// a + b held inside the int range.
+int SaturatedSum(long long a, long long b) {
+    long long v = a + b;
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+}
 
 ImageRes* LookUpImage(DWORD id) {
     IResourceManager* manager = GetEngineResourceManager();
@@ -220,7 +227,8 @@ void CCanvasResource::DrawImage(int x, int y, const ImageRef& ref, int width, in
     if (!r || !ref.imageId) return;
     if (width == 0) width = r->width;
     if (height == 0) height = r->height;
-    DrawImageCentered(x + (width + 1) / 2, y + (height + 1) / 2, ref, width, height, angle, opacity, key);
+    DrawImageCentered(SaturatedSum(x, (static_cast<long long>(width) + 1) / 2),
+                      SaturatedSum(y, (static_cast<long long>(height) + 1) / 2), ref, width, height, angle, opacity, key);
 }
 
 void CCanvasResource::DrawImageCentered(int x, int y, const ImageRef& ref, int width, int height,
@@ -248,8 +256,9 @@ void CCanvasResource::DrawCanvas(CCanvasResource* other, int x, int y, int width
     source.pixelBytes = o->pixelBytes;
     source.key = kEngineNoColor;
     source.frameCount = 1;
-    DrawAt(x + (width + 1) / 2, y + (height + 1) / 2, source, 0, 0, r->width, r->height, width, height,
-           angle, opacity, key);
+    DrawAt(SaturatedSum(x, (static_cast<long long>(width) + 1) / 2),
+           SaturatedSum(y, (static_cast<long long>(height) + 1) / 2), source, 0, 0, r->width, r->height, width,
+           height, angle, opacity, key);
 }
 
 // ---- Picture -----------------------------------------------------------------------------------
@@ -308,7 +317,8 @@ ImageRef* CPictureResource::GetImageRef(ImageRef* out) const {
         *out = ImageRef{};
         return out;
     }
-    *out = ImageRef{r->imageId, 0, r->frame * r->height, r->width, r->height, r->image ? r->image->pixels : nullptr};
+    *out = ImageRef{r->imageId, 0, SaturatedSum(static_cast<long long>(r->frame) * r->height, 0), r->width, r->height,
+                    r->image ? r->image->pixels : nullptr};
     return out;
 }
 
@@ -535,17 +545,22 @@ int CParticleBurstResource::Create(DWORD imageId, int sourceX, int sourceY, int 
     if (!image || image->HasPalette() || !image->pixels) return 0;
     int imageHeight = image->height * (image->frameCount > 0 ? image->frameCount : 1);
     // Cut the rectangle to the picture on every side.
-    if (sourceX < 0) {
-        width += sourceX;
-        sourceX = 0;
+    long long left = sourceX, top = sourceY, w = width, h = height;
+    if (left < 0) {
+        w += left;
+        left = 0;
     }
-    if (sourceY < 0) {
-        height += sourceY;
-        sourceY = 0;
+    if (top < 0) {
+        h += top;
+        top = 0;
     }
-    if (sourceX + width > image->width) width = image->width - sourceX;
-    if (sourceY + height > imageHeight) height = imageHeight - sourceY;
-    if (width <= 0 || height <= 0) return 0;
+    if (left + w > image->width) w = image->width - left;
+    if (top + h > imageHeight) h = imageHeight - top;
+    if (w <= 0 || h <= 0) return 0;
+    sourceX = static_cast<int>(left);
+    sourceY = static_cast<int>(top);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     auto* r = new ParticleRecord{};
     r->width = width;
     r->height = height;

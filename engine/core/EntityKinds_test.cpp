@@ -69,6 +69,7 @@ TEST_F(EntityKindsTest, CanvasDrawsOnlyWhatMeetsIt) {
     EXPECT_EQ(drawing.sprites[0].viewX, 4);
     EXPECT_EQ(drawing.sprites[0].viewY, 5);
     c->DrawImage(100, 100, ref, 4, 4, 0, 1.0, kEngineNoColor);  // off the canvas
+    c->DrawImage(2147483647, 0, ref, 2147483647, 4, 0, 1.0, kEngineNoColor);
     c->DrawImage(0, 0, ImageRef{}, 4, 4, 0, 1.0, kEngineNoColor);  // no image
     EXPECT_EQ(drawing.sprites.size(), 1u);
     c->DrawImageCentered(10, 10, ref, 0, 0, 30, 1.0, kEngineNoColor);  // 0 = the canvas's size
@@ -158,6 +159,8 @@ TEST_F(EntityKindsTest, ParticlesAndPoolAndCopy) {
     reinterpret_cast<DWORD*>(image->pixels)[5] = 0xFF112233u;
     CParticleBurstResource* burst = Make<CParticleBurstResource>();
     EXPECT_EQ(burst->Create(3, 10, 10, 4, 4), 0);  // nothing of it on the image
+    EXPECT_EQ(burst->Create(3, 2, 2, 2147483647, 2147483647), 1);  // cut to the 2 x 2 corner
+    EXPECT_EQ(static_cast<ParticleRecord*>(burst->GetPayload()->record)->width, 2);
     ASSERT_EQ(burst->Create(3, -1, -1, 4, 4), 1);  // cut on every side
     auto* record = static_cast<ParticleRecord*>(burst->GetPayload()->record);
     EXPECT_EQ(record->width, 3);
