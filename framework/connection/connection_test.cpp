@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/connection/test_app.h"
@@ -34,7 +37,6 @@ public:
     std::vector<Sent> sent;
     std::deque<Outcome> script;
     DWORD clock = 1000;
-    int bodiesAllocated = 0;
 
     void Answer(int code, const Bytes& body = {}, DWORD elapsedMs = 0) {
         Outcome o;
@@ -604,6 +606,46 @@ TEST_F(ConnectionTest, RefreshTableData) {
     EXPECT_EQ(conn.RefreshTableData(), 0);
     conn.Answer(1000, {1});
     EXPECT_EQ(conn.RefreshTableData(), 0);
+}
+
+// The welfare worker may request while the user-interface thread waits: the exchanges, and the
+// statistics they update, never overlap.
+class SlowConnection : public CGameConnectionCore {
+public:
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+
+protected:
+    bool IsServerConnected() override { return true; }
+    bool ExchangeRequest(int code, const BYTE*, int, bool, DWORD, int& replyCode, BYTE*& replyBody, int& replyLength,
+                         bool&) override {
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        inside.fetch_sub(1);
+        replyCode = code;
+        replyBody = nullptr;
+        replyLength = 0;
+        return true;
+    }
+    void GetMachineId(char* out) override { std::strcpy(out, kMachineId); }
+    DWORD GetTickCount32() override { return 0; }
+};
+
+TEST(ConnectionLock, ExchangesFromTwoThreadsNeverOverlap) {
+    SlowConnection conn;
+    auto requests = [&conn](int code) {
+        for (int i = 0; i < 5; ++i) {
+            CString text;
+            int length = 0, result = 0;
+            BYTE* reply = nullptr;
+            EXPECT_EQ(conn.SendRequestAndWait(text, code, length, nullptr, result, reply, 1), 1);
+            EXPECT_EQ(result, code);  // each thread gets the reply to its own request
+        }
+    };
+    std::thread worker(requests, 214000);
+    requests(201300);
+    worker.join();
+    EXPECT_EQ(conn.overlaps.load(), 0);
 }
 
 }  // namespace
