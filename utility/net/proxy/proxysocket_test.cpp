@@ -123,6 +123,13 @@ TEST_F(ProxySocketTest, SilentProxyTimesOutUnreachableProxyFailsAtOnce) {
     EXPECT_GE(waited, 900u);
     EXPECT_LT(waited, 4000u);
 
+    // Messages dispatched meanwhile do not move the deadline.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, nullptr);
+    start = GetTickCount();
+    EXPECT_FALSE(proxy.ConnectThroughProxy("127.0.0.1", 1, kProxySocks5, "127.0.0.1", silentPort, nullptr, nullptr, 1, 1));
+    KillTimer(nullptr, timer);
+    EXPECT_LT(GetTickCount() - start, 4000u);
+
     // Nothing listens on the port any more.
     Target gone;
     const UINT gonePort = gone.Start();
