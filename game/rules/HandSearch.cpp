@@ -147,6 +147,7 @@ struct CHandSearch::Level {
     int H[kKindCount];
     int U[kKindCount];
     MeldRecord cur[kLevelRecords];
+    int curScore;
     MeldRecord* best;
     int bestCount;
     int bestScore;
@@ -154,7 +155,7 @@ struct CHandSearch::Level {
 
 void CHandSearch::Consider(Level& s, int depth) {
     ++nodes_;
-    const int score = ScoreGroups(s.cur, kLevelRecords);
+    const int score = s.curScore;
     const bool better = s.countFirst
                             ? (depth > s.bestCount || (depth == s.bestCount && score > s.bestScore))
                             : (score > s.bestScore || (score == s.bestScore && depth > s.bestCount));
@@ -188,8 +189,11 @@ void CHandSearch::Descend(Level& s, int depth, int lastKey) {
                 s.U[j] -= dUj;
             }
             s.cur[depth] = r;
+            const int recordScore = ScoreGroups(&r, 1);
+            s.curScore += recordScore;
             Consider(s, depth + 1);
             Descend(s, depth + 1, key);
+            s.curScore -= recordScore;
             std::memset(&s.cur[depth], 0, sizeof(MeldRecord));
             s.H[i] += di;
             s.U[i] += dUi;
@@ -229,6 +233,7 @@ void CHandSearch::SearchLevel(int level, bool countFirst, const int H[kKindCount
     std::memcpy(s.U, U, sizeof s.U);
     ClearRecords(s.cur, kLevelRecords);
     ClearRecords(best, kLevelRecords);
+    s.curScore = 0;
     s.best = best;
     s.bestCount = 0;
     s.bestScore = 0;

@@ -169,17 +169,19 @@ TEST(HandSearch, EvaluateWithTableMelds) {
 }
 
 TEST(HandSearch, WorstBuiltHandStaysInBudget) {
-    // Singles of the 6-point kinds and pairs of the 8-point kinds with tiles to come.
+    // The costliest hand found by a search over hands and unseen counts.
+    const Counts hand{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {12, 2}, {13, 2}, {14, 2}, {15, 2},
+                      {16, 2}, {18, 1}};
+    const int unseen[kKindCount] = {5, 2, 2, 4, 4, 3, 3, 0, 0, 5, 4, 2, 3, 3, 3, 3, 3, 0, 3, 0, 1};
     HandSearchInput in = {};
-    for (int k : {6, 7, 8}) in.hand[k] = 1;
-    for (int k : {12, 13, 14}) in.hand[k] = 2;
-    for (int k = 0; k < kKindCount; ++k) in.unseen[k] = 3;
+    std::memcpy(in.hand, hand.c, sizeof in.hand);
+    std::memcpy(in.unseen, unseen, sizeof in.unseen);
     LogLines log;
     CHandSearch s(in.pengChance, &log);
     HandPotential out;
     s.EvaluateHandPotential(in, out);
     EXPECT_FALSE(s.BudgetHit());
-    EXPECT_GT(s.NodesVisited(), 1000);
+    EXPECT_GT(s.NodesVisited(), 10000);
     EXPECT_TRUE(log.lines.empty());
 
     CHandSearch cut(in.pengChance, &log, 5);

@@ -114,10 +114,12 @@ void BM_EvaluateRandomDeals(benchmark::State& state) {
 BENCHMARK(BM_EvaluateRandomDeals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_EvaluateWorstBuiltHand(benchmark::State& state) {
+    // The costliest hand a hill climb over hands and unseen counts found.
+    const int hand[kKindCount] = {0, 0, 1, 1, 1, 1, 1, 2, 2, 0, 0, 0, 2, 2, 2, 2, 2, 0, 1, 0, 0};
+    const int unseen[kKindCount] = {5, 2, 2, 4, 4, 3, 3, 0, 0, 5, 4, 2, 3, 3, 3, 3, 3, 0, 3, 0, 1};
     HandSearchInput in = {};
-    for (int k : {6, 7, 8}) in.hand[k] = 1;
-    for (int k : {12, 13, 14}) in.hand[k] = 2;
-    for (int k = 0; k < kKindCount; ++k) in.unseen[k] = 3;
+    std::memcpy(in.hand, hand, sizeof hand);
+    std::memcpy(in.unseen, unseen, sizeof unseen);
     NoLog log;
     long nodes = 0;
     for (auto _ : state) {
