@@ -12,7 +12,7 @@ namespace {
 
 const std::size_t kDeflateRead = 32768;
 const std::size_t kDeflateWrite = 4096;
-const std::size_t kInflateRead = 4096;
+const std::size_t kInflateRead = 1u << 20;
 
 bool Deflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out) {
     z_stream z{};
