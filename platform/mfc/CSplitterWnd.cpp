@@ -20,19 +20,29 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
                     parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }
 
-BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* paneClass, SIZE size) {
+BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* paneClass, SIZE size, CCreateContext* context) {
     CObject* object = paneClass ? paneClass->CreateObject() : nullptr;
     auto* pane = dynamic_cast<CWnd*>(object);
     if (!pane) {
         delete object;
         return FALSE;
     }
-    m_owned.push_back(pane);
-    const char* cls = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
+    HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdFromRowCol(row, col)));
+    if (auto* view = dynamic_cast<CView*>(pane)) {
+        // A view deletes itself with its window.
+        view->m_pDocument = context ? context->m_pCurrentDoc : nullptr;
+        if (!view->CreateView(m_hWnd, static_cast<UINT>(IdFromRowCol(row, col)))) {
+            delete view;
+            return FALSE;
+        }
+        view->MoveWindow(0, 0, size.cx, size.cy);
+    } else {
+        m_owned.push_back(pane);
+        const char* cls = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
                                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
-    if (!pane->CreateEx(0, cls, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, size.cx, size.cy, m_hWnd,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdFromRowCol(row, col))))) {
-        return FALSE;
+        if (!pane->CreateEx(0, cls, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, size.cx, size.cy, m_hWnd, id)) {
+            return FALSE;
+        }
     }
     if (row >= 0 && row < GetRowCount()) {
         m_rows[static_cast<size_t>(row)].ideal = size.cy;

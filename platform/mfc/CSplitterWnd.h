@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/mfc/CDC.h"
+#include "platform/mfc/CView.h"
 #include "platform/mfc/CWnd.h"
-
-constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
 class CSplitterWnd : public CWnd {
 public:
@@ -20,8 +19,9 @@ public:
 
     BOOL CreateStatic(CWnd* parent, int rows, int cols, DWORD style = WS_CHILD | WS_VISIBLE,
                       UINT id = AFX_IDW_PANE_FIRST);
-    // Creates the pane of the cell as an object of the class (a CWnd), sized `size` as its ideal.
-    BOOL CreateView(int row, int col, const CRuntimeClass* paneClass, SIZE size);
+    // Creates the pane of the cell as an object of the class (a CWnd; a CView gets the context's
+    // document), sized `size` as its ideal.
+    BOOL CreateView(int row, int col, const CRuntimeClass* paneClass, SIZE size, CCreateContext* context = nullptr);
     // Takes a window made elsewhere as the pane of the cell (it is re-parented to the splitter).
     BOOL SetPane(int row, int col, CWnd* pane);
     CWnd* GetPane(int row, int col) const;
