@@ -1,104 +1,79 @@
-// A flat map from engine ids (never 0) to pointers: open addressing with linear probing in one
-// array, so a look-up among many entities touches one or two cache lines. Ids are spread over
-// the slots by Fibonacci hashing, so runs stay short even for ids handed out in sequence.
+// A map from engine ids (never 0) to pointers. Ids are handed out in sequence and never reused,
+// so they are kept in pages of consecutive ids: a look-up is two array reads, entities made
+// together sit together, and a page is freed as soon as the last id in it is erased.
 #pragma once
 
 #include "platform/compat/compat.h"
 
 #include <cstddef>
-#include <utility>
+#include <memory>
 #include <vector>
 
 template <typename T>
 class CIdMap {
 public:
-    CIdMap() : m_slots(16), m_shift(28) {}
-
     T* Find(DWORD id) const {
-        if (id == 0) return nullptr;
-        for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
-            const Slot& s = m_slots[i];
-            if (s.first == id) return s.second;
-            if (s.first == 0) return nullptr;
-        }
+        std::size_t p = id >> kPageBits;
+        if (id == 0 || p >= m_pages.size() || !m_pages[p]) return nullptr;
+        return m_pages[p]->slots[id & kPageMask];
     }
 
-    // Adds or replaces; id 0 is refused.
+    // Adds or replaces; id 0 and null values are refused.
     void Insert(DWORD id, T* value) {
-        if (id == 0) return;
-        if ((m_count + 1) * 2 > m_slots.size()) Grow();
-        for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
-            Slot& s = m_slots[i];
-            if (s.first == id) {
-                s.second = value;
-                return;
-            }
-            if (s.first == 0) {
-                s = Slot(id, value);
-                ++m_count;
-                return;
-            }
+        if (id == 0 || !value) return;
+        std::size_t p = id >> kPageBits;
+        if (p >= m_pages.size()) m_pages.resize(p + 1);
+        if (!m_pages[p]) m_pages[p].reset(new Page());
+        T*& slot = m_pages[p]->slots[id & kPageMask];
+        if (!slot) {
+            ++m_pages[p]->count;
+            ++m_count;
         }
+        slot = value;
     }
 
     // The value that was stored, null when the id was absent.
     T* Erase(DWORD id) {
-        if (id == 0) return nullptr;
-        std::size_t i = Home(id);
-        while (m_slots[i].first != id) {
-            if (m_slots[i].first == 0) return nullptr;
-            i = (i + 1) & Mask();
-        }
-        T* value = m_slots[i].second;
-        // Backward-shift deletion keeps every probe chain unbroken without tombstones.
-        for (std::size_t j = (i + 1) & Mask(); m_slots[j].first != 0; j = (j + 1) & Mask()) {
-            std::size_t home = Home(m_slots[j].first);
-            if (((j - home) & Mask()) >= ((j - i) & Mask())) {
-                m_slots[i] = m_slots[j];
-                i = j;
-            }
-        }
-        m_slots[i] = Slot(0, nullptr);
+        std::size_t p = id >> kPageBits;
+        if (id == 0 || p >= m_pages.size() || !m_pages[p]) return nullptr;
+        T*& slot = m_pages[p]->slots[id & kPageMask];
+        T* value = slot;
+        if (!value) return nullptr;
+        slot = nullptr;
         --m_count;
+        if (--m_pages[p]->count == 0) m_pages[p].reset();
         return value;
     }
 
     std::size_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
 
-    // The stored values (in slot order).
+    // The stored values in id order.
     std::vector<T*> Values() const {
         std::vector<T*> out;
         out.reserve(m_count);
-        for (const Slot& s : m_slots) {
-            if (s.first) out.push_back(s.second);
+        for (const auto& page : m_pages) {
+            if (!page) continue;
+            for (T* v : page->slots) {
+                if (v) out.push_back(v);
+            }
         }
         return out;
     }
 
     void Clear() {
-        m_slots.assign(16, Slot(0, nullptr));
-        m_shift = 28;
+        m_pages.clear();
         m_count = 0;
     }
 
 private:
-    typedef std::pair<DWORD, T*> Slot;
+    static constexpr unsigned kPageBits = 10;
+    static constexpr DWORD kPageMask = (1u << kPageBits) - 1;
+    struct Page {
+        T* slots[1u << kPageBits] = {};
+        std::size_t count = 0;
+    };
 
-    std::size_t Mask() const { return m_slots.size() - 1; }
-    std::size_t Home(DWORD id) const { return static_cast<std::size_t>((id * 2654435769u) >> m_shift); }
-
-    void Grow() {
-        std::vector<Slot> old(m_slots.size() * 2, Slot(0, nullptr));
-        old.swap(m_slots);
-        --m_shift;
-        m_count = 0;
-        for (const Slot& s : old) {
-            if (s.first) Insert(s.first, s.second);
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    unsigned m_shift;  // 32 - log2 of the slot count
+    std::vector<std::unique_ptr<Page>> m_pages;
     std::size_t m_count = 0;
 };

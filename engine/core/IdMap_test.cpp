@@ -6,8 +6,8 @@
 
 namespace {
 
-// Random inserts and erases against std::map, with ids that collide in the low bits and
-// chains that wrap past the end of the slots.
+// Random inserts and erases against std::map, over ids that share pages and ids far apart, so
+// pages are made, emptied and freed again.
 TEST(IdMapTest, AgreesWithAnOrderedMap) {
     CIdMap<int> map;
     std::map<DWORD, int*> reference;
@@ -18,7 +18,7 @@ TEST(IdMapTest, AgreesWithAnOrderedMap) {
         return seed >> 8;
     };
     for (int round = 0; round < 20000; ++round) {
-        DWORD id = (next() % 64) * 16 + 15 + (next() % 2) * 1024;  // clustered ids
+        DWORD id = (next() % 64) * 16 + 15 + (next() % 3) * 700000;  // clustered ids on a few pages
         int* value = &values[next() % 4096];
         if (next() % 3) {
             map.Insert(id, value);
