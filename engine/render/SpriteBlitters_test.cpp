@@ -409,3 +409,131 @@ TEST(Blitters, SmoothBlendKeepsAnOpaqueDestinationOpaque) {
 }
 
 }  // namespace
+
+namespace {
+
+// The members' own entry points pass their arguments through in the order of the family's
+// interface: each gives the same pixels as blit::Draw with the same arguments.
+TEST(Blitters, EntryPointsPassTheirArgumentsThrough) {
+    std::mt19937 rng(99);
+    std::vector<DWORD> src32(12 * 9);
+    std::vector<BYTE> src8(12 * 9 * 2);
+    std::vector<BYTE> pal(768);
+    for (auto& p : src32) p = rng();
+    for (auto& b : src8) b = BYTE(rng());
+    for (auto& b : pal) b = BYTE(rng());
+    std::vector<DWORD> start(20 * 16, 0x80402010u);
+    for (std::size_t i = 0; i < start.size(); i += 2) start[i] = 0xFF402010u;  // on-opaque members need some
+    blit::Args a;
+    a.dstRow = 20;
+    a.dstHeight = 16;
+    a.clip = {1, 2, 19, 15};
+    a.dstX = 3;
+    a.dstY = 1;
+    a.srcX = 1;
+    a.srcY = 2;
+    a.srcRow = 12;
+    a.srcHeight = 9;
+    a.width = 9;
+    a.height = 6;
+    a.transparent = src8[4];
+    a.palette = pal.data();
+    a.angle = 27.0;
+    a.opacity = 0.7;
+    a.back = 0x20304050;
+    const BlitSourceImage s32 = {src32.data(), 12, 9, 4}, s16 = {src8.data(), 12, 9, 2}, s8 = {src8.data(), 12, 9, 1};
+    using Call = void (*)(DWORD*, const blit::Args&, const BlitSourceImage*);
+    const struct {
+        Member member;
+        Call call;
+    } rows[] = {
+        {Member::ArgbAlpha, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitArgbAlpha(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                           x.clip.bottom, static_cast<const DWORD*>(x.src), x.srcX, x.srcY, x.srcRow, x.srcHeight,
+                           x.width, x.height, x.opacity, x.back);
+         }},
+        {Member::ArgbAlphaOnOpaque, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitArgbAlphaOnOpaque(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                                   x.clip.bottom, static_cast<const DWORD*>(x.src), x.srcX, x.srcY, x.srcRow,
+                                   x.srcHeight, x.width, x.height, x.opacity, x.back);
+         }},
+        {Member::ArgbAlphaRotated, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitArgbAlphaRotated(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                                  x.clip.bottom, static_cast<const DWORD*>(x.src), x.srcX, x.srcY, x.srcRow,
+                                  x.srcHeight, x.width, x.height, x.angle, x.opacity, x.back);
+         }},
+        {Member::ArgbKeyed, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitArgbKeyed(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                           x.clip.bottom, static_cast<const DWORD*>(x.src), x.srcX, x.srcY, x.srcRow, x.srcHeight,
+                           x.width, x.height, x.opacity, x.back);
+         }},
+        {Member::ArgbKeyedRotated, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitArgbKeyedRotated(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                                  x.clip.bottom, static_cast<const DWORD*>(x.src), x.srcX, x.srcY, x.srcRow,
+                                  x.srcHeight, x.width, x.height, x.angle, x.opacity, x.back);
+         }},
+        {Member::IndexAlpha, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitIndexAlpha(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                            x.clip.bottom, static_cast<const BYTE*>(x.src), x.srcX, x.srcY, x.srcRow, x.srcHeight,
+                            x.width, x.height, x.transparent, x.palette, x.opacity, x.back);
+         }},
+        {Member::IndexAlphaOnOpaque, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitIndexAlphaOnOpaque(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top,
+                                    x.clip.right, x.clip.bottom, static_cast<const BYTE*>(x.src), x.srcX, x.srcY,
+                                    x.srcRow, x.srcHeight, x.width, x.height, x.transparent, x.palette, x.opacity,
+                                    x.back);
+         }},
+        {Member::IndexAlphaRotated, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitIndexAlphaRotated(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                                   x.clip.bottom, static_cast<const BYTE*>(x.src), x.srcX, x.srcY, x.srcRow,
+                                   x.srcHeight, x.width, x.height, x.transparent, x.palette, x.angle, x.opacity,
+                                   x.back);
+         }},
+        {Member::Indexed, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitIndexed(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                         x.clip.bottom, static_cast<const BYTE*>(x.src), x.srcX, x.srcY, x.srcRow, x.srcHeight,
+                         x.width, x.height, x.transparent, x.palette, x.opacity, x.back);
+         }},
+        {Member::IndexedRotated, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             BlitIndexedRotated(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                                x.clip.bottom, static_cast<const BYTE*>(x.src), x.srcX, x.srcY, x.srcRow,
+                                x.srcHeight, x.width, x.height, x.transparent, x.palette, x.angle, x.opacity,
+                                x.back);
+         }},
+        {Member::InvertIndexAlpha, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             InvertIndexedRotated(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                                  x.clip.bottom, static_cast<const BYTE*>(x.src), x.srcX, x.srcY, x.srcRow,
+                                  x.srcHeight, x.width, x.height, x.transparent, true, x.angle);
+         }},
+        {Member::InvertArgb, [](DWORD* d, const blit::Args& x, const BlitSourceImage*) {
+             InvertArgbRotated(d, x.dstX, x.dstY, x.dstRow, x.dstHeight, x.clip.left, x.clip.top, x.clip.right,
+                               x.clip.bottom, static_cast<const DWORD*>(x.src), x.srcX, x.srcY, x.srcRow,
+                               x.srcHeight, x.width, x.height, x.angle, x.opacity);
+         }},
+        {Member::ArgbSmooth, [](DWORD* d, const blit::Args& x, const BlitSourceImage* s) {
+             BlitArgbSmooth({d, x.dstRow, x.dstHeight}, *s, x.clip, x.dstX, x.dstY, x.srcX, x.srcY, x.width,
+                            x.height, x.angle, x.opacity, x.back);
+         }},
+        {Member::IndexAlphaSmooth, [](DWORD* d, const blit::Args& x, const BlitSourceImage* s) {
+             BlitIndexAlphaSmooth({d, x.dstRow, x.dstHeight}, *s, x.clip, x.dstX, x.dstY, x.srcX, x.srcY, x.width,
+                                  x.height, x.angle, x.opacity, x.back, x.palette);
+         }},
+        {Member::IndexedSmooth, [](DWORD* d, const blit::Args& x, const BlitSourceImage* s) {
+             BlitIndexedSmooth({d, x.dstRow, x.dstHeight}, *s, x.clip, x.dstX, x.dstY, x.srcX, x.srcY, x.width,
+                               x.height, x.angle, x.opacity, x.back, x.palette);
+         }},
+    };
+    for (const auto& row : rows) {
+        const int bpp = blit::SourceBytesPerPixel(row.member);
+        a.src = bpp == 4 ? static_cast<const void*>(src32.data()) : static_cast<const void*>(src8.data());
+        if (row.member == Member::InvertArgb) a.opacity = 0.7;
+        std::vector<DWORD> viaEntry = start, viaDraw = start;
+        row.call(viaEntry.data(), a, bpp == 4 ? &s32 : bpp == 2 ? &s16 : &s8);
+        a.dst = viaDraw.data();
+        blit::Draw(row.member, a, blit::Impl::Reference);
+        EXPECT_EQ(viaEntry, viaDraw) << blit::MemberName(row.member);
+        EXPECT_NE(viaDraw, start) << blit::MemberName(row.member);
+    }
+}
+
+}  // namespace
