@@ -1,0 +1,297 @@
+#include "framework/frame/GameFrameWnd.h"
+
+#include "framework/app/CommWaitDlg.h"
+#include "framework/app/GameApp.h"
+#include "framework/connection/GameConnection.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/skin/SkinLibrary.h"
+#include "utility/base/Log.h"
+#include "utility/net/PostedRecords.h"
+
+namespace {
+
+CGameConnection* Connection() {
+    CGameApp* app = GetGameApp();
+    return app ? app->GetConnection() : nullptr;
+}
+
+DWORD WindowValue(HWND window) { return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window)); }
+
+const DWORD kAddToTitle = 0x8000;  // the frame style bit that puts the document name in the caption
+
+}  // namespace
+
+CGameFrameWnd::CGameFrameWnd() : m_core(*this) {}
+
+CGameFrameWnd::~CGameFrameWnd() = default;
+
+BOOL CGameFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!CWnd::PreCreateWindow(cs)) return FALSE;
+    cs.style &= ~static_cast<LONG>(kAddToTitle);
+    return TRUE;
+}
+
+BOOL CGameFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (message) {
+    case WM_CREATE:
+        SkinWindow(m_hWnd, 128);
+        m_core.OnCreate();
+        *result = 0;
+        return TRUE;
+    case WM_CLOSE:
+        OnClose();
+        *result = 0;
+        return TRUE;
+    case WM_DESTROY:
+        m_core.OnDestroy();
+        if (AfxGetMainWnd() == this) ::PostQuitMessage(0);
+        break;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam));
+        break;
+    case WM_TIMER:
+        m_core.OnTimer(wParam);
+        break;
+    case WM_COPYDATA:
+        OnCopyData(wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        *result = Default();
+        return TRUE;
+    case WM_SERVER_MESSAGE:
+        OnServerMessage(wParam, lParam);
+        *result = 0;
+        return TRUE;
+    case FRAME_MSG_TABLE_HANDED_OVER:
+        if (CGameApp* app = GetGameApp()) m_core.OnTableHandedOver(app->Records().GetNoticePeriod());
+        *result = 0;
+        return TRUE;
+    case FRAME_MSG_ENTER_GAME:
+        m_core.OnEnterGame();
+        *result = 0;
+        return TRUE;
+    default:
+        break;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+void CGameFrameWnd::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data) {
+    CGameApp* app = GetGameApp();
+    if (!app) return;
+    DWORD kind = 0;
+    std::vector<BYTE> record;
+    if (!app->HallLink().TakeFrameRecord(wParam, data, kind, record)) return;
+    std::string problem;
+    if (!HandleHallRecord(kind, record, app->Records(), WindowValue(app->HallLink().GetHallWindow()), *this, problem))
+        WriteLog("Hall record of kind %lu not used: %s", static_cast<unsigned long>(kind), problem.c_str());
+}
+
+void CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam) {
+    MessageOrigin* origin = nullptr;
+    PacketRecord* packet = nullptr;
+    if (!TakePostedRecords(wParam, lParam, &origin, &packet)) {
+        WriteLog("Server message refused: its records are not ours");
+        return;
+    }
+    const ServerRoute route =
+        m_core.OnServerMessage(origin->connectionId, static_cast<DWORD>(packet->code), packet->body,
+                               packet->length > 0 ? static_cast<std::size_t>(packet->length) : 0, ::GetTickCount());
+    if (route == ServerRoute::Disconnected) OnDisconnected();
+    FreePacketBody(packet);
+    delete packet;
+    delete origin;
+}
+
+void CGameFrameWnd::OnDisconnected() {
+    CGameApp* app = GetGameApp();
+    if (!app) return;
+    m_core.OnDisconnected(app->Records().GetPlaceName(), app->Records().GetRoomName());
+}
+
+void CGameFrameWnd::OnPlayerLeftGame(const PlayerLeftRecord& record) {
+    CGameApp* app = GetGameApp();
+    m_core.OnPlayerLeftGame(app ? app->Records().GetChairPlayerDisplayName(record.chair) : std::string());
+}
+
+int CGameFrameWnd::ConfirmLeave() {
+    CGameApp* app = GetGameApp();
+    const bool forbidden = app && app->Records().IsLeaveForbidden();
+    const CountdownBox box = LeaveConfirmationBox(forbidden);
+    // FIXME: the modal count-down box; until it exists a message box asks the same question.
+    const int answer = ::MessageBoxA(m_hWnd, box.text.c_str(), app ? app->GetTitleText().GetString() : "",
+                                     forbidden ? MB_OK | MB_ICONINFORMATION : MB_OKCANCEL | MB_ICONQUESTION);
+    return LeaveConfirmed(forbidden, answer == IDCANCEL ? 2 : 1);
+}
+
+int CGameFrameWnd::GetSeatPanelHeight() {
+    CGameApp* app = GetGameApp();
+    if (!app) return 0;
+    return SeatPanelHeight(app->IsSmallScreen() != 0, app->Records().IsRoomTypeBit3(), app->GetLookerOnFlag(),
+                           app->GetChairCount());
+}
+
+void CGameFrameWnd::OnClose() {
+    CGameApp* app = GetGameApp();
+    if (!app || RunCloseRoad(app->GetLookerOnFlag(), app->Records().IsRoomTypeBit6(), *this)) DestroyWindow();
+}
+
+void CGameFrameWnd::OnSize(UINT type) {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!::GetVersionExA(&version) || !FitsToWorkArea(type == SIZE_MAXIMIZED, version.dwMajorVersion)) return;
+    RECT work;
+    if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+    const RECT r = MaximizedFrameRect(work, ::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
+    SetWindowPos(HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+}
+
+bool CGameFrameWnd::MainWindowExists() {
+    CWnd* main = AfxGetMainWnd();
+    return main && ::IsWindow(main->GetSafeHwnd());
+}
+
+void CGameFrameWnd::RestoreAndResize() {
+    ShowWindow(SW_RESTORE);
+    RECT r;
+    GetWindowRect(&r);
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+}
+
+bool CGameFrameWnd::HallWindowExists() {
+    CGameApp* app = GetGameApp();
+    return app && ::IsWindow(app->HallLink().GetHallWindow());
+}
+
+bool CGameFrameWnd::IsStandaloneMode() {
+    CGameApp* app = GetGameApp();
+    return app && app->IsStandaloneMode();
+}
+
+bool CGameFrameWnd::IsTableTimerRunning() {
+    CGameApp* app = GetGameApp();
+    return app && app->IsTableTimerRunning();
+}
+
+int CGameFrameWnd::GetLookerOnFlag() {
+    CGameApp* app = GetGameApp();
+    return app ? app->GetLookerOnFlag() : 0;
+}
+
+void CGameFrameWnd::SetDisconnectedWhilePlaying(int flag) {
+    // FIXME: the application keeps the flag for the exit record but offers no way to set it yet.
+    WriteLog("Disconnected while playing: %d", flag);
+}
+
+void CGameFrameWnd::CloseConnection() {
+    if (CGameApp* app = GetGameApp()) app->CloseConnection();
+}
+
+DWORD CGameFrameWnd::GetConnectionId() {
+    CGameConnection* connection = Connection();
+    return connection ? connection->GetConnectionId() : 0;
+}
+
+void CGameFrameWnd::DispatchNotification(DWORD code, const BYTE*, std::size_t length) {
+    // FIXME: the notification handler of the game; until it exists the message is only logged.
+    WriteLog("Notification %lu (%lu bytes) has no handler yet", static_cast<unsigned long>(code),
+             static_cast<unsigned long>(length));
+}
+
+void CGameFrameWnd::ShowCountdownBoxModeless(const CountdownBox& box) {
+    // FIXME: the modeless count-down box; until it exists the text shows in the wait dialog for
+    // the box's seconds and the frame closes when they have passed, as the box would.
+    ShowStatusTextFor(box.text, box.seconds);
+    SetTimer(FRAME_TIMER_DELAYED_CLOSE, static_cast<UINT>(box.seconds) * 1000u);
+}
+
+void CGameFrameWnd::ShowStatusText(const std::string& text, int show) {
+    if (CGameApp* app = GetGameApp()) app->ShowStatusText(text.c_str(), show);
+}
+
+void CGameFrameWnd::ShowStatusTextFor(const std::string& text, int seconds) {
+    if (CGameApp* app = GetGameApp()) app->ShowStatusTextFor(text.c_str(), seconds);
+}
+
+void CGameFrameWnd::LoadChairPortraits() {
+    // FIXME: the application's portrait lists (CPortraitImages) are not wired yet.
+}
+
+bool CGameFrameWnd::EnterGame(std::string& failure) {
+    CGameConnection* connection = Connection();
+    if (!connection) {
+        failure = "与服务器连接断开。";
+        return false;
+    }
+    CString text;
+    const int entered = connection->EnterGame(text);
+    failure = text.GetString();
+    return entered == 1;
+}
+
+void CGameFrameWnd::MarkGameEntered() {
+    if (CGameApp* app = GetGameApp()) app->Records().SetGameEntered();
+}
+
+void CGameFrameWnd::ReportRoundTrip() {
+    if (CGameConnection* connection = Connection()) connection->ReportRoundTrip();
+}
+
+void CGameFrameWnd::QueueNoticeDownload() {
+    // FIXME: the notice download (web links and activities) is not built yet.
+}
+
+void CGameFrameWnd::ApplySkin(const std::string& path) {
+    SkinSwitch(path.c_str(), 1);
+    OnSkinChanged();
+}
+
+bool CGameFrameWnd::LeaveCostsPenalty() {
+    CGameConnection* connection = Connection();
+    return connection && connection->QueryLeaveGame() == 1;
+}
+
+int CGameFrameWnd::LeaveTable(std::string& refusal) {
+    CGameApp* app = GetGameApp();
+    CGameConnection* connection = Connection();
+    if (!app || !connection) return 0;
+    CString text;
+    const int refused = connection->LeaveTable(text, app->GetUserId(), app->GetChair());
+    refusal = text.GetString();
+    return refused;
+}
+
+void CGameFrameWnd::SendLeaveTable() {
+    CGameApp* app = GetGameApp();
+    CGameConnection* connection = Connection();
+    if (app && connection) connection->SendLeaveTable(app->GetUserId(), app->GetChair());
+}
+
+void CGameFrameWnd::ShowRefusal(const std::string& text) {
+    // FIXME: the modal count-down box (5 seconds); a message box until it exists.
+    CGameApp* app = GetGameApp();
+    ::MessageBoxA(m_hWnd, text.c_str(), app ? app->GetTitleText().GetString() : "", MB_OK | MB_ICONINFORMATION);
+}
+
+void CGameFrameWnd::ReportExitToHall() {
+    if (CGameApp* app = GetGameApp()) app->ReportExitToHall(m_hWnd);
+}
+
+void CGameFrameWnd::StopCommThread() {
+    if (CGameApp* app = GetGameApp()) app->StopCommThread();
+}
+
+void CGameFrameWnd::OnLookerOnEntered(const PlayerRecord& record) {
+    // FIXME: the player list's AddPlayer and the chat pane's notice, once the panes exist.
+    WriteLog("Looker-on %d entered", static_cast<int>(record.userId));
+}
+
+void CGameFrameWnd::OnPlayerLeft(const PlayerLeftRecord& record, bool sendLeave) {
+    if (sendLeave) {
+        if (CGameConnection* connection = Connection()) connection->SendLeaveTable(record.userId, record.chair);
+    }
+    EndTableSession();
+    OnPlayerLeftGame(record);
+}
+
+void CGameFrameWnd::OnGameRecord(const BYTE* data, std::size_t length) {
+    SendMessage(FRAME_MSG_HALL_RECORD_7, reinterpret_cast<WPARAM>(data), static_cast<LPARAM>(length));
+}

@@ -1,0 +1,94 @@
+// CGameFrameWnd: the framework's main window. The game derives its frame from it and adds its
+// panes. What the frame decides lives in CGameFrameCore; this class is the window around it.
+// FIXME: the base becomes CFrameWnd (with the empty document and view) once the class library
+// has the frame window and the document template.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/frame/GameFrameCore.h"
+#include "framework/hall/HallDispatch.h"
+#include "platform/mfc/CWnd.h"
+
+class CGameFrameWnd : public CWnd, protected IFrameHost, protected ICloseSteps, protected IHallRecordHandler {
+public:
+    CGameFrameWnd();
+    ~CGameFrameWnd() override;
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+
+    // Overridables of the frame, in their order.
+    virtual CWnd* GetDialogBar() { return nullptr; }
+    virtual CWnd* GetTableView() { return nullptr; }
+    virtual CWnd* GetChatView() { return nullptr; }
+    virtual CWnd* GetPlayerView() { return nullptr; }
+    virtual CWnd* GetSafeBoxWindow() { return nullptr; }
+    void OnHallRecord13(const BYTE*, std::size_t) override {}
+    virtual void OnSkinChanged() {}
+    virtual void OnDisconnected();
+    virtual void OnPlayerLeftGame(const PlayerLeftRecord& record);
+    int ConfirmLeave() override;
+    virtual int GetSeatPanelHeight();
+    virtual void StartTimer5(int seconds) { m_core.StartTimer5(seconds); }
+    virtual void StartLatencyReport() { StartTimer5(kLatencyReportSeconds); }
+
+    BOOL IsActive() const { return m_core.IsActive() ? TRUE : FALSE; }
+    void SetActive(BOOL active) { m_core.SetActive(active != FALSE); }
+
+protected:
+    // IFrameHost.
+    UINT_PTR SetFrameTimer(UINT_PTR id, UINT ms) override { return SetTimer(id, ms); }
+    void KillFrameTimer(UINT_PTR id) override { KillTimer(id); }
+    void PostToFrame(UINT message) override { PostMessage(message); }
+    void SendToFrame(UINT message) override { SendMessage(message); }
+    bool MainWindowExists() override;
+    void PostQuit() override { ::PostQuitMessage(0); }
+    void Minimize() override { ShowWindow(SW_MINIMIZE); }
+    void RestoreAndResize() override;
+    bool HallWindowExists() override;
+    bool IsStandaloneMode() override;
+    bool IsTableTimerRunning() override;
+    int GetLookerOnFlag() override;
+    void SetDisconnectedWhilePlaying(int flag) override;
+    void CloseConnection() override;
+    DWORD GetConnectionId() override;
+    void DispatchNotification(DWORD code, const BYTE* body, std::size_t length) override;
+    void EndTableSession() override {}
+    void ShowCountdownBoxModeless(const CountdownBox& box) override;
+    void ShowStatusText(const std::string& text, int show) override;
+    void ShowStatusTextFor(const std::string& text, int seconds) override;
+    void Pause(unsigned ms) override { ::Sleep(ms); }
+    void LoadChairPortraits() override;
+    bool EnterGame(std::string& failure) override;
+    void MarkGameEntered() override;
+    void ReportRoundTrip() override;
+    void QueueNoticeDownload() override;
+    void ClearTableIdleTimer() override {}
+    void ApplySkin(const std::string& path) override;
+
+    // ICloseSteps.
+    bool LeaveCostsPenalty() override;
+    int LeaveTable(std::string& refusal) override;
+    void SendLeaveTable() override;
+    void ShowRefusal(const std::string& text) override;
+    void ReportExitToHall() override;
+    void StopCommThread() override;
+
+    // IHallRecordHandler.
+    bool IsFrameActive() override { return m_core.IsActive(); }
+    void OnTableHandedOver() override { PostMessage(FRAME_MSG_TABLE_HANDED_OVER); }
+    void OnLookerOnEntered(const PlayerRecord& record) override;
+    void OnPlayerLeft(const PlayerLeftRecord& record, bool sendLeave) override;
+    void OnGameRecord(const BYTE* data, std::size_t length) override;
+
+    CGameFrameCore& Core() { return m_core; }
+
+private:
+    void OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
+    void OnServerMessage(WPARAM wParam, LPARAM lParam);
+    void OnClose();
+    void OnSize(UINT type);
+
+    CGameFrameCore m_core;
+};
