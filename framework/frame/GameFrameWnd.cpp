@@ -21,30 +21,36 @@ const DWORD kAddToTitle = 0x8000;  // the frame style bit that puts the document
 
 }  // namespace
 
+IMPLEMENT_DYNCREATE(CGameDoc)
+IMPLEMENT_DYNCREATE(CGameView)
+IMPLEMENT_DYNCREATE(CGameFrameWnd)
+
 CGameFrameWnd::CGameFrameWnd() : m_core(*this) {}
 
 CGameFrameWnd::~CGameFrameWnd() = default;
 
 BOOL CGameFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
-    if (!CWnd::PreCreateWindow(cs)) return FALSE;
+    if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
     cs.style &= ~static_cast<LONG>(kAddToTitle);
     return TRUE;
 }
 
+int CGameFrameWnd::OnCreate(CREATESTRUCTA* cs) {
+    if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    SkinWindow(m_hWnd, 128);
+    m_core.OnCreate();
+    return 0;
+}
+
+void CGameFrameWnd::ActivateFrame(int cmdShow) {
+    ::SetMenu(m_hWnd, nullptr);
+    CFrameWnd::ActivateFrame(cmdShow);
+}
+
 BOOL CGameFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
-    case WM_CREATE:
-        SkinWindow(m_hWnd, 128);
-        m_core.OnCreate();
-        *result = 0;
-        return TRUE;
-    case WM_CLOSE:
-        OnClose();
-        *result = 0;
-        return TRUE;
     case WM_DESTROY:
         m_core.OnDestroy();
-        if (AfxGetMainWnd() == this) ::PostQuitMessage(0);
         break;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam));
@@ -71,7 +77,7 @@ BOOL CGameFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     default:
         break;
     }
-    return CWnd::OnWndMsg(message, wParam, lParam, result);
+    return CFrameWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
 void CGameFrameWnd::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data) {
@@ -131,7 +137,7 @@ int CGameFrameWnd::GetSeatPanelHeight() {
 
 void CGameFrameWnd::OnClose() {
     CGameApp* app = GetGameApp();
-    if (!app || RunCloseRoad(app->GetLookerOnFlag(), app->Records().IsRoomTypeBit6(), *this)) DestroyWindow();
+    if (!app || RunCloseRoad(app->GetLookerOnFlag(), app->Records().IsRoomTypeBit6(), *this)) CFrameWnd::OnClose();
 }
 
 void CGameFrameWnd::OnSize(UINT type) {

@@ -1,22 +1,36 @@
-// CGameFrameWnd: the framework's main window. The game derives its frame from it and adds its
-// panes. What the frame decides lives in CGameFrameCore; this class is the window around it.
-// FIXME: the base becomes CFrameWnd (with the empty document and view) once the class library
-// has the frame window and the document template.
+// CGameFrameWnd: the framework's main window, with the empty document and view of the
+// single-document template. The game derives its frame from it and adds its panes in
+// OnCreateClient. What the frame decides lives in CGameFrameCore; this class is the window
+// around it.
 #pragma once
 
 #include <windows.h>
 
 #include "framework/frame/GameFrameCore.h"
 #include "framework/hall/HallDispatch.h"
-#include "platform/mfc/CWnd.h"
+#include "platform/mfc/CFrameWnd.h"
 
-class CGameFrameWnd : public CWnd, protected IFrameHost, protected ICloseSteps, protected IHallRecordHandler {
+class CGameDoc : public CDocument {
+    DECLARE_DYNCREATE(CGameDoc)
+public:
+    BOOL OnNewDocument() override { return CDocument::OnNewDocument(); }
+};
+
+class CGameView : public CView {
+    DECLARE_DYNCREATE(CGameView)
+};
+
+class CGameFrameWnd : public CFrameWnd, protected IFrameHost, protected ICloseSteps, protected IHallRecordHandler {
+    DECLARE_DYNCREATE(CGameFrameWnd)
 public:
     CGameFrameWnd();
     ~CGameFrameWnd() override;
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    int OnCreate(CREATESTRUCTA* cs) override;
+    void OnClose() override;
+    void ActivateFrame(int cmdShow = -1) override;
 
     // Overridables of the frame, in their order.
     virtual CWnd* GetDialogBar() { return nullptr; }
@@ -87,7 +101,6 @@ protected:
 private:
     void OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
     void OnServerMessage(WPARAM wParam, LPARAM lParam);
-    void OnClose();
     void OnSize(UINT type);
 
     CGameFrameCore m_core;
