@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "utility/net/PostedRecords.h"
@@ -128,6 +129,39 @@ TEST_F(CommThreadFixture, ServerMessagesGoToTheTargetOnlyOnceItIsSet) {
     EXPECT_TRUE(frame.tookOurs);
     // The early pair was freed by the thread, not kept for later.
     EXPECT_FALSE(IsPostedRecords(reinterpret_cast<WPARAM>(early), reinterpret_cast<LPARAM>(earlyRecord)));
+}
+
+std::string g_skinFile;
+CString TestSkinPath() { return CString(g_skinFile.c_str()); }
+
+TEST(GameCommThread, WaitBarTakesTheSkinColours) {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    g_skinFile = std::string(folder) + "lc_skin_test.ini";
+    ::WritePrivateProfileStringA("CommColors", "WaitBarfg", "255", g_skinFile.c_str());
+    ::WritePrivateProfileStringA("CommColors", "WaitBarbg", "46 70 26", g_skinFile.c_str());
+    ::WritePrivateProfileStringA("BitmapResource", "CommDlgBK", "missing.bmp", g_skinFile.c_str());
+    CCommWaitDlg::SetSkinPathSource(&TestSkinPath);
+    CGameCommThread* thread = CGameCommThread::Start();
+    CCommWaitDlg::SetSkinPathSource(nullptr);
+    ASSERT_NE(thread, nullptr);
+    const COLORREF(&bands)[band::kBands] = thread->WaitDialog().WaitBar().Bands();
+    // "255" stands for all three channels; "46 70 26" is 0x1A462E. The strip runs from the start,
+    // so its bands are those colours turned by some steps.
+    COLORREF expected[band::kBands];
+    band::ComputeBands(0xFFFFFF, 0x1A462E, expected);
+    COLORREF seen[band::kBands];
+    std::copy(bands, bands + band::kBands, seen);
+    bool rotation = false;
+    for (int k = 0; k < band::kBands && !rotation; ++k) {
+        rotation = true;
+        for (int i = 0; i < band::kBands; ++i) {
+            rotation = rotation && seen[(i + k) % band::kBands] == expected[i];
+        }
+    }
+    EXPECT_TRUE(rotation);
+    CGameCommThread::Stop(thread);
+    ::DeleteFileA(g_skinFile.c_str());
 }
 
 TEST(GameCommThread, StoppingTwiceDoesNothingTheSecondTime) {
