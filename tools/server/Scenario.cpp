@@ -57,11 +57,10 @@ CScenario::CScenario() {
         s.SendRaw(std::string(4, '\0') + s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r)));
     });
     On(TEST_BREAK, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        // The broken frame and the good reply in one write.
         std::string bad = s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r));
         bad[bad.size() - 1] ^= 0x55;
-        s.SendRaw(bad);
-        Sleep(50);
-        s.Reply(o, kTestReplyOk, Body(r));
+        s.SendRaw(bad + s.Frames(PIECE_REPLY, o.sequence, kTestReplyOk, Body(r)));
     });
 }
 

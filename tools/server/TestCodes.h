@@ -9,7 +9,7 @@ enum : long {
                            // notifications of that code with the payload
     TEST_DROP = 900004,    // send half of the reply's frame, then close the connection
     TEST_CLOSE = 900005,   // close the connection without a reply
-    TEST_BREAK = 900006,   // reply with a frame whose CRC-32 is wrong, then reply 10 properly
+    TEST_BREAK = 900006,   // a reply frame whose CRC-32 is wrong and a proper reply 10, in one write
     TEST_JAM = 900007,     // send a frame length of 0, then reply 10 properly
     // body [int32 request code][int32 reply code][reply body]: from now on this session answers
     // that request code with that reply (reply code 0: no answer at all). Replies 10.

@@ -271,17 +271,21 @@ bool CQepClientSock::OnReadable() {
         return true;
     }
     const CFrameReceiver::Context context{static_cast<DWORD>(m_socket), GetConnectionId()};
-    const CFrameReceiver::Result r = peer->receiver.Process(context, *this);
-    if (r == CFrameReceiver::Result::Ok) return true;
-    WriteLog("connection %lu: %s", static_cast<unsigned long>(context.connectionId), peer->receiver.GetLastError());
-    if (r == CFrameReceiver::Result::Fatal) {
-        // The stream cannot be cut any more: report it once and shut the connection.
+    // Each broken frame is reported; the complete frames behind it are handled now, not at
+    // the next read, so a reply that follows one is not left waiting for more data.
+    for (;;) {
+        const CFrameReceiver::Result r = peer->receiver.Process(context, *this);
+        if (r == CFrameReceiver::Result::Ok) return true;
+        WriteLog("connection %lu: %s", static_cast<unsigned long>(context.connectionId),
+                 peer->receiver.GetLastError());
         OnSocketError();
-        m_streamBroken = true;
-        shutdown(m_socket, SD_BOTH);
-        return true;
+        if (r == CFrameReceiver::Result::Fatal) {
+            // The stream cannot be cut any more: it was reported once; shut the connection.
+            m_streamBroken = true;
+            shutdown(m_socket, SD_BOTH);
+            return true;
+        }
     }
-    return false;
 }
 
 int CQepClientSock::OnWritable() {

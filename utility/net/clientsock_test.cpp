@@ -166,7 +166,7 @@ TEST_F(ClientSockTest, LargeMessagesWaitForTheSocketToTakeThem) {
 
 TEST_F(ClientSockTest, LateReplyIsNotTheNextRequestsAnswer) {
     ASSERT_TRUE(Connect());
-    EXPECT_EQ(Request(TEST_DELAY, Le32(600) + "late", 100), "<failed timedOut=1>");
+    EXPECT_EQ(Request(TEST_DELAY, Le32(1500) + "late", 100), "<failed timedOut=1>");
     EXPECT_EQ(Request(TEST_ECHO, "second", 5000), "second");
     EXPECT_EQ(Request(TEST_ECHO, "third", 5000), "third");
     // The late reply arrived with no one waiting and was no protocol break.
