@@ -223,7 +223,7 @@ void CEntitySystem::CompleteApplyParts(ApplyRecord& rec, bool send, bool destroy
     }
     if (send && rec.params.message.code) {
         EngineMessage message = rec.params.message;
-        rec.params.message = EngineMessage{0, nullptr, 0};
+        rec.params.message = EngineMessage{0, nullptr, 0, 0};
         DispatchMessage(message, 0);
     }
     bool passedOn = false;
@@ -264,7 +264,7 @@ void CEntitySystem::Cancel(ApplyRecord& rec, int dropMode) {
     if ((dropMode & 0xFF) != 0) {
         // A dropped message's data is freed with it, whatever the drop mode.
         rec.params.message.code = 0;
-        FreeMessageData(rec.params.message.data);
+        if (!rec.params.message.borrowed) FreeMessageData(rec.params.message.data);
         rec.params.message.data = nullptr;
     }
 }

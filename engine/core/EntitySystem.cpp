@@ -38,7 +38,7 @@ int CControlRecord::SetEventHandler(int n, int code, DWORD target, void* handler
     if (n < 0 || n >= kHandlerSlots) return 0;
     if (!m_handlers) m_handlers.reset(new EngineMessage[kHandlerSlots]());
     int old = m_handlers[n].code;
-    m_handlers[n] = EngineMessage{code, handlerData, target};
+    m_handlers[n] = EngineMessage{code, handlerData, target, handlerData ? 1 : 0};
     if (entity) {
         if (n != 0) {
             if (!entity->GetPickable()) entity->SetPickable(1);
@@ -103,7 +103,9 @@ CEntitySystem::~CEntitySystem() {
         m_sound->CloseMusic();
         m_sound->DisableSamples();
     }
-    for (EngineMessage& m : m_queue) FreeMessageData(m.data);
+    for (EngineMessage& m : m_queue) {
+        if (!m.borrowed) FreeMessageData(m.data);
+    }
     m_queue.clear();
     for (auto& rec : m_pending) {
         if (rec->id && rec->params.ownsData) FreeMessageData(rec->params.data);
@@ -377,10 +379,12 @@ int CEntitySystem::Deliver(const EngineMessage& message) {
     CControlRecord* control = FindControl(message.target);
     if (!control || !control->owner) {
         // Nobody will ever own the data: free it here.
-        FreeMessageData(message.data);
+        if (!message.borrowed) FreeMessageData(message.data);
         return control ? 1 : 0;
     }
-    if (control->NotifyOwner(message.code, message.data) && message.data) FreeMessageData(message.data);
+    if (control->NotifyOwner(message.code, message.data) && message.data && !message.borrowed) {
+        FreeMessageData(message.data);
+    }
     return 1;
 }
 

@@ -27,10 +27,13 @@ void* AllocMessageData(std::size_t size);
 void FreeMessageData(void* data);
 
 // {code, data, target control id}; code 0 means no message, target 0 the engine core.
+// Data of a handler slot is borrowed: the slot keeps it for every later event, so no receiver
+// or queue frees it (a drain must check `borrowed` too).
 struct EngineMessage {
     std::int32_t code;
     void* data;
     DWORD target;
+    std::int32_t borrowed = 0;
 };
 
 // Control flags.

@@ -11,9 +11,10 @@ class Target : public CCoreObject {
 public:
     int OnEvent(EngineMessage* m) override {
         got.push_back(m->code);
-        if (m->data) std::memcpy(&last, m->data, sizeof last);  // read during the call only
+        if (m->data && readsRecord) std::memcpy(&last, m->data, sizeof last);  // during the call only
         return answer;
     }
+    bool readsRecord = true;
     std::vector<int> got;
     MouseEventRecord last{};
     int answer = 1;
@@ -203,6 +204,24 @@ TEST_F(MouseControlTest, PopupDeletingItselfOnClick) {
     EXPECT_EQ(system.GetCoreObjectCount(), objects - 1);
     mouse->OnPointerMove(51, 50);  // nothing left to hover
     EXPECT_EQ(mouse->Record().hoveredId, 0u);
+}
+
+TEST_F(MouseControlTest, HandlerDataIsBorrowedNotFreed) {
+    // The slot's own data reaches the receiver every time; answering 1 never frees it (a second
+    // event would otherwise read freed memory, and the slot would be freed twice).
+    CResourceObject* e = nullptr;
+    Target* a = Control(50, 50, &e);
+    a->readsRecord = false;
+    static char label[] = "slot data";
+    a->GetControlRecord()->SetEventHandler(kEventMove, 1, a->GetControlId(), label);
+    void* heap = AllocMessageData(8);
+    a->GetControlRecord()->SetEventHandler(kEventEnter, 2, 0, heap);  // queued for the core
+    mouse->OnPointerMove(50, 50);
+    mouse->OnPointerMove(51, 50);
+    mouse->OnPointerMove(52, 50);
+    EXPECT_EQ(std::count(a->got.begin(), a->got.end(), 1), 3);
+    EXPECT_EQ(Drain(), std::vector<int>{2});  // the drain leaves borrowed data alone
+    FreeMessageData(heap);
 }
 
 TEST_F(MouseControlTest, WheelGoesToTheFocusControl) {

@@ -64,7 +64,7 @@ protected:
         std::vector<int> out;
         for (EngineMessage m = system.PopEngineMessage(); m.code; m = system.PopEngineMessage()) {
             out.push_back(m.code);
-            FreeMessageData(m.data);
+            if (!m.borrowed) FreeMessageData(m.data);
         }
         return out;
     }
