@@ -64,6 +64,28 @@ TEST_F(ResourceManagerTest, KindsOfExtensions) {
     EXPECT_EQ(manager.GetCategory(RSHash(".png")), RSHash(".imge"));
 }
 
+TEST(ResourceNames, HashesOfKindsTypesAndNames) {
+    struct Case {
+        const char* text;
+        DWORD rs, js, h31; // 0: not checked
+    } cases[] = {
+        {".imge", 0x53485754u, 0x3d84aff5u, 0x02b99a30u},
+        {"button.imge", 0x16b76bd6u, 0x697b206du, 0x946a223eu},
+        {".pps", 0x602174b1u, 0, 0},
+        {".quad", 0x6d507d8du, 0, 0},
+        {".sound", 0x1f280915u, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RSHash(c.text), c.rs) << c.text;
+        if (c.js) {
+            EXPECT_EQ(JSHash(c.text), c.js) << c.text;
+        }
+        if (c.h31) {
+            EXPECT_EQ(Hash31(c.text), c.h31) << c.text;
+        }
+    }
+}
+
 TEST_F(ResourceManagerTest, SharedFirstHashGoesToTheNextFreeHash) {
     for (const char* f : {"a", "b", "c"}) platform.files.Put(f, {'x'});
     EXPECT_EQ(manager.RegisterEntry(100, 200, 300, "a", 0, 1, 1, 0, 0), 100u);
