@@ -36,7 +36,8 @@ void CGameFrameCore::OnTimer(UINT_PTR id) {
         m_host.QueueNoticeDownload();
         break;
     case FRAME_TIMER_DELAYED_CLOSE:
-        Stop(m_delayedClose);
+        m_host.KillFrameTimer(FRAME_TIMER_DELAYED_CLOSE);
+        m_delayedClose = 0;
         if (m_active && m_host.MainWindowExists()) m_host.PostToFrame(FRAME_MSG_CLOSE);
         break;
     case FRAME_TIMER_SKIN_APPLY: {

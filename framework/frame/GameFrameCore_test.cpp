@@ -127,6 +127,12 @@ TEST(GameFrameCore, PlayerLeftClosesAfterThreeSecondsOnlyWhileActive) {
     idle.OnPlayerLeftGame("name");
     idle.OnTimer(FRAME_TIMER_DELAYED_CLOSE);
     EXPECT_EQ(inactive.log.back(), "kill 3");
+
+    // A delayed close that the window started itself is stopped on its first tick as well.
+    Host window;
+    CGameFrameCore other(window);
+    other.OnTimer(FRAME_TIMER_DELAYED_CLOSE);
+    EXPECT_EQ(window.log, (Log{"kill 3", "post 16"}));
 }
 
 TEST(GameFrameCore, TableEntryStepsAndTheNoticePeriod) {
