@@ -138,4 +138,20 @@ TEST(Startup, EightFieldsOfferTheHall) {
     EXPECT_TRUE(HasLine(log, "client ended: 1"));
 }
 
+TEST(Startup, EightFieldsAndYesStartTheHallWithAnEmptyLine) {
+    std::string note = std::string(LC_HALL_EXE) + ".launched";
+    ::DeleteFileA(note.c_str());
+    std::vector<std::string> log = RunHall("--fields 8 --answer-box yes");
+    EXPECT_TRUE(HasLine(log, "box answered: yes"));
+    EXPECT_TRUE(HasLine(log, "client ended: 1"));
+    std::string line;
+    for (int i = 0; i < 500 && line.empty(); ++i) {  // the hall the client started may still run
+        std::ifstream in(note);
+        std::getline(in, line);
+        ::Sleep(10);
+    }
+    EXPECT_EQ(line.rfind("started with the command line", 0), 0u) << line;
+    ::DeleteFileA(note.c_str());
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 // the client with the hall's quoted command line and logs every message and record it receives.
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--answer-box yes|no] [--close-after-attach] [--timeout SECONDS]
-// It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window).
+// It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window). Started
+// without arguments (the client offering the hall), it only notes that in EXE.launched beside itself.
 #include <windows.h>
 
 #include <cstdio>
@@ -203,11 +204,26 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// Started without arguments (as the client starts the hall it offers): notes it beside the program.
+int NoteLaunchedByClient() {
+    char self[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string note = std::string(self) + ".launched";
+    if (FILE* f = std::fopen(note.c_str(), "a")) {
+        std::fprintf(f, "started with the command line [%s]\n", ::GetCommandLineA());
+        std::fclose(f);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    if (__argc <= 1 && std::strchr(::GetCommandLineA(), ' ') == nullptr) {
+        return NoteLaunchedByClient();
+    }
     if (!ParseOptions(__argc, __argv)) {
-        ::MessageBoxA(nullptr, "usage: lc_standin_hall --client EXE --log FILE [options]", "lc_hall", MB_OK);
+        ::MessageBoxA(nullptr, "usage: lc_standin_hall --client EXE --log FILE [options]", "lc_standin_hall", MB_OK);
         return 2;
     }
     if (!g_options.log.empty()) {
