@@ -127,6 +127,18 @@ TEST_F(ChatFixture, EmoticonPictureStandsBeforeTheText) {
     ::DeleteFileA(path.c_str());
 }
 
+TEST_F(ChatFixture, AppendingScrollsToTheEnd) {
+    edit.MoveWindow(0, 0, 200, 40);
+    for (int i = 0; i < 40; ++i) {
+        edit.AppendMarkup("<c=255>line\r\n");
+    }
+    EXPECT_GT(edit.GetFirstVisibleLine(), 20);
+    edit.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(edit.GetFirstVisibleLine(), 0);
+    edit.AppendMarkup("");  // nothing appended, but still scrolled
+    EXPECT_GT(edit.GetFirstVisibleLine(), 20);
+}
+
 TEST_F(ChatFixture, EmptyTextAppendsNothing) {
     edit.AppendMarkup("");
     edit.AppendMarkup(nullptr);
