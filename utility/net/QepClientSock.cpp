@@ -172,9 +172,12 @@ int CQepClientSock::Open(SOCKET socket, HWND notifyWindow, DWORD notifyThread, i
 }
 
 bool CQepClientSock::WaitThreadReady(DWORD threadId) {
+    // Until the worker has a message queue, posts to it fail; a worker that already ended
+    // (it could not make its window) fails the wait at once.
     bool posted = false;
+    const HANDLE stops[2] = {m_quitEvent, m_thread};
     for (int i = 0; i < 51 && !posted; ++i) {
-        if (WaitForSingleObject(m_quitEvent, 100) == WAIT_OBJECT_0) return false;
+        if (WaitForMultipleObjects(2, stops, FALSE, i == 0 ? 0 : 100) != WAIT_TIMEOUT) return false;
         posted = PostThreadMessageA(threadId, QEP_WM_READY, 0, 0) != 0;
     }
     if (!posted) return false;

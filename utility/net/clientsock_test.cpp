@@ -252,6 +252,15 @@ TEST_F(ClientSockTest, ReopenGetsANewIdAndRefusedConnectFails) {
     EXPECT_EQ(m_sock->Connect("no-such-host.invalid", m_port, 2, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, 0), 0);
 }
 
+TEST_F(ClientSockTest, OpenFailsWhenTheWorkerCannotMakeItsWindow) {
+    CQepClientSock::UnregisterSocketWindowClass();
+    EXPECT_EQ(m_sock->Connect("127.0.0.1", m_port, 5, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, 0), 0);
+    EXPECT_EQ(m_sock->GetConnectionId(), 0u);
+    ASSERT_TRUE(CQepClientSock::RegisterSocketWindowClass());
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_ECHO, "window", 5000), "window");
+}
+
 TEST_F(ClientSockTest, AttachTakesAConnectedSocketUnderAnEmptyPeerKey) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
