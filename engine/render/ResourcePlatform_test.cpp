@@ -77,14 +77,31 @@ TEST(SystemCursorLoader, LoadsCursorFilesByGbkPath) {
     EXPECT_EQ(SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "没有.cur"), nullptr);
 }
 
+// The message box of this process: other test programs may show boxes on the same desktop.
+BOOL CALLBACK FindOwnBox(HWND wnd, LPARAM found) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    wchar_t cls[16] = {};
+    GetClassNameW(wnd, cls, 16);
+    if (pid != GetCurrentProcessId() || std::wstring(cls) != L"#32770" || !IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+HWND FindOwnMessageBox() {
+    HWND found = nullptr;
+    EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 TEST(SystemResourceAlerts, ShowsTheGbkTextInAnOkBox) {
-    // Another thread reads the box's text and presses its OK button.
+    // Another thread reads the box's text and presses its OK button. It keeps looking until the box
+    // is there (a loaded machine may take seconds to show it); the box blocks until it is closed.
     std::atomic<bool> seen{false};
     std::wstring text;
     std::thread closer([&] {
-        for (int i = 0; i < 500 && !seen; ++i) {
-            HWND box = FindWindowW(L"#32770", L"");
-            if (box) {
+        for (int i = 0; i < 6000 && !seen; ++i) {
+            if (HWND box = FindOwnMessageBox()) {
                 wchar_t buffer[256] = {};
                 GetDlgItemTextW(box, 0xFFFF, buffer, 256);
                 text = buffer;
