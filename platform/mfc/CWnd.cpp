@@ -1,6 +1,7 @@
 #include "platform/mfc/CWnd.h"
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,12 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
         return wnd;
     }
     std::lock_guard<std::mutex> lock(g_mapLock);
+    if (g_temporary.size() >= 256) {
+        // Forget the temporary objects of windows that are gone.
+        for (auto it = g_temporary.begin(); it != g_temporary.end();) {
+            it = ::IsWindow(it->first.second) ? std::next(it) : g_temporary.erase(it);
+        }
+    }
     std::unique_ptr<CWnd>& temp = g_temporary[KeyOf(hWnd)];
     if (!temp) {
         temp.reset(new CWnd);
