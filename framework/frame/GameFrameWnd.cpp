@@ -87,8 +87,12 @@ void CGameFrameWnd::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data) {
     std::vector<BYTE> record;
     if (!app->HallLink().TakeFrameRecord(wParam, data, kind, record)) return;
     std::string problem;
-    if (!HandleHallRecord(kind, record, app->Records(), WindowValue(app->HallLink().GetHallWindow()), *this, problem))
-        WriteLog("Hall record of kind %lu not used: %s", static_cast<unsigned long>(kind), problem.c_str());
+    const bool used =
+        HandleHallRecord(kind, record, app->Records(), WindowValue(app->HallLink().GetHallWindow()), *this, problem);
+    // A record that was used may still have held less than it announced.
+    if (!problem.empty())
+        WriteLog("Hall record of kind %lu %s: %s", static_cast<unsigned long>(kind), used ? "used" : "not used",
+                 problem.c_str());
 }
 
 void CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam) {
