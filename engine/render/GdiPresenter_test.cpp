@@ -57,8 +57,10 @@ public:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "RenderPresenterTest";
         RegisterClassA(&wc);
-        hwnd = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "render", WS_POPUP | WS_VISIBLE, 10, 10, w, h,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+        // Topmost so that nothing covers it, never activated so that it takes no other test's focus.
+        hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, wc.lpszClassName, "render",
+                               WS_POPUP, 10, 10, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
         Pump();
     }
