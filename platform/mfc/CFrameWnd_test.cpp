@@ -37,8 +37,11 @@ TEST(CSingleDocTemplate, MakesTheFrameWithItsViewAsTheMainWindow) {
     CWinApp app("test");
     g_framesDeleted = g_viewsDeleted = 0;
     g_refuse = false;
-    CSingleDocTemplate docTemplate(1, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame), RUNTIME_CLASS(TestView));
-    CDocument* doc = docTemplate.OpenDocumentFile(SW_HIDE);
+    app.m_nCmdShow = SW_HIDE;
+    app.AddDocTemplate(
+        new CSingleDocTemplate(1, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame), RUNTIME_CLASS(TestView)));
+    app.OnFileNew();
+    CDocument* doc = app.GetDocTemplate()->GetDocument();
     ASSERT_NE(doc, nullptr);
     auto* frame = dynamic_cast<TestFrame*>(app.m_pMainWnd);
     ASSERT_NE(frame, nullptr);

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "platform/mfc/CSingleDocTemplate.h"
 #include "platform/mfc/CWinThread.h"
 
 class CWinApp : public CWinThread {
@@ -15,6 +18,15 @@ public:
     const char* m_pszAppName = nullptr;  // message box caption; the program's file name when null
     int m_nCmdShow = SW_SHOWNORMAL;
 
+    // Takes the document template over; OnFileNew opens its document (frame shown with m_nCmdShow).
+    void AddDocTemplate(CSingleDocTemplate* docTemplate) { m_docTemplate.reset(docTemplate); }
+    void OnFileNew() {
+        if (m_docTemplate) {
+            m_docTemplate->OpenDocumentFile(m_nCmdShow);
+        }
+    }
+    CSingleDocTemplate* GetDocTemplate() const { return m_docTemplate.get(); }
+
     HICON LoadIcon(UINT id) const;
     HCURSOR LoadStandardCursor(const char* name) const { return ::LoadCursorA(nullptr, name); }
     void BeginWaitCursor() { m_savedCursor = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)); }
@@ -22,6 +34,7 @@ public:
 
 private:
     HCURSOR m_savedCursor = nullptr;
+    std::unique_ptr<CSingleDocTemplate> m_docTemplate;
 };
 
 CWinApp* AfxGetApp();
