@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <random>
 #include <string>
@@ -299,6 +300,89 @@ TEST(ScreenRenderer, CanvasesPointsAndParticlesAreDrawn) {
     EXPECT_EQ(px[29 * 40 + 0], 0xFFFEFEFEu);  // particle at (1 - 1, 30 - 1)
     EXPECT_EQ(px[30 * 40 + 5], 0xFFFEFEFEu);
     EXPECT_EQ(px[29 * 40 + 2], 0xFF000000u);
+}
+
+TEST(ScreenRenderer, BackgroundModesAndTheCache) {
+    for (DWORD flags : {0u, 1u}) {
+        Scene s(4, 4);
+        ImageRes* im = s.resources.AddImage(5, nullptr, 2, 2, 1);
+        const DWORD c[4] = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+        std::memcpy(im->pixels, c, sizeof c);
+        ASSERT_EQ(s.renderer.SetBackgroundImage(5, 0, 0, 2, 2, flags), 999999);
+        ASSERT_EQ(s.renderer.Render(1, nullptr), 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(s.presenter.screen[y * 4 + x], c[(y / 2) * 2 + x / 2]) << flags << " " << x << "," << y;
+        // With the cache the picture is kept: changing the image shows only after a redraw of the cache.
+        std::fill(reinterpret_cast<DWORD*>(im->pixels), reinterpret_cast<DWORD*>(im->pixels) + 4, 0xFF0000AAu);
+        s.renderer.InvalidateAll();
+        ASSERT_EQ(s.renderer.Render(2, nullptr), 0);
+        EXPECT_EQ(s.presenter.screen[0], flags ? c[0] : 0xFF0000AAu) << flags;
+        s.renderer.ScrollView(0, 0);  // a view change redraws the cache
+        s.renderer.InvalidateAll();
+        ASSERT_EQ(s.renderer.Render(3, nullptr), 0);
+        EXPECT_EQ(s.presenter.screen[0], 0xFF0000AAu) << flags;
+    }
+    Scene s(4, 4);
+    s.renderer.SetBackgroundColor(RGB(9, 9, 9), 0);
+    EXPECT_EQ(s.renderer.SetBackgroundMode(3), 999999);
+    ASSERT_EQ(s.renderer.Render(1, nullptr), 0);
+    for (DWORD p : s.presenter.screen) EXPECT_EQ(p, 0u);  // an unknown mode draws black
+}
+
+TEST(ScreenRenderer, DisplayModesAreStoredByCode) {
+    Scene s(4, 4);
+    EXPECT_EQ(s.renderer.SetDisplayMode(4096), 0);
+    EXPECT_EQ(s.renderer.DisplayParameter(0), 1);
+    EXPECT_EQ(s.renderer.DisplayParameter(1), 256);
+    EXPECT_EQ(s.renderer.DisplayParameter(2), 8);
+    s.renderer.SetDisplayMode(77);  // unknown: unchanged
+    EXPECT_EQ(s.renderer.DisplayParameter(0), 1);
+    s.renderer.SetDisplayMode(0);
+    EXPECT_EQ(s.renderer.DisplayParameter(0), 0);
+}
+
+int g_steppedTo = -1;
+int StepForTest(SequenceState* state, DWORD now) {
+    g_steppedTo = int(now);
+    state->sourceX = 2;  // the second frame of the strip
+    return 0;
+}
+
+TEST(ScreenRenderer, ImageReferencesStepThroughTheCoreAndPicturesWithoutIdDrawNothing) {
+    Scene s(8, 8);
+    s.renderer.SetBackgroundColor(0, 0);
+    s.renderer.SetSequenceStepper(&StepForTest);
+    ImageRes* strip = s.resources.AddImage(3, nullptr, 4, 2, 1);
+    DWORD* px = reinterpret_cast<DWORD*>(strip->pixels);
+    for (int i = 0; i < 8; ++i) px[i] = (i % 4) < 2 ? 0xFF110000u : 0xFF00AA00u;
+    SequenceState state{};
+    state.imageId = 3;
+    state.width = 2;
+    state.height = 2;
+    state.flags = kSequenceRendererSteps;
+    Entity& e = s.Picture(3, 1, 0, 4, 4, 2, 2, 1);  // a picture of image id 0 first: nothing
+    ASSERT_EQ(s.renderer.Render(1, nullptr), 0);
+    EXPECT_EQ(s.presenter.screen[3 * 8 + 3], 0xFF000000u);
+    e.payload.typeCode = kKindSequence;
+    e.payload.record = &state;
+    s.renderer.InvalidateAll();
+    ASSERT_EQ(s.renderer.Render(42, nullptr), 0);
+    EXPECT_EQ(g_steppedTo, 42);
+    EXPECT_EQ(s.presenter.screen[3 * 8 + 3], 0xFF00AA00u);  // opaque picture copied
+}
+
+TEST(ScreenRenderer, FixedLayersConvertScreenPointsUnscrolled) {
+    Scene s(40, 30);
+    POINT p;
+    s.renderer.ScreenToLayer(&p, 3, 5, 6);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 6);
+    s.renderer.ScreenToLayer(&p, 9, 5, 6);  // no such layer: the point unchanged
+    EXPECT_EQ(p.x, 5);
+    s.renderer.LayerToScreen(&p, 1, 7, 8);
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 8);
 }
 
 // The picture presented with dirty rectangles equals, pixel for pixel, the same frame drawn in
