@@ -49,9 +49,19 @@ LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, bool scale, std::u
         const __m128i sa = _mm_srli_epi32(s, 24);
         const __m128i draw = _mm_xor_si128(_mm_cmpeq_epi32(sa, zero), _mm_set1_epi32(-1));
         if (_mm_movemask_epi8(draw) == 0) continue;
+        // Four opaque pixels at full opacity onto four pixels that are not clear: each colour
+        // channel becomes (s * 255) >> 8, which is s - 1 for s above 0, and the alpha 255.
+        const __m128i da0 = _mm_srli_epi32(d, 24);
+        if (!scale && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255))) == 0xFFFF &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(da0, zero)) == 0) {
+            const __m128i c = _mm_and_si128(_mm_subs_epu8(s, _mm_set1_epi8(1)), colorMask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(c, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+            continue;
+        }
         // a = scale ? (sa * o) >> 8 : sa, one 32-bit lane per pixel (the product fits 16 bits).
         const __m128i a = scale ? _mm_srli_epi32(_mm_mullo_epi16(sa, vo), 8) : sa;
-        const __m128i da = _mm_srli_epi32(d, 24);
+        const __m128i da = da0;
         // The alpha of each pixel in all four of its 16-bit channel lanes.
         const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
         const __m128i aLo = _mm_unpacklo_epi32(a2, a2);

@@ -92,6 +92,34 @@ void RunMember(benchmark::State& state, blit::Member member, blit::Impl impl, do
     SetRate(state, sz.w, sz.h);
 }
 
+// Alpha over with a sprite-shaped source: an opaque disc with a soft rim and a clear outside.
+void BM_AlphaOverSprite(benchmark::State& state) {
+    const Size sz = kSizes[state.range(0)];
+    std::vector<DWORD> src(std::size_t(sz.w) * sz.h);
+    std::mt19937 rng(4);
+    const double rx = sz.w / 2.0, ry = sz.h / 2.0;
+    for (int y = 0; y < sz.h; ++y)
+        for (int x = 0; x < sz.w; ++x) {
+            const double dx = (x - rx) / rx, dy = (y - ry) / ry, d = dx * dx + dy * dy;
+            const DWORD alpha = d < 0.8 ? 255 : d < 1.0 ? 128 : 0;
+            src[std::size_t(y) * sz.w + x] = (rng() & 0xFFFFFF) | (alpha << 24);
+        }
+    std::vector<DWORD> dst = RandomPixels(src.size(), false);
+    blit::Args a;
+    a.dst = dst.data();
+    a.dstRow = a.srcRow = a.width = sz.w;
+    a.dstHeight = a.srcHeight = a.height = sz.h;
+    a.clip = {0, 0, sz.w, sz.h};
+    a.src = src.data();
+    for (auto _ : state) {
+        blit::Draw(blit::Member::ArgbAlpha, a, blit::DefaultImpl());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    SetRate(state, sz.w, sz.h);
+}
+BENCHMARK(BM_AlphaOverSprite)->DenseRange(0, 2)->MinTime(0.05);
+
 void BM_OpaqueRowCopy(benchmark::State& state) {
     // Whole rows, one memcpy each.
     const Size sz = kSizes[state.range(0)];
