@@ -1,10 +1,13 @@
 #include "framework/logic/GameTableLogic.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
 #include "utility/base/LeReader.h"
+#include "utility/base/Log.h"
 #include "utility/base/RandomId.h"
 #include "utility/base/System.h"
 
@@ -112,6 +115,7 @@ void CGameTableLogic::Reset(int full) {
         std::memset(params_, 0, sizeof params_);
         secondGameValue_ = gameCounter_ = firstChair_ = gameValue_ = 0;
         roundStart_ = Now();
+        std::fill(gameBuffer_.begin(), gameBuffer_.end(), std::uint8_t{0});
     }
     std::memset(gameId_, 0, sizeof gameId_);
     std::memset(dice_, 0, sizeof dice_);
@@ -1015,6 +1019,112 @@ int CGameTableLogic::CountActivePlayers() const {
 void CGameTableLogic::SetGameId(const char* id) {
     std::memset(gameId_, 0, sizeof gameId_);
     if (id) std::strncpy(gameId_, id, sizeof gameId_ - 1);
+}
+
+}  // namespace lc
+
+namespace lc {
+
+void CGameTableLogic::LogLine(const char* text) const { WriteLogText(text); }
+
+bool CGameTableLogic::CheckSimulatedBlock(const void* block, int size, int count, const char* what) const {
+    if (block && size >= 0 && count >= 0 && count <= chairCount_ &&
+        static_cast<std::size_t>(size) >= SimulatedBlockSize(count))
+        return true;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s：数据块无效，长度%d，人数%d，需要%d字节。", what, size, count,
+                  static_cast<int>(SimulatedBlockSize(count < 0 || count > chairCount_ ? 0 : count)));
+    LogLine(line);
+    return false;
+}
+
+bool CGameTableLogic::HasGameRow(int row, const char* what) const {
+    const std::size_t rowBytes = static_cast<std::size_t>(chairCount_) * kGameRowEntrySize;
+    if (IsValidChair(row) && (static_cast<std::size_t>(row) + 1) * rowBytes <= gameBuffer_.size()) return true;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s：行号%d超出范围。", what, row);
+    LogLine(line);
+    return false;
+}
+
+void CGameTableLogic::FillSimulatedUser(UserInfoRecord& r, int chair) const {
+    const std::string name = GetDefaultName(chair);
+    std::memset(r.name, 0, sizeof r.name);
+    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+    std::memset(r.secondName, 0, sizeof r.secondName);
+    r.silver = 1000;
+    r.score = 100;
+}
+
+int CGameTableLogic::SimulatePlayers(void* block, int size, int a, int b) {
+    if (!block || size < static_cast<int>(kSimChairIntsOffset)) {
+        CheckSimulatedBlock(nullptr, size, 0, "模拟玩家");
+        return 0;
+    }
+    auto* p = static_cast<std::uint8_t*>(block);
+    const int count = Get(p, kSimCountOffset);
+    if (!CheckSimulatedBlock(block, size, count, "模拟玩家")) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == b || Get(p, kSimChairIntsOffset + 4 * i) <= 0) continue;
+        std::uint8_t* at = p + kSimRecordsOffset + i * UserInfoRecord::kWireSize;
+        UserInfoRecord r;
+        DecodeRecord(at, UserInfoRecord::kWireSize, r);
+        r.flags = rng_->Next() % 100 >= 90 ? 1 : 0;
+        r.status = rng_->Next() & 1;
+        r.portrait = rng_->Next() % 107;
+        r.netSpeed = rng_->Next() % 91 + 10;
+        r.clothing = rng_->Next() % 186;
+        if (r.status == 1 && r.clothing < 1) r.clothing = 1;
+        FillSimulatedUser(r, i);
+        r.level = GetLevel(100, levelUnit_);
+        std::memset(r.counts, 0, sizeof r.counts);
+        WriteRecord(r, at, UserInfoRecord::kWireSize);
+    }
+    return StoreGameRow(a, block, size, count, b);
+}
+
+int CGameTableLogic::StoreGameRow(int a, const void* block, int size, int count, int row) {
+    if (!CheckSimulatedBlock(block, size, count, "保存对局行")) return 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(chairCount_) * kGameRowEntrySize;
+    if (gameBuffer_.empty()) gameBuffer_.assign(static_cast<std::size_t>(std::max(GetGameBufferSize(a), 0)), 0);
+    if (!HasGameRow(row, "保存对局行")) return 0;
+    std::uint8_t* out = gameBuffer_.data() + row * rowBytes;
+    std::memset(out, 0, rowBytes);
+    const auto* p = static_cast<const std::uint8_t*>(block);
+    for (int j = 0; j < count; ++j) {
+        UserInfoRecord r;
+        DecodeRecord(p + kSimRecordsOffset + j * UserInfoRecord::kWireSize, UserInfoRecord::kWireSize, r);
+        std::uint8_t* e = out + j * kGameRowEntrySize;
+        Put(e, 0, r.status);
+        Put(e, 4, r.portrait);
+        Put(e, 8, r.clothing);
+    }
+    return 1;
+}
+
+int CGameTableLogic::BuildSimulatedResult(int row, void* block, int size) {
+    if (gameBuffer_.empty()) return 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(chairCount_) * kGameRowEntrySize;
+    if (!HasGameRow(row, "模拟结果") || !CheckSimulatedBlock(block, size, chairCount_, "模拟结果")) return 0;
+    const std::size_t need = SimulatedBlockSize(chairCount_);
+    auto* p = static_cast<std::uint8_t*>(block);
+    std::memset(p, 0, need);
+    Put(p, kSimCountOffset, chairCount_);
+    const std::uint8_t* entries = gameBuffer_.data() + row * rowBytes;
+    for (int i = 0; i < chairCount_; ++i) {
+        Put(p, kSimChairIntsOffset + 4 * i, 1);
+        const std::uint8_t* e = entries + i * kGameRowEntrySize;
+        UserInfoRecord r{};
+        r.status = Get(e, 0);
+        r.portrait = Get(e, 4);
+        r.clothing = Get(e, 8);
+        r.flags = rng_->Next() % 100 >= 90 ? 1 : 0;
+        r.netSpeed = rng_->Next() % 91 + 10;
+        FillSimulatedUser(r, i);
+        WriteRecord(r, p + kSimRecordsOffset + i * UserInfoRecord::kWireSize, UserInfoRecord::kWireSize);
+    }
+    FillTableBlock(p + need, size - static_cast<int>(need), row, 0);
+    return 1;
 }
 
 }  // namespace lc

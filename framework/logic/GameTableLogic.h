@@ -13,6 +13,7 @@
 #include "framework/logic/GameEndRecord.h"
 #include "framework/logic/TableHelpers.h"
 #include "framework/logic/TableRandom.h"
+#include "framework/logic/UserInfoRecord.h"
 
 namespace lc {
 
@@ -72,6 +73,13 @@ constexpr std::size_t kGameHeaderSize = 36;
 constexpr std::size_t kResultLineSize = 116;
 constexpr std::size_t kScoreEntrySize = 52;
 constexpr std::size_t kScoreEntriesOffset = 20;
+// The block of simulated players: a count at byte 8, one int per chair from byte 12 (positive:
+// the chair is taken) and one 136-byte user info record per chair from byte 64.
+constexpr std::size_t kSimCountOffset = 8;
+constexpr std::size_t kSimChairIntsOffset = 12;
+constexpr std::size_t kSimRecordsOffset = 64;
+// One entry of a game buffer row: the status, portrait and clothing number of a user record.
+constexpr std::size_t kGameRowEntrySize = 32;
 
 class CGameTableLogic {
 public:
@@ -210,7 +218,16 @@ public:
     virtual void GetLossReductionOdds(int& chance, int stepOdds[4], int reductions[4]) const;
     virtual int ListReducedLosses(int* ids, int* amounts) const;
     virtual int GetStartRecordValue() const { return 120; }
+    virtual int GetGameBufferSize(int) const { return chairCount_ * chairCount_ * static_cast<int>(kGameRowEntrySize); }
     virtual std::string GetDefaultName(int chair) const;
+    // Fills the records of the taken chairs other than b with a simulated player, then stores
+    // the block in row b of the game buffer. 0 when the block is refused.
+    virtual int SimulatePlayers(void* block, int size, int a, int b);
+    // Row `row` of the game buffer := the kept values of the block's count user records.
+    virtual int StoreGameRow(int a, const void* block, int size, int count, int row);
+    // A block of simulated players for every chair from row `row` of the game buffer; the bytes
+    // after the user records go to FillTableBlock. 0 without a game buffer or room.
+    virtual int BuildSimulatedResult(int row, void* block, int size);
     virtual int GetSharedState() const;
     virtual int CountActivePlayers() const;
 
@@ -250,6 +267,12 @@ public:
     // The game-end record of an unfinished game that the game hands over (index -1: none).
     void SetSavedResult(std::unique_ptr<GameEndRecord> record, int index);
     const GameEndRecord* SavedResult() const { return saved_.get(); }
+    // The game buffer (empty until StoreGameRow first runs).
+    const std::vector<std::uint8_t>& GameBuffer() const { return gameBuffer_; }
+    // Size of a block of simulated players for count chairs.
+    static std::size_t SimulatedBlockSize(int count) {
+        return kSimRecordsOffset + static_cast<std::size_t>(count < 0 ? 0 : count) * UserInfoRecord::kWireSize;
+    }
 
 protected:
     std::uint32_t Now() const { return clock_->TickCount(); }
@@ -257,6 +280,8 @@ protected:
     int ChairCopyUserId(int chair) const { return copies_[Clamp(chair)].ints[0]; }
     CTableRandom& Random() const { return *rng_; }
     ITableClock& Clock() const { return *clock_; }
+    // One line of the table's log.
+    virtual void LogLine(const char* text) const;
 
 private:
     struct ChairState {
@@ -276,6 +301,9 @@ private:
     bool AnySecondFlag(int bits) const;
     void PlayerValues(int* score, int* silver) const;
     void FreeSavedRecord();
+    bool CheckSimulatedBlock(const void* block, int size, int count, const char* what) const;
+    bool HasGameRow(int row, const char* what) const;
+    void FillSimulatedUser(UserInfoRecord& r, int chair) const;
 
     const int tableNumber_, baseValue_, levelUnit_, chairCount_, optionBits_, further_, counterLimit_;
     CTableRandom* rng_;
@@ -303,6 +331,7 @@ private:
     bool keeperChanged_ = false;
     std::unique_ptr<GameEndRecord> saved_;
     int savedIndex_ = -1;
+    std::vector<std::uint8_t> gameBuffer_;
     int sharedState_ = 0;
     mutable std::mutex playersLock_;
     mutable std::mutex sharedLock_;
