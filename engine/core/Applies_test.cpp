@@ -216,6 +216,59 @@ TEST_F(AppliesTest, PassIsNotReentered) {
     EXPECT_EQ(system.GetActiveApplyCount(), 0);
 }
 
+TEST_F(AppliesTest, PauseAndResumeOperations) {
+    CResourceObject* e = Node();
+    DWORD move = core->ApplyMove(e, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    Pass();
+    EXPECT_EQ(e->GetX(), 1);
+    core->PauseApply(move, 0);  // deferred: takes effect at the next pass, before its step
+    Pass();
+    EXPECT_EQ(e->GetX(), 1);
+    EXPECT_EQ(system.FindActiveApply(move)->pauseMarker, move);  // marker 0 stores the own id
+    Pass();
+    EXPECT_EQ(e->GetX(), 1);
+    EXPECT_EQ(system.ResumeAppliesOn(e->GetId()), 1);
+    Pass();
+    EXPECT_EQ(e->GetX(), 2);
+    EXPECT_EQ(system.PauseAppliesOn(e->GetId(), 77), 1);
+    EXPECT_EQ(system.FindActiveApply(move)->pauseMarker, 77u);
+    Pass();
+    EXPECT_EQ(e->GetX(), 2);
+    ApplyRecord resume;
+    resume.flags = kDeferResumeEntity;
+    resume.successor = e->GetId();
+    system.QueueDeferred(resume);
+    Pass();  // resumed: the next tick is one interval later
+    EXPECT_EQ(e->GetX(), 2);
+    Pass();
+    EXPECT_EQ(e->GetX(), 3);
+    ApplyRecord pause;
+    pause.flags = kDeferPauseEntity;
+    pause.successor = e->GetId();
+    system.QueueDeferred(pause);
+    Pass();
+    EXPECT_EQ(system.FindActiveApply(move)->paused, 1);
+    core->CancelEntityApplies(e->GetId(), 7, 1);
+    Pass();
+    EXPECT_EQ(system.HasApplyOn(e->GetId()), 0);
+
+    // A sequence head added with a pause marker waits until its head is resumed.
+    DWORD seq = core->NewSequenceId();
+    ApplyParams p;
+    InitApplyParams(&p, 30, 5, nullptr, core->GetControlId());
+    system.AddApplyBlock(0, p, TickStep, seq, 0, 9, 2);
+    Pass();
+    Pass();
+    EXPECT_TRUE(Got().empty());
+    ApplyRecord head;
+    head.flags = kDeferResumeSequenceHead;
+    head.sequence = seq;
+    system.QueueDeferred(head);
+    Pass();
+    Pass();
+    EXPECT_EQ(Got(), std::vector<int>{5});
+}
+
 TEST_F(AppliesTest, UsualSceneBurst) {
     // Fade in, move, fade out and destroy a picture in a chain of Events, released by the start.
     CResourceObject* e = Node(0, 0);

@@ -128,6 +128,32 @@ TEST_F(EngineObjectTest, CanvasCreatorsShareTheTextRenderer) {
     EXPECT_EQ(core->AttachChild(node, c, kLinkMove), 1);
 }
 
+TEST_F(EngineObjectTest, ViewAndResourceForwarding) {
+    renderer->InitScreen(nullptr, 1024, 768);
+    EXPECT_EQ(core->GetScreenWidth(), 1024);
+    EXPECT_EQ(core->GetScreenHeight(), 768);
+    core->SetViewCenter(100, 200);
+    ViewRect v;
+    EXPECT_EQ(core->GetViewRect(&v)->centerX, 100);
+    EXPECT_EQ(core->GetResourceManager(), &resources);
+    resources.AddImage(51, "known", 4, 4, 1);
+    EXPECT_EQ(core->FindOrRegisterImage("dir\\known.pps", nullptr, 0, 1), 51u);
+    EXPECT_TRUE(resources.registered.empty());  // found by the file's base name
+    core->FindOrRegisterImage("dir\\other.pps", nullptr, 0, 0);
+    EXPECT_EQ(resources.registered.back().substr(0, 29), "dir\\other.pps|other|.imge|01|");
+    EXPECT_EQ(core->RegisterCursor("c\\hand.cur", "", 1), 1);
+    EXPECT_EQ(core->RegisterPalette("p.quad", 1), 1);
+    CResourceObject* e = Node();
+    CControlRecord* c = system.ApplyControl(e->GetId(), 0);
+    EXPECT_EQ(c->SetEventHandlerOffset(3, 100, 0, nullptr), 0);
+    EXPECT_EQ(c->GetEventHandler(3)->code, 103);
+    c->Clear();
+    EXPECT_EQ(e->GetControlId(), 0u);
+    EXPECT_EQ(e->GetPickable(), 0);
+    EXPECT_EQ(c->GetEventHandler(3)->code, 103);  // the table stays
+    EXPECT_EQ(system.RemoveChildEntity(99999, 1), 0);
+}
+
 TEST_F(EngineObjectTest, MessagesToParentAndControls) {
     auto* parent = CreateEngineObject(system, new RecordingObject);
     auto* child = CreateEngineObject(system, new RecordingObject);

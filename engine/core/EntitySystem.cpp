@@ -356,21 +356,35 @@ void CEntitySystem::EraseControl(CControlRecord* control) {
         }
     }
     control->entity = nullptr;
-    DWORD id = control->id;
+    // Found by the record itself: a cleared record no longer carries its id.
+    auto it = m_controls.find(control->id);
+    if (it == m_controls.end() || it->second.get() != control) {
+        it = std::find_if(m_controls.begin(), m_controls.end(),
+                          [control](const auto& kv) { return kv.second.get() == control; });
+    }
+    if (it == m_controls.end()) return;
+    const DWORD key = it->first;
     if (CEngineObject* owner = control->owner) {
         control->owner = nullptr;
         if (owner->GetControlRecord() == control) owner->SetControlRecord(nullptr);
         UnregisterCoreObject(owner);
     }
-    auto it = m_controls.find(id);
-    if (it != m_controls.end()) {
+    // The owner's release may have erased other records: look this one up again.
+    it = m_controls.find(key);
+    if (it != m_controls.end() && it->second.get() == control) {
         it->second->FreeData();
         m_controls.erase(it);
     }
 }
 
 void CEntitySystem::DeleteAllControls() {
-    while (!m_controls.empty()) DeleteControl(m_controls.begin()->first);
+    while (!m_controls.empty()) {
+        auto first = m_controls.begin();
+        CControlRecord* record = first->second.get();
+        DeleteControl(first->first);
+        // Always progress, whatever the record's owner did.
+        if (!m_controls.empty() && m_controls.begin()->second.get() == record) m_controls.erase(m_controls.begin());
+    }
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
