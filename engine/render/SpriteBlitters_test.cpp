@@ -109,22 +109,15 @@ class BlitForms : public ::testing::TestWithParam<int> {};
 TEST_P(BlitForms, FastFormsMatchTheReferenceOverRandomBlits) {
     const Member member = static_cast<Member>(GetParam());
     std::mt19937 rng(20261218u + GetParam());
-    std::uint32_t foldScalar = 0, foldSimd = 0, foldReference = 0;
-    int changed = 0;
     for (int n = 0; n < 1500; ++n) {
         std::mt19937 again = rng;
         const Outcome scalar = RunBoth(member, rng, Impl::Reference, Impl::Scalar);
         const Outcome simd = RunBoth(member, again, Impl::Reference, Impl::Simd);
         ASSERT_TRUE(scalar.same) << blit::MemberName(member) << " scalar, case " << n;
         ASSERT_TRUE(simd.same) << blit::MemberName(member) << " simd, case " << n;
-        foldReference = foldReference * 31 + scalar.a;
-        foldScalar = foldScalar * 31 + scalar.b;
-        foldSimd = foldSimd * 31 + simd.b;
-        changed += scalar.a != simd.a;  // both start from the same scene, so this must stay 0
+        // Both comparisons ran on the same random scene.
+        ASSERT_EQ(scalar.a, simd.a) << blit::MemberName(member) << " case " << n;
     }
-    EXPECT_EQ(foldReference, foldScalar);
-    EXPECT_EQ(foldReference, foldSimd);
-    EXPECT_EQ(changed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, BlitForms, ::testing::Range(0, blit::kMemberCount),
