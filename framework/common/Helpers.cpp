@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/mfc/Gbk.h"
 #include "utility/base/Paths.h"
 
 namespace {
@@ -92,7 +93,7 @@ int SplitByBar(char* text, char** parts, int n, char** rest) {
     char* p = text;
     for (;;) {
         parts[count++] = p;
-        char* bar = std::strchr(p, '|');
+        char* bar = gbk::FindChar(p, '|');
         if (!bar) {
             if (rest) *rest = nullptr;
             return count;

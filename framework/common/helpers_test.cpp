@@ -42,6 +42,7 @@ TEST(Helpers, SplitByBar) {
         {"a|b|", 5, 3, {"a", "b", ""}, nullptr},
         {"a|b|c", 2, 2, {"a", "b"}, "c"},
         {"a|b|c|d", 2, 2, {"a", "b"}, "c|d"},
+        {"\x81\x7c|b", 5, 2, {"\x81\x7c", "b"}, nullptr},  // a trail byte '|' does not split
     };
     for (const auto& c : cases) {
         char buffer[32];

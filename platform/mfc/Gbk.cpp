@@ -20,6 +20,14 @@ std::size_t BoundaryAtOrBefore(const char* text, std::size_t length, std::size_t
     return CutLength(text, length, pos);
 }
 
+const char* FindChar(const char* text, char ch) {
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == ch) return p;
+        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') ++p;
+    }
+    return nullptr;
+}
+
 std::size_t CopyCut(char* dest, std::size_t capacity, const char* text) {
     if (capacity == 0) return 0;
     const std::size_t n = text ? CutLength(text, std::strlen(text), capacity - 1) : 0;

@@ -17,6 +17,11 @@ std::size_t CutLength(const char* text, std::size_t length, std::size_t maxBytes
 // Offset of the character boundary at or before `pos`.
 std::size_t BoundaryAtOrBefore(const char* text, std::size_t length, std::size_t pos);
 
+// The first `ch` in the NUL-terminated text that is a character of its own, never the trail byte
+// of a two-byte character (a trail byte can be '|' or '\\'); null when there is none.
+const char* FindChar(const char* text, char ch);
+inline char* FindChar(char* text, char ch) { return const_cast<char*>(FindChar(static_cast<const char*>(text), ch)); }
+
 // Copies at most `capacity - 1` bytes of `text` into `dest`, cut on a character boundary, and
 // always terminates it (when capacity > 0). Returns the number of bytes copied.
 std::size_t CopyCut(char* dest, std::size_t capacity, const char* text);

@@ -21,6 +21,15 @@ TEST(Gbk, CutsOnCharacterBoundaries) {
     }
 }
 
+TEST(Gbk, FindCharSkipsTrailBytes) {
+    const char* text = "\x81\x7c|\x95\x5c\\";
+    EXPECT_EQ(gbk::FindChar(text, '|'), text + 2);
+    EXPECT_EQ(gbk::FindChar(text, '\\'), text + 5);
+    EXPECT_EQ(gbk::FindChar("\x81\x7c", '|'), nullptr);
+    EXPECT_EQ(gbk::FindChar("\x81", 'x'), nullptr);  // a lone lead byte at the end
+    EXPECT_EQ(gbk::FindChar(static_cast<const char*>(nullptr), 'x'), nullptr);
+}
+
 TEST(Gbk, CopyCutAlwaysTerminates) {
     char buf[4];
     EXPECT_EQ(gbk::CopyCut(buf, sizeof buf, "中文"), 2u);

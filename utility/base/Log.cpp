@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/mfc/Gbk.h"
 #include "utility/base/Paths.h"
 #include "utility/base/System.h"
 
@@ -42,7 +43,7 @@ std::string FilePath(LogState& s, const LogTime& t) {
 
 // Writes one entry; the caller holds the lock.
 void WriteEntry(LogState& s, const char* entry, std::size_t length) {
-    length = GbkCutLength(entry, length, kEntryLimit);
+    length = gbk::CutLength(entry, length, kEntryLimit);
     const LogTime t = Now(s);
     char stamp[64];
     const int n = std::snprintf(stamp, sizeof(stamp), "%04d/%02d/%02d  %02d:%02d:%02d  ", t.year,

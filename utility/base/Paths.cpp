@@ -1,25 +1,10 @@
 #include "utility/base/Paths.h"
 
+#include "platform/mfc/Gbk.h"
+
 #include <cstring>
 
-namespace {
-
-inline bool IsLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0xFE;
-}
-
-}  // namespace
-
-std::size_t GbkCutLength(const char* text, std::size_t length, std::size_t limit) {
-    if (length <= limit) return length;
-    std::size_t i = 0;
-    while (i < limit) {
-        const std::size_t step = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length ? 2 : 1;
-        if (i + step > limit) break;
-        i += step;
-    }
-    return i;
-}
+using gbk::IsLeadByte;
 
 void GetPathParts(const char* path, int flags, std::string& out) {
     out.clear();
@@ -58,7 +43,7 @@ void CopyString(char* destination, const char* source, int size) {
         std::memcpy(destination, source, length + 1);
         return;
     }
-    const std::size_t n = GbkCutLength(source, length, static_cast<std::size_t>(size) - 1);
+    const std::size_t n = gbk::CutLength(source, length, static_cast<std::size_t>(size) - 1);
     std::memcpy(destination, source, n);
     destination[n] = '\0';
 }

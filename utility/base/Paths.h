@@ -15,9 +15,6 @@ enum : int {
 // The concatenation of the chosen parts of the path, in the order drive, folder, name, extension.
 void GetPathParts(const char* path, int flags, std::string& out);
 
-// The longest prefix of at most limit bytes that ends on a character boundary.
-std::size_t GbkCutLength(const char* text, std::size_t length, std::size_t limit);
-
 // Copies the text into a destination of size bytes (size -1: the whole text, the destination
 // being large enough) and always terminates it; a longer text is cut on a character boundary.
 // A null destination or source, or a size of 0, does nothing.

@@ -160,8 +160,6 @@ TEST(Paths, CopyStringAlwaysTerminatesOnCharacterBoundary) {
     EXPECT_STREQ(dest, "xyz");
     CopyString(dest, nullptr, 8);
     EXPECT_STREQ(dest, "xyz");
-    EXPECT_EQ(GbkCutLength("\xb0\xa1" "a", 3, 1), 0u);
-    EXPECT_EQ(GbkCutLength("a\xb0\xa1", 3, 3), 3u);
 }
 
 TEST(RandomId, FillsOnlyAnEmptyText) {
