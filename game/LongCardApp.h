@@ -1,11 +1,10 @@
 // CLongCardApp: the long-card game's application object (game code "mlkp", port 21231, version
-// 22.1). It owns the game's connection and, once the framework's start-up has succeeded, shows the
-// main window and tells the hall.
+// 22.1). It owns the game's connection and, once the framework's start-up has succeeded, creates
+// the main window through the document template and tells the hall.
 #pragma once
 
 #include "framework/app/GameApp.h"
 #include "framework/connection/GameConnection.h"
-#include "game/LongCardStartWnd.h"
 
 class CLongCardApp : public CGameApp {
 public:
@@ -16,6 +15,7 @@ public:
     CGameConnection* GetConnection() override { return &m_connection; }
 
 private:
+    BOOL CreateMainWindow();
+
     CGameConnection m_connection;
-    CLongCardStartWnd m_mainWnd;
 };

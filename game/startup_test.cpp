@@ -86,7 +86,9 @@ long RecordInt(const std::string& line, int offset) {
 TEST(Startup, EqualVersionsTellTheHallTheWindowAndTable) {
     int port = ServerPort("LC_SERVER_PORT_FILE");
     ASSERT_NE(port, 0);
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --table 2 --close-after-attach 1");
+    // The loopback server says leaving costs a penalty: the hall confirms the leave box.
+    std::vector<std::string> log =
+        RunHall("--port " + std::to_string(port) + " --table 2 --close-after-attach 1 --answer-box yes");
     EXPECT_TRUE(HasLine(log, "status shown 正在连接游戏服务器......"));
     std::string attach = Find(log, "message 0x9105 ");
     ASSERT_NE(attach, "") << "no 0x9105";

@@ -86,7 +86,9 @@ public:
     int GetRoomType() const { return m_records.GetRoomType(); }
     int IsSmallScreen() const { return m_smallScreen; }
     int IsStandaloneMode() const { return m_standalone; }
-    int IsResumingGame() const { return m_resuming; }
+    int IsResumingGame() const { return m_records.IsResumingGame(); }
+    // Kept for the exit record (kind 5 after a disconnection while playing).
+    void SetDisconnectedWhilePlaying(int flag) { m_disconnectedWhilePlaying = flag; }
     const KeySettings& GetKeys() const { return m_keys; }
     CTableRecords& Records() { return m_records; }
     CHallLink& HallLink() { return m_hallLink; }
@@ -115,7 +117,7 @@ public:
     CString GetPlayerName(int userId) const override { return CString(m_records.GetPlayerName(userId).c_str()); }
     BYTE* GetTableDataBuffer() override { return GetTableDataBufferHook(); }
     std::size_t GetTableDataBufferSize() override { return 0; }
-    void SetResumingFlag(int resuming) override { m_resuming = resuming; }
+    void SetResumingFlag(int resuming) override { m_records.SetResumingFlag(resuming); }
     void SetTableState(const BYTE* body, int length) override;
     void AskTakeSilver(const BYTE* record, int length) override;
     void AskDepositSilver(const BYTE* record, int length) override;
@@ -143,7 +145,6 @@ private:
     int m_majorVersion, m_minorVersion, m_defaultPort;
     std::string m_gameCode;
     int m_disconnectedWhilePlaying = 0;
-    int m_resuming = 0;
     HallCommandLine m_hall;
     KeySettings m_keys;
     CTableRecords m_records;

@@ -187,8 +187,7 @@ int CGameFrameWnd::GetLookerOnFlag() {
 }
 
 void CGameFrameWnd::SetDisconnectedWhilePlaying(int flag) {
-    // FIXME: the application keeps the flag for the exit record but offers no way to set it yet.
-    WriteLog("Disconnected while playing: %d", flag);
+    if (CGameApp* app = GetGameApp()) app->SetDisconnectedWhilePlaying(flag);
 }
 
 void CGameFrameWnd::CloseConnection() {

@@ -1,7 +1,13 @@
 // The stand-in hall: writes the machine file and the hall's settings, owns the hall window, starts
 // the client with the hall's quoted command line and logs every message and record it receives.
+// It answers 0x9105, once that message has returned, with the table hand-over (the user and two
+// more players), and a sign request (0x910C) with the sign answer, both enciphered under the
+// hall key of the settings file (default: mlkp.ini beside the client).
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
-//           [--user N] [--answer-box yes|no] [--close-after-attach] [--timeout SECONDS]
+//           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
+//           [--timeout SECONDS]
+// --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
+// --close-after-attach posts WM_CLOSE to the window of 0x9105 that many seconds after it came.
 // It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window). Started
 // without arguments (the client offering the hall), it only notes that in EXE.launched beside itself.
 #include <windows.h>
@@ -11,9 +17,16 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include "framework/common/Helpers.h"
 #include "framework/hall/HallRecords.h"
+#include "framework/hall/PlayerRecord.h"
+#include "framework/hall/RecordView.h"
+#include "framework/hall/TableRecords.h"
+#include "utility/base/LeReader.h"
 #include "utility/base/Paths.h"
+#include "utility/base/Settings.h"
 
 namespace {
 
@@ -26,15 +39,23 @@ struct Options {
     int table = 2;
     int chair = 1;
     int user = 1001;
+    std::string settings;   // the settings file with the hall key; empty: mlkp.ini beside the client
     std::string answerBox;  // "yes", "no" or empty: leave the box alone
-    bool closeAfterAttach = false;
+    int closeAfterAttach = 0;  // seconds; 0: never
     int timeoutSeconds = 120;
 };
+
+// Messages the hall posts to itself, so that it answers after the client's message has returned.
+enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002 };
+const UINT_PTR kPollTimer = 1, kCloseTimer = 2;
+const int kRoomOptions = 0x4, kRoomType = 0x1000000;
 
 Options g_options;
 FILE* g_log = nullptr;
 PROCESS_INFORMATION g_client{};
 HWND g_hall = nullptr;
+HWND g_clientFrame = nullptr;
+CHallCipher g_cipher;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
@@ -73,8 +94,9 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--chair") g_options.chair = std::atoi(value);
         else if (key == "--user") g_options.user = std::atoi(value);
         else if (key == "--answer-box") g_options.answerBox = value;
+        else if (key == "--settings") g_options.settings = value;
         else if (key == "--timeout") g_options.timeoutSeconds = std::atoi(value);
-        else if (key == "--close-after-attach") { g_options.closeAfterAttach = std::atoi(value) != 0; }
+        else if (key == "--close-after-attach") g_options.closeAfterAttach = std::atoi(value);
         else return false;
     }
     return !g_options.client.empty();
@@ -93,11 +115,79 @@ void WriteHallFiles() {
     Log("machine file %s, hall settings %s", machineFile.c_str(), settings.c_str());
 }
 
+bool LoadHallKey() {
+    std::string path = g_options.settings;
+    if (path.empty()) {
+        GetPathParts(g_options.client.c_str(), PATH_DRIVE | PATH_DIR, path);
+        path += "mlkp.ini";
+    }
+    KeySettings keys;
+    std::string error;
+    if (!LoadKeySettings(path, keys, error) || !g_cipher.SetKey(keys.hallKey)) {
+        Log("no hall key: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Pads the record to whole cipher blocks, enciphers it and sends it to `target`.
+void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record) {
+    record.resize((record.size() + 15) / 16 * 16, 0);
+    std::vector<BYTE> sealed;
+    if (!g_cipher.Encipher(record.data(), record.size(), sealed)) {
+        Log("record of kind %lu not enciphered", static_cast<unsigned long>(kind));
+        return;
+    }
+    COPYDATASTRUCT data{kind, static_cast<DWORD>(sealed.size()), sealed.data()};
+    ::SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(g_hall), reinterpret_cast<LPARAM>(&data));
+    Log("sent kind=%lu size=%lu to 0x%x", static_cast<unsigned long>(kind), static_cast<unsigned long>(sealed.size()),
+        static_cast<unsigned>(reinterpret_cast<UINT_PTR>(target)));
+}
+
+void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, const char* name) {
+    PlayerRecord player;
+    player.userId = userId;
+    player.chair = chair;
+    player.silver = 5000;
+    player.score = 100;
+    SetFieldText(player.userName, sizeof player.userName, name);
+    BYTE bytes[PlayerRecord::kSize];
+    WritePlayerRecord(player, bytes);
+    out.insert(out.end(), bytes, bytes + sizeof bytes);
+}
+
+// The table hand-over: header, block, the user's record and two more players, no lookers-on, no
+// text table and no rooms.
+std::vector<BYTE> BuildHandOver() {
+    std::vector<BYTE> out(kTableHeaderSize + kTableBlockSize, 0);
+    StoreLe32(&out[16], kRoomOptions);
+    SetFieldText(reinterpret_cast<char*>(&out[20]), 64, "测试场");
+    SetFieldText(reinterpret_cast<char*>(&out[212]), 64, "测试房间");
+    StoreLe32(&out[280], 0);  // no notice downloads
+    StoreLe32(&out[292], kRoomType);
+    const int chairs[] = {g_options.chair, (g_options.chair + 1) % 3, (g_options.chair + 2) % 3};
+    StoreLe32(&out[kTableHeaderSize + 8], 3);
+    PutPlayer(out, g_options.user, chairs[0], "我");
+    PutPlayer(out, g_options.user + 1, chairs[1], "下家");
+    PutPlayer(out, g_options.user + 2, chairs[2], "上家");
+    return out;
+}
+
+std::vector<BYTE> BuildSignAnswer(DWORD token) {
+    std::vector<BYTE> out(kSignAnswerSize, 0);
+    StoreLe32(&out[0], static_cast<std::uint32_t>(g_options.user));
+    char sign[32];
+    std::snprintf(sign, sizeof sign, "sign-%lu", static_cast<unsigned long>(token));
+    std::memcpy(&out[8], sign, std::strlen(sign));
+    StoreLe32(&out[268], token);
+    return out;
+}
+
 std::string CommandLineFields() {
     char line[512];
     std::snprintf(line, sizeof line, "%d|%s|%d|%u|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d", 7, g_options.server.c_str(), 12,
                   static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_hall)), 0, g_options.user, g_options.table,
-                  g_options.chair, 0, 0, "长牌 测试房间", g_options.port, 0x4, 0x1000000, 0);
+                  g_options.chair, 0, 0, "长牌 测试房间", g_options.port, kRoomOptions, kRoomType, 0);
     // The first N fields only, when asked for fewer.
     std::string fields = line;
     std::size_t at = 0;
@@ -131,12 +221,16 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     ::GetWindowThreadProcessId(window, &pid);
     char cls[32] = "";
     ::GetClassNameA(window, cls, sizeof cls);
-    if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window)) {
+    // A message box: a dialog with the box's text control (the wait dialog has none).
+    if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window) ||
+        !::GetDlgItem(window, 0xFFFF)) {
         return TRUE;
     }
     char text[512] = "";
     ::GetDlgItemTextA(window, 0xFFFF, text, sizeof text);  // the message box's text
-    int button = g_options.answerBox == "yes" ? IDYES : IDNO;
+    const bool yes = g_options.answerBox == "yes";
+    const bool yesNo = ::GetDlgItem(window, IDYES) != nullptr;
+    int button = yes ? (yesNo ? IDYES : IDOK) : (yesNo ? IDNO : IDCANCEL);
     Log("box: %s", text);
     Log("box answered: %s", g_options.answerBox.c_str());
     ::PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(button), 0);
@@ -171,16 +265,36 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             data ? Hex(data->lpData, data->cbData).c_str() : "");
         return TRUE;
     }
+    if (message == HALL_SEND_HAND_OVER) {
+        SendRecord(g_clientFrame, HALL_KIND_TABLE, BuildHandOver());
+        return 0;
+    }
+    if (message == HALL_SEND_SIGN) {
+        SendRecord(reinterpret_cast<HWND>(wParam), HALL_KIND_SIGN_ANSWER, BuildSignAnswer(static_cast<DWORD>(lParam)));
+        return 0;
+    }
     if (message >= WM_USER && message < 0xC000) {
         Log("message 0x%x wParam=0x%x lParam=%ld", message, static_cast<unsigned>(wParam),
             static_cast<long>(lParam));
-        if (message == HALL_MSG_ATTACH && g_options.closeAfterAttach) {
-            ::PostMessageA(reinterpret_cast<HWND>(wParam), WM_CLOSE, 0, 0);
+        if (message == HALL_MSG_ATTACH) {
+            g_clientFrame = reinterpret_cast<HWND>(wParam);
+            ::PostMessageA(window, HALL_SEND_HAND_OVER, 0, 0);
+            if (g_options.closeAfterAttach > 0) {
+                ::SetTimer(window, kCloseTimer, static_cast<UINT>(g_options.closeAfterAttach) * 1000, nullptr);
+            }
+        } else if (message == HALL_MSG_SIGN_REQUEST) {
+            ::PostMessageA(window, HALL_SEND_SIGN, wParam, lParam);
         }
         return 1;
     }
     switch (message) {
     case WM_TIMER: {
+        if (wParam == kCloseTimer) {
+            ::KillTimer(window, kCloseTimer);
+            Log("closing the client's window");
+            ::PostMessageA(g_clientFrame, WM_CLOSE, 0, 0);
+            return 0;
+        }
         if (!g_options.answerBox.empty()) {
             ::EnumWindows(&AnswerBox, 0);
         }
@@ -238,10 +352,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                instance, nullptr);
     Log("hall window 0x%x", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_hall)));
     WriteHallFiles();
-    if (!g_hall || !StartClient()) {
+    if (!g_hall || !LoadHallKey() || !StartClient()) {
         return 1;
     }
-    ::SetTimer(g_hall, 1, 100, nullptr);
+    ::SetTimer(g_hall, kPollTimer, 100, nullptr);
     DWORD deadline = ::GetTickCount() + static_cast<DWORD>(g_options.timeoutSeconds) * 1000;
     MSG msg;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
