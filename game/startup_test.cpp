@@ -83,6 +83,92 @@ long RecordInt(const std::string& line, int offset) {
     return static_cast<long>(v);
 }
 
+// The lines of a text file.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The client's log files (Game<date>.log beside the program).
+std::vector<std::string> ClientLogFiles() {
+    std::string folder = LC_CLIENT_EXE;
+    folder.resize(folder.find_last_of("\\/") + 1);
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "Game*.log").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            files.push_back(folder + found.cFileName);
+        } while (::FindNextFileA(search, &found));
+        ::FindClose(search);
+    }
+    return files;
+}
+
+std::vector<std::string> ClientLog() {
+    std::vector<std::string> lines;
+    for (const std::string& file : ClientLogFiles()) {
+        std::vector<std::string> more = ReadLines(file);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
+}
+
+void ClearClientLog() {
+    for (const std::string& file : ClientLogFiles()) {
+        ::DeleteFileA(file.c_str());
+    }
+}
+
+bool LogHas(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines) {
+        if (l.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The request codes the server decoded in its latest session, in order.
+std::vector<long> LastSessionRequests(const char* portFileVariable) {
+    const char* portFile = std::getenv(portFileVariable);
+    std::vector<long> codes;
+    if (!portFile) {
+        return codes;
+    }
+    std::string log = portFile;
+    log.replace(log.size() - 5, 5, ".log");  // NAME.port -> NAME.log
+    std::vector<std::string> lines = ReadLines(log);
+    std::string session;
+    for (const std::string& l : lines) {
+        if (l.find(": greeting ok") != std::string::npos) {
+            session = l.substr(0, l.find(':'));
+            codes.clear();
+        }
+        const std::string request = session + ": request ";
+        std::size_t at = l.find(" code=");
+        if (!session.empty() && l.compare(0, request.size(), request) == 0 && at != std::string::npos) {
+            codes.push_back(std::strtol(l.c_str() + at + 6, nullptr, 10));
+        }
+    }
+    return codes;
+}
+
+// Whether `wanted` occurs in `codes` in this order (other codes may lie between).
+bool InOrder(const std::vector<long>& codes, const std::vector<long>& wanted) {
+    std::size_t next = 0;
+    for (long c : codes) {
+        if (next < wanted.size() && c == wanted[next]) {
+            ++next;
+        }
+    }
+    return next == wanted.size();
+}
+
 TEST(Startup, EqualVersionsTellTheHallTheWindowAndTable) {
     int port = ServerPort("LC_SERVER_PORT_FILE");
     ASSERT_NE(port, 0);
@@ -102,6 +188,34 @@ TEST(Startup, EqualVersionsTellTheHallTheWindowAndTable) {
     EXPECT_EQ(static_cast<unsigned long>(RecordInt(exit, 0)), window);
     EXPECT_EQ(RecordInt(exit, 4), 1001);  // user
     EXPECT_EQ(RecordInt(exit, 8), 2);     // table
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log =
+        RunHall("--port " + std::to_string(port) + " --table 2 --chair 1 --close-after-attach 3 --answer-box yes");
+    std::string attach = Find(log, "message 0x9105 ");
+    ASSERT_NE(attach, "") << "no 0x9105";
+    const std::string window = attach.substr(attach.find("wParam=") + 7, attach.find(' ', attach.find("wParam=")) -
+                                                                             attach.find("wParam=") - 7);
+    // The hand-over (620 bytes of header and block, three player records) went to that window.
+    EXPECT_TRUE(HasLine(log, "sent kind=1 size=1584 to " + window)) << window;
+    std::vector<std::string> client = ClientLog();
+    EXPECT_FALSE(LogHas(client, "refused")) << "a hall record was refused";
+    EXPECT_TRUE(LogHas(client, "Game entered: the frame starts its panes")) << "0x85B1 did not reach the frame";
+    // Version check, entry, then at the close the leave question and the leave.
+    std::vector<long> requests = LastSessionRequests("LC_SERVER_ENTRY_PORT_FILE");
+    EXPECT_TRUE(InOrder(requests, {201001, 200110, 201130, 201120}));
+    // The server says leaving costs a penalty: the leave box was asked and confirmed.
+    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_EQ(static_cast<unsigned long>(RecordInt(exit, 0)), std::strtoul(window.c_str(), nullptr, 16));
+    EXPECT_EQ(RecordInt(exit, 12), 1);  // chair
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
