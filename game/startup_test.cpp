@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -202,7 +203,8 @@ TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
     const std::string window = attach.substr(attach.find("wParam=") + 7, attach.find(' ', attach.find("wParam=")) -
                                                                              attach.find("wParam=") - 7);
     // The hand-over (620 bytes of header and block, three player records) went to that window.
-    EXPECT_TRUE(HasLine(log, "sent kind=1 size=1584 to " + window)) << window;
+    const std::string hall = Find(log, "hall window ").substr(12);
+    EXPECT_NE(Find(log, "sent kind=1 size=1584 to " + window + " from " + hall), "") << window;
     std::vector<std::string> client = ClientLog();
     EXPECT_FALSE(LogHas(client, "refused")) << "a hall record was refused";
     EXPECT_TRUE(LogHas(client, "Game entered: the frame starts its panes")) << "0x85B1 did not reach the frame";
@@ -216,6 +218,55 @@ TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
     EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
     EXPECT_EQ(static_cast<unsigned long>(RecordInt(exit, 0)), std::strtoul(window.c_str(), nullptr, 16));
     EXPECT_EQ(RecordInt(exit, 12), 1);  // chair
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+bool Has(const std::vector<long>& codes, long code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+
+TEST(Startup, TheClientEndsByItselfWhenTheHallWindowIsGone) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --destroy-after-attach 3");
+    ASSERT_TRUE(HasLine(log, "hall window destroyed"));
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+    EXPECT_NE(Find(log, "client ended "), "");  // with the time it took
+    // Entered, then gone without the close road.
+    std::vector<long> requests = LastSessionRequests("LC_SERVER_ENTRY_PORT_FILE");
+    EXPECT_TRUE(Has(requests, 200110));
+    EXPECT_FALSE(Has(requests, 201130));
+    EXPECT_FALSE(Has(requests, 201120));
+}
+
+TEST(Startup, AHandOverFromAnotherWindowChangesNothing) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) +
+                                           " --forge-hand-over 1 --close-after-attach 3 --answer-box yes");
+    ASSERT_NE(Find(log, "sent kind=1 "), "");
+    std::vector<std::string> client = ClientLog();
+    EXPECT_TRUE(LogHas(client, "Hall record of kind 1 refused: it does not come from the hall's window"));
+    EXPECT_FALSE(LogHas(client, "Game entered"));
+    std::vector<long> requests = LastSessionRequests("LC_SERVER_ENTRY_PORT_FILE");
+    EXPECT_FALSE(Has(requests, 200110)) << "entered on a forged hand-over";
+    EXPECT_TRUE(InOrder(requests, {201001, 201130, 201120}));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+TEST(Startup, ADroppedConnectionShowsTheDisconnectionPrompt) {
+    int port = ServerPort("LC_SERVER_DROP_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 4");
+    EXPECT_TRUE(LogHas(ClientLog(), "Game entered"));
+    EXPECT_TRUE(HasLine(log, "status shown 与服务器连接断开。"));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 

@@ -5,9 +5,11 @@
 // hall key of the settings file (default: mlkp.ini beside the client).
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
-//           [--timeout SECONDS]
+//           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--timeout SECONDS]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
-// --close-after-attach posts WM_CLOSE to the window of 0x9105 that many seconds after it came.
+// --close-after-attach posts WM_CLOSE to the window of 0x9105 that many seconds after it came;
+// --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
+// --forge-hand-over sends the hand-over from another window than the hall's.
 // It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window). Started
 // without arguments (the client offering the hall), it only notes that in EXE.launched beside itself.
 #include <windows.h>
@@ -42,12 +44,14 @@ struct Options {
     std::string settings;   // the settings file with the hall key; empty: mlkp.ini beside the client
     std::string answerBox;  // "yes", "no" or empty: leave the box alone
     int closeAfterAttach = 0;  // seconds; 0: never
+    int destroyAfterAttach = 0;  // seconds; 0: never
+    bool forgeHandOver = false;
     int timeoutSeconds = 120;
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
 enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002 };
-const UINT_PTR kPollTimer = 1, kCloseTimer = 2;
+const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3;
 const int kRoomOptions = 0x4, kRoomType = 0x1000000;
 
 Options g_options;
@@ -55,6 +59,8 @@ FILE* g_log = nullptr;
 PROCESS_INFORMATION g_client{};
 HWND g_hall = nullptr;
 HWND g_clientFrame = nullptr;
+HWND g_forger = nullptr;      // another window of this process, the sender of a forged record
+DWORD g_hallDestroyedAt = 0;  // tick count; 0 while the hall window lives
 CHallCipher g_cipher;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -97,6 +103,8 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--settings") g_options.settings = value;
         else if (key == "--timeout") g_options.timeoutSeconds = std::atoi(value);
         else if (key == "--close-after-attach") g_options.closeAfterAttach = std::atoi(value);
+        else if (key == "--destroy-after-attach") g_options.destroyAfterAttach = std::atoi(value);
+        else if (key == "--forge-hand-over") g_options.forgeHandOver = std::atoi(value) != 0;
         else return false;
     }
     return !g_options.client.empty();
@@ -130,8 +138,8 @@ bool LoadHallKey() {
     return true;
 }
 
-// Pads the record to whole cipher blocks, enciphers it and sends it to `target`.
-void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record) {
+// Pads the record to whole cipher blocks, enciphers it and sends it to `target` as from `sender`.
+void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record, HWND sender = g_hall) {
     record.resize((record.size() + 15) / 16 * 16, 0);
     std::vector<BYTE> sealed;
     if (!g_cipher.Encipher(record.data(), record.size(), sealed)) {
@@ -139,9 +147,10 @@ void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record) {
         return;
     }
     COPYDATASTRUCT data{kind, static_cast<DWORD>(sealed.size()), sealed.data()};
-    ::SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(g_hall), reinterpret_cast<LPARAM>(&data));
-    Log("sent kind=%lu size=%lu to 0x%x", static_cast<unsigned long>(kind), static_cast<unsigned long>(sealed.size()),
-        static_cast<unsigned>(reinterpret_cast<UINT_PTR>(target)));
+    ::SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
+    Log("sent kind=%lu size=%lu to 0x%x from 0x%x", static_cast<unsigned long>(kind),
+        static_cast<unsigned long>(sealed.size()), static_cast<unsigned>(reinterpret_cast<UINT_PTR>(target)),
+        static_cast<unsigned>(reinterpret_cast<UINT_PTR>(sender)));
 }
 
 void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, const char* name) {
@@ -266,7 +275,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
     }
     if (message == HALL_SEND_HAND_OVER) {
-        SendRecord(g_clientFrame, HALL_KIND_TABLE, BuildHandOver());
+        SendRecord(g_clientFrame, HALL_KIND_TABLE, BuildHandOver(), g_options.forgeHandOver ? g_forger : g_hall);
         return 0;
     }
     if (message == HALL_SEND_SIGN) {
@@ -282,6 +291,9 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (g_options.closeAfterAttach > 0) {
                 ::SetTimer(window, kCloseTimer, static_cast<UINT>(g_options.closeAfterAttach) * 1000, nullptr);
             }
+            if (g_options.destroyAfterAttach > 0) {
+                ::SetTimer(window, kDestroyTimer, static_cast<UINT>(g_options.destroyAfterAttach) * 1000, nullptr);
+            }
         } else if (message == HALL_MSG_SIGN_REQUEST) {
             ::PostMessageA(window, HALL_SEND_SIGN, wParam, lParam);
         }
@@ -293,6 +305,12 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             ::KillTimer(window, kCloseTimer);
             Log("closing the client's window");
             ::PostMessageA(g_clientFrame, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        if (wParam == kDestroyTimer) {
+            Log("hall window destroyed");
+            g_hallDestroyedAt = ::GetTickCount();
+            ::DestroyWindow(window);
             return 0;
         }
         if (!g_options.answerBox.empty()) {
@@ -350,6 +368,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ::RegisterClassA(&wc);
     g_hall = ::CreateWindowExA(0, wc.lpszClassName, "hall", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
                                instance, nullptr);
+    g_forger = ::CreateWindowExA(0, "STATIC", "forger", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
     Log("hall window 0x%x", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_hall)));
     WriteHallFiles();
     if (!g_hall || !LoadHallKey() || !StartClient()) {
@@ -365,6 +384,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             ::TerminateProcess(g_client.hProcess, 99);
             deadline = ::GetTickCount() + 60000;
         }
+    }
+    // The hall window is gone: the client must notice and end by itself.
+    if (g_hallDestroyedAt && ::WaitForSingleObject(g_client.hProcess, 10000) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        ::GetExitCodeProcess(g_client.hProcess, &code);
+        Log("client ended: %lu", static_cast<unsigned long>(code));
+        Log("client ended %lu ms after the hall window", static_cast<unsigned long>(::GetTickCount() - g_hallDestroyedAt));
+    } else if (g_hallDestroyedAt) {
+        Log("client still running 10 s after the hall window: it is ended");
+        ::TerminateProcess(g_client.hProcess, 99);
     }
     ::CloseHandle(g_client.hThread);
     ::CloseHandle(g_client.hProcess);

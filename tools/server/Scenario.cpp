@@ -68,10 +68,14 @@ void CScenario::On(long requestCode, Handler handler) {
     m_handlers[requestCode] = std::move(handler);
 }
 
-void CScenario::OnReply(long requestCode, long replyCode, const std::string& body, int delayMs) {
+void CScenario::OnReply(long requestCode, long replyCode, const std::string& body, int delayMs, bool dropAfter) {
     On(requestCode, [=](CSession& s, const MessageOrigin& o, const PacketRecord&) {
         if (delayMs > 0) Sleep(delayMs);
         s.Reply(o, replyCode, body);
+        if (dropAfter) {
+            Sleep(200);
+            s.Drop();
+        }
     });
 }
 
@@ -91,11 +95,15 @@ bool CScenario::LoadFile(const std::string& path, std::string& error) {
         std::string hex;
         if (!(fields >> request)) continue;
         std::vector<BYTE> body;
-        if (!(fields >> reply >> delay) || delay < 0 || ((fields >> hex) && !ParseHexKey(hex, hex.size() / 2, body))) {
-            error = path + ":" + std::to_string(number) + ": expected request-code reply-code delay-ms [body-hex]";
+        bool valid = (fields >> reply >> delay) && delay >= 0;
+        bool drop = false;
+        if (valid && (fields >> hex) && hex != "-") valid = ParseHexKey(hex, hex.size() / 2, body);
+        if (valid && (fields >> hex)) valid = drop = hex == "drop";
+        if (!valid) {
+            error = path + ":" + std::to_string(number) + ": expected request-code reply-code delay-ms [body-hex|-] [drop]";
             return false;
         }
-        OnReply(request, reply, std::string(body.begin(), body.end()), delay);
+        OnReply(request, reply, std::string(body.begin(), body.end()), delay, drop);
     }
     return true;
 }

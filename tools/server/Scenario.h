@@ -17,9 +17,9 @@ public:
     CScenario();
 
     void On(long requestCode, Handler handler);
-    // A fixed reply after a delay.
-    void OnReply(long requestCode, long replyCode, const std::string& body, int delayMs = 0);
-    // Lines "request-code reply-code delay-ms [body-hex]"; '#' starts a comment.
+    // A fixed reply after a delay; with dropAfter the connection is dropped after the reply.
+    void OnReply(long requestCode, long replyCode, const std::string& body, int delayMs = 0, bool dropAfter = false);
+    // Lines "request-code reply-code delay-ms [body-hex|-] [drop]"; '#' starts a comment.
     bool LoadFile(const std::string& path, std::string& error);
 
     void Handle(CSession& session, const MessageOrigin& origin, const PacketRecord& request) const;
