@@ -45,8 +45,15 @@ bool CSession::ReadGreeting() {
     return true;
 }
 
-void CSession::Run() {
-    if (!ReadGreeting()) return;
+void CSession::Run(bool speakFirst) {
+    if (speakFirst) {
+        CByteBuffer greeting;
+        BuildGreeting(kGreetingText, greeting);
+        if (!SendRaw(std::string(reinterpret_cast<const char*>(greeting.GetData()), greeting.GetLength()))) return;
+        std::printf("session %d: spoke first\n", m_id);
+    } else if (!ReadGreeting()) {
+        return;
+    }
     char block[4096];
     const CFrameReceiver::Context context{static_cast<DWORD>(m_fd), static_cast<DWORD>(m_id)};
     while (!m_dropped) {

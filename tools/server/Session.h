@@ -16,8 +16,9 @@ public:
     CSession(int fd, int id, const FilterSettings& settings, const CScenario& scenario);
     ~CSession() override;
 
-    // Checks the greeting, then handles frames until the client closes or the session drops.
-    void Run();
+    // Checks the greeting (or, when the server speaks first, sends one and expects none), then
+    // handles frames until the client closes or the session drops.
+    void Run(bool speakFirst = false);
 
     // Replies to a request (never to one sent without waiting for a reply).
     bool Reply(const MessageOrigin& request, long code, const std::string& body);

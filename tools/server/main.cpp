@@ -1,13 +1,17 @@
 // The loopback game server: listens on 127.0.0.1, checks the greeting, speaks the frames with
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
-//   lc_server [--port N] [--settings FILE] [--scenario FILE]
+//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
+// --speak-first: each session sends a greeting first and expects none.
+// --never-accept: a full accept queue that is never served, so connects to it time out.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +27,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE]\n");
+    std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--speak-first] "
+                         "[--never-accept]\n");
     return 2;
 }
 
@@ -35,14 +40,38 @@ bool WritePortFile(const char* path, int port) {
     return std::fclose(f) == 0 && std::rename(tmp.c_str(), path) == 0;
 }
 
+// Connects to the listener until one connect stays pending: its accept queue is then full.
+// The connections stay open for the life of the process.
+bool FillAcceptQueue(const sockaddr_in& address) {
+    for (int i = 0; i < 16; ++i) {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (s < 0) return false;
+        if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) continue;
+        if (errno != EINPROGRESS) return false;
+        pollfd p{s, POLLOUT, 0};
+        if (poll(&p, 1, 200) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = 21231;
     std::string settings = LC_SOURCE_DIR "/res/mlkp.ini";
     std::string scenarioFile;
+    bool speakFirst = false;
+    bool neverAccept = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--speak-first") {
+            speakFirst = true;
+            continue;
+        }
+        if (arg == "--never-accept") {
+            neverAccept = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (arg == "--port") {
             char* end = nullptr;
@@ -78,11 +107,16 @@ int main(int argc, char** argv) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t size = sizeof(address);
     if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        listen(listener, neverAccept ? 0 : 16) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         std::perror("lc_server: listen");
         return 1;
     }
     port = ntohs(address.sin_port);
+    if (neverAccept && !FillAcceptQueue(address)) {
+        std::fprintf(stderr, "lc_server: the accept queue could not be filled\n");
+        return 1;
+    }
     std::printf("lc_server: listening on 127.0.0.1:%d (settings %s)\n", port, settings.c_str());
     std::fflush(stdout);
     if (const char* portFile = std::getenv("LC_PORT_FILE")) {
@@ -91,6 +125,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    while (neverAccept) pause();
     // The key lives as long as the process; the sessions share it.
     static std::vector<BYTE> serverKey = keys.serverKey;
     const FilterSettings filters{serverKey.data(), 128, FILTER_CIPHER, 0, kMaxPieceBytes};
@@ -99,9 +134,9 @@ int main(int argc, char** argv) {
         if (fd < 0) continue;
         std::printf("session %d: connected\n", id);
         std::fflush(stdout);
-        std::thread([fd, id, filters, &scenario] {
+        std::thread([fd, id, filters, speakFirst, &scenario] {
             CSession session(fd, id, filters, scenario);
-            session.Run();
+            session.Run(speakFirst);
             std::fflush(stdout);
         }).detach();
     }
