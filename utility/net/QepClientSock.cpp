@@ -1,5 +1,6 @@
 #include "utility/net/QepClientSock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -399,18 +400,32 @@ int CQepClientSock::SendRequest(MessageOrigin* origin, const PacketRecord* reque
     CByteBuffer chunks, frames;
     if (!EncodeMessage(*request, Settings(cipherFlags, compressFlags, key), chunks)) return 0;
     const bool wantReply = origin->replyWanted != 0;
-    const DWORD sequence = ++peer->sequence;
-    if (wantReply) peer->slot.Begin(sequence);
-    PieceHeader header{};
-    header.kind = PIECE_START;
-    header.sequence = sequence;
-    header.replyWanted = wantReply ? 1 : 0;
-    AppendFrames(chunks, header, peer->serial, crcFlag != 0 || m_alwaysCrc != 0, frames);
-    const std::size_t total = frames.GetLength();
-    if (SendBuffer(frames, host, port) != total) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock<std::timed_mutex> exchange(peer->exchangeLock, std::defer_lock);
+    if (wantReply && !exchange.try_lock_for(std::chrono::milliseconds(timeout))) {
+        if (timedOut) *timedOut = 1;
+        return 0;
+    }
+    if (peer->closing.load() > 0) return 0;
+    DWORD sequence = 0;
+    {
+        std::lock_guard<std::mutex> sending(peer->sendLock);
+        sequence = ++peer->sequence;
+        if (wantReply) peer->slot.Begin(sequence);
+        PieceHeader header{};
+        header.kind = PIECE_START;
+        header.sequence = sequence;
+        header.replyWanted = wantReply ? 1 : 0;
+        AppendFrames(chunks, header, peer->serial, crcFlag != 0 || m_alwaysCrc != 0, frames);
+        const std::size_t total = frames.GetLength();
+        if (SendBuffer(frames, host, port) != total) return 0;
+    }
     if (!wantReply) return 1;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const DWORD left =
+        spent.count() < static_cast<long long>(timeout) ? timeout - static_cast<DWORD>(spent.count()) : 0;
     PacketRecord got{};
-    if (peer->slot.WaitFor(sequence, timeout, got) != CReplySlot::Wait::Replied) {
+    if (peer->slot.WaitFor(sequence, left, got) != CReplySlot::Wait::Replied) {
         if (timedOut) *timedOut = 1;
         return 0;
     }

@@ -38,6 +38,8 @@ struct PeerRecord {
     CFrameReceiver receiver;       // the input stream; worker thread only
     std::atomic<DWORD> sequence{0};
     std::atomic<DWORD> serial{0};
+    std::timed_mutex exchangeLock;  // one request waits for its reply at a time (one slot)
+    std::mutex sendLock;            // the frames of one message go out whole, in sequence order
 };
 
 class CQepClientSock : protected CFrameReceiver::Handler {
@@ -64,7 +66,8 @@ public:
     // Sends the request; when origin->replyWanted is set, waits up to timeout ms for the reply
     // of its sequence and copies it into reply (the caller then owns its body). 0 with
     // *timedOut 1: no reply in time or the connection was closed meanwhile; 0 with *timedOut
-    // 0: not sent. cipherFlags/compressFlags 0 take the connection's own.
+    // 0: not sent. cipherFlags/compressFlags 0 take the connection's own. Requests of several
+    // threads take turns: one that waits for another's exchange spends its own time-out.
     virtual int SendRequest(MessageOrigin* origin, const PacketRecord* request, PacketRecord* reply, int* timedOut,
                             DWORD timeout, DWORD cipherFlags, DWORD compressFlags, int crcFlag, const char* host,
                             int port);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -22,8 +23,9 @@
 
 namespace {
 
-int ServerPort() {
-    const char* file = std::getenv("LC_SERVER_PORT_FILE");
+// The port a loopback service wrote to the file its variable names.
+int ServicePort(const char* variable) {
+    const char* file = std::getenv(variable);
     if (!file) return 0;
     std::FILE* f = std::fopen(file, "r");
     int port = 0;
@@ -104,7 +106,7 @@ protected:
         WSACleanup();
     }
     void SetUp() override {
-        m_port = ServerPort();
+        m_port = ServicePort("LC_SERVER_PORT_FILE");
         ASSERT_NE(m_port, 0) << "the loopback server's port file";
         m_key = ServerKey();
         ASSERT_EQ(m_key.size(), 16u);
@@ -283,6 +285,77 @@ TEST_F(ClientSockTest, RequestWithoutWaitingReturnsAtOnce) {
     EXPECT_EQ(timedOut, 0);
     // The server sends no reply to it, so the next request gets its own.
     EXPECT_EQ(Request(TEST_ECHO, "next", 5000), "next");
+    EXPECT_TRUE(m_notify.WaitFor(0).empty());
+}
+
+// Milliseconds a call takes.
+template <typename F>
+long long Elapsed(F&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(ClientSockTest, ConnectGivesUpAfterItsTimeOutAndAtOnceWhenRefused) {
+    const int unanswered = ServicePort("LC_BLACK_HOLE_PORT_FILE");
+    ASSERT_NE(unanswered, 0) << "the port file of the server that never accepts";
+    int result = -1;
+    const long long waited = Elapsed([&] {
+        result = m_sock->Connect("127.0.0.1", unanswered, 1, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(waited, 900);   // it did wait: the connect was never answered
+    EXPECT_LT(waited, 3000);  // and gave up after its second
+    EXPECT_EQ(m_sock->GetConnectionId(), 0u);
+    // Nothing listens on port 1: refused at once, long before the time-out.
+    const long long refused = Elapsed([&] {
+        result = m_sock->Connect("127.0.0.1", 1, 10, nullptr, m_notify.Id(), 0, kGreetingText, 21, 0, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(refused, 3000);
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_ECHO, "after", 5000), "after");
+}
+
+TEST_F(ClientSockTest, ServerSpeakingFirstIsWaitedForAndItsDataDropped) {
+    const int first = ServicePort("LC_SERVER_FIRST_PORT_FILE");
+    ASSERT_NE(first, 0) << "the port file of the server that speaks first";
+    // No greeting goes out (the server would take one as a broken frame), and what the server
+    // said first is no frame: the requests after it get their replies, nothing is reported.
+    ASSERT_EQ(m_sock->Connect("127.0.0.1", first, 5, nullptr, m_notify.Id(), 1, kGreetingText, 21, 5000, 0), 1);
+    EXPECT_EQ(Request(TEST_ECHO, "first", 5000), "first");
+    EXPECT_EQ(Request(TEST_ECHO, std::string(9000, 'f'), 5000), std::string(9000, 'f'));
+    Sleep(100);
+    EXPECT_TRUE(m_notify.WaitFor(0).empty());
+    // A server that waits for the greeting never speaks: the wait runs out and the open fails.
+    int result = -1;
+    const long long waited = Elapsed([&] {
+        result = m_sock->Connect("127.0.0.1", m_port, 5, nullptr, m_notify.Id(), 1, kGreetingText, 21, 500, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(waited, 450);
+    EXPECT_EQ(m_sock->GetConnectionId(), 0u);
+}
+
+TEST_F(ClientSockTest, TwoThreadsRequestingAtOnceEachGetTheirOwnReply) {
+    ASSERT_TRUE(Connect());
+    std::atomic<int> wrong{0}, failed{0};
+    auto run = [&](char tag) {
+        for (int round = 0; round < 400; ++round) {
+            // Every 16th a body of three pieces, so frames of the two requests could interleave.
+            const std::string body = std::string(round % 16 == 0 ? 9000 : 1 + round % 7, tag) + std::to_string(round);
+            const std::string got = Request(TEST_ECHO, body, 3000);
+            if (got == body) continue;
+            ++(got.compare(0, 8, "<failed ") == 0 ? failed : wrong);
+            return;  // one failure is enough; the rest would only wait out their time-outs
+        }
+    };
+    std::thread a(run, 'a');
+    std::thread b(run, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
     EXPECT_TRUE(m_notify.WaitFor(0).empty());
 }
 
