@@ -171,7 +171,7 @@ bool InOrder(const std::vector<long>& codes, const std::vector<long>& wanted) {
 }
 
 TEST(Startup, EqualVersionsTellTheHallTheWindowAndTable) {
-    int port = ServerPort("LC_SERVER_PORT_FILE");
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
     ASSERT_NE(port, 0);
     // The loopback server says leaving costs a penalty: the hall confirms the leave box.
     std::vector<std::string> log =
