@@ -130,3 +130,25 @@ TEST(DecodeImageFile, FailuresAreNotPictures) {
     EXPECT_EQ(DecodeImagePath("pics/none.png", ".png", image), 0);
     EXPECT_EQ(DecodeImagePath("", ".png", image), 0);
 }
+
+TEST(DecodeImageFile, IcoMaskBecomesAlphaBesideTheIndexes) {
+    IcoImage im{2, 2, 8, Gray256(false), {1, 2, 3, 4}, {0, 1, 0, 0}, {}};
+    Picture p(WriteIco({im}), ".ico");
+    ASSERT_EQ(p.result, 1);
+    EXPECT_EQ(p.image.flags, kImageTransparent | kImageAlpha | kImageLocalPalette);
+    ASSERT_EQ(p.image.pixelBytes, 8u);
+    EXPECT_EQ(std::vector<BYTE>(p.image.pixels, p.image.pixels + 8), (std::vector<BYTE>{1, 255, 2, 0, 3, 255, 4, 255}));
+}
+
+TEST(DecodeImageFile, PaletteFormatsOfOurOwnFindTheKeyIndex) {
+    std::vector<BYTE> idx = {7, 1, 7, 2};
+    const std::vector<BYTE> palette = Gray256(true);
+    for (const auto& [ext, bytes] : std::vector<std::pair<const char*, std::vector<BYTE>>>{
+             {".pcx", WritePcx(2, 2, 8, 1, palette, idx)}, {".bmp", WriteBmpRle(2, 2, 8, palette, idx)}}) {
+        Picture p(bytes, ext);
+        ASSERT_EQ(p.result, 1) << ext;
+        EXPECT_EQ(p.image.key, 7u) << ext;
+        EXPECT_EQ(p.image.flags, kImageTransparent | kImageLocalPalette) << ext;
+        EXPECT_EQ(std::vector<BYTE>(p.image.pixels, p.image.pixels + 4), idx) << ext;
+    }
+}

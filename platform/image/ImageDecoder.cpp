@@ -1,5 +1,6 @@
 #include "platform/image/ImageDecoder.h"
 
+#include "platform/image/ImageReaders.h"
 #include "platform/image/ImageScan.h"
 
 #include <stb_image.h>
@@ -69,15 +70,13 @@ void KeepColours(const stbi_uc* rgba, std::size_t pixels, DecodedImage& out) {
     }
 }
 
-const char* FormatName(int format) {
+// Why a format is not decoded.
+std::string Refusal(int format) {
     switch (format) {
-    case kFormatIco: return "ico";
-    case kFormatTif: return "tif";
-    case kFormatPcx: return "pcx";
-    case kFormatWbmp: return "wbmp";
-    case kFormatWmf: return "wmf";
-    case kFormatMng: return "mng";
-    default: return "unknown";
+    case kFormatTif: return "TIFF pictures are not decoded";
+    case kFormatWmf: return "WMF pictures are drawing commands, not pixels, and are not decoded";
+    case kFormatMng: return "MNG animations are not decoded";
+    default: return "pictures of format " + std::to_string(format) + " are not decoded";
     }
 }
 
@@ -85,11 +84,31 @@ const char* FormatName(int format) {
 
 void SetImagePixelBudget(std::size_t pixels) { g_pixelBudget = pixels ? pixels : kImagePixelBudget; }
 
+std::size_t ImagePixelBudget() { return g_pixelBudget; }
+
 bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedImage& out, std::string& error) {
     out = DecodedImage{};
     if (!data || length == 0) return Fail(error, "no picture bytes");
     if (length > 0x7FFFFFFF) return Fail(error, "picture is too large");
     const int len = static_cast<int>(length);
+
+    bool ours = true, decoded = false;
+    switch (format) {
+    case kFormatBmp: {
+        const DWORD compression = BmpCompression(data, length);
+        ours = compression == 1 || compression == 2;
+        if (ours) decoded = DecodeBmpRle(data, length, out, error);
+        break;
+    }
+    case kFormatWbmp: decoded = DecodeWbmp(data, length, out, error); break;
+    case kFormatPcx: decoded = DecodePcx(data, length, out, error); break;
+    case kFormatIco: decoded = DecodeIco(data, length, out, error); break;
+    default: ours = false; break;
+    }
+    if (ours) {
+        if (!decoded) out = DecodedImage{};
+        return decoded;
+    }
 
     ScannedPalette scan;
     switch (format) {
@@ -115,7 +134,7 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
             return Fail(error, "bytes are not a TGA picture");
         break;
     default:
-        return Fail(error, std::string("pictures of format ") + FormatName(format) + " are not decoded");
+        return Fail(error, Refusal(format));
     }
 
     int w = 0, h = 0, comp = 0, frames = 1;

@@ -30,6 +30,7 @@ enum ImageFormatCode {
 constexpr std::size_t kImagePixelBudget = 64u * 1024 * 1024;
 // Lowers (or, with 0, restores) the budget; the fuzz targets keep their pictures small.
 void SetImagePixelBudget(std::size_t pixels);
+std::size_t ImagePixelBudget();
 
 struct DecodedImage {
     int width = 0;
@@ -51,6 +52,6 @@ struct DecodedImage {
 };
 
 // Decodes `length` bytes of the given format. False, with the reason in `error`, when the
-// format is not one we decode (ico, tif, pcx, wbmp, wmf, mng), the bytes are not a picture of
+// format is not one we decode (tif, wmf, mng), the bytes are not a picture of
 // that format, or the picture passes the pixel budget.
 bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedImage& out, std::string& error);

@@ -133,8 +133,8 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         int format;
     } cases[] = {
         {"jpeg huffman table of 400 codes", jpg, kFormatJpg},
-        {"ico", png, kFormatIco},         {"tif", png, kFormatTif},   {"pcx", png, kFormatPcx},
-        {"wbmp", png, kFormatWbmp},       {"wmf", png, kFormatWmf},   {"mng", png, kFormatMng},
+        {"png as ico", png, kFormatIco},  {"tif", png, kFormatTif},   {"png as pcx", png, kFormatPcx},
+        {"png as wbmp", png, kFormatWbmp}, {"wmf", png, kFormatWmf},  {"mng", png, kFormatMng},
         {"png as bmp", png, kFormatBmp},  {"png as gif", png, kFormatGif},
         {"png as jpg", png, kFormatJpg},
         {"cut png", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2), kFormatPng},
@@ -148,4 +148,253 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         EXPECT_FALSE(DecodeImageBytes(c.bytes.data(), c.bytes.size(), c.format, d, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+}
+
+namespace {
+
+std::vector<BYTE> Ramp(int entries) {
+    std::vector<BYTE> palette;
+    for (int i = 0; i < entries; ++i) palette.insert(palette.end(), {BYTE(i * 3), BYTE(255 - i), BYTE(i * 7)});
+    return palette;
+}
+
+// Indexes with runs, lone pixels and literal stretches.
+std::vector<BYTE> Mixed(int width, int height, int modulo) {
+    std::vector<BYTE> v = Indexes(width * height, modulo);
+    for (int i = 0; i < width * height; ++i)
+        if ((i / 6) % 3 == 0) v[i] = static_cast<BYTE>((i / 18) % modulo);
+    return v;
+}
+
+struct Refusal {
+    const char* what;
+    std::vector<BYTE> bytes;
+};
+
+void ExpectRefused(const std::vector<Refusal>& cases, int format) {
+    for (const Refusal& c : cases) {
+        DecodedImage d;
+        std::string error;
+        EXPECT_FALSE(DecodeImageBytes(c.bytes.data(), c.bytes.size(), format, d, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_TRUE(d.indexes.empty() && d.bgra.empty() && d.width == 0) << c.what;
+    }
+}
+
+// A BMP of the given compression and codes, 4 x 2 pixels, 8 (RLE8) or 4 (RLE4) bits, 16 colours.
+std::vector<BYTE> RleBmp(int bits, const std::vector<BYTE>& codes) {
+    std::vector<BYTE> out = WriteBmpRle(4, 2, bits, Ramp(16), std::vector<BYTE>(8, 0));
+    out.resize(14 + 40 + 16 * 4);
+    out.insert(out.end(), codes.begin(), codes.end());
+    return out;
+}
+
+} // namespace
+
+TEST(ImageDecoder, RleBmpsRoundTrip) {
+    for (int bits : {4, 8}) {
+        for (int width : {1, 2, 13, 300}) {
+            const int entries = bits == 4 ? 16 : 200;
+            std::vector<BYTE> idx = Mixed(width, 5, entries);
+            DecodedImage d = Decode(WriteBmpRle(width, 5, bits, Ramp(entries), idx), kFormatBmp);
+            EXPECT_EQ(d.width, width);
+            EXPECT_EQ(d.palette, Ramp(entries)) << bits << " " << width;
+            EXPECT_EQ(d.indexes, idx) << bits << " " << width;
+        }
+    }
+}
+
+TEST(ImageDecoder, RleDeltaLeavesSkippedPixelsAtIndexZero) {
+    // Bottom row: two pixels of 5, then a move of 1 right and 1 up; one pixel of 7 on the top row.
+    DecodedImage d = Decode(RleBmp(8, {2, 5, 0, 2, 1, 1, 1, 7, 0, 1}), kFormatBmp);
+    EXPECT_EQ(d.indexes, (std::vector<BYTE>{0, 0, 0, 7, 5, 5, 0, 0}));
+    DecodedImage four = Decode(RleBmp(4, {0, 3, 0x12, 0x30, 0, 0, 4, 0x9A, 0, 1}), kFormatBmp);
+    EXPECT_EQ(four.indexes, (std::vector<BYTE>{9, 10, 9, 10, 1, 2, 3, 0}));
+}
+
+TEST(ImageDecoder, MalformedRleBmpsAreRefused) {
+    std::vector<BYTE> topDown = RleBmp(8, {4, 1, 0, 0, 4, 1, 0, 1});
+    for (int i = 0; i < 4; ++i) topDown[22 + i] = i ? 0xFF : 0xFE; // height -2
+    std::vector<BYTE> wrongDepth = RleBmp(8, {4, 1, 0, 1});
+    wrongDepth[28] = 4;
+    std::vector<BYTE> pixelsOutside = RleBmp(8, {4, 1, 0, 1});
+    pixelsOutside[10] = 0xF0;
+    std::vector<BYTE> bigTable = RleBmp(4, {4, 1, 0, 1});
+    bigTable[46] = 17;
+    ExpectRefused({{"run passes its row", RleBmp(8, {5, 1, 0, 1})},
+                   {"literal passes its row", RleBmp(8, {2, 1, 0, 3, 1, 2, 3, 0, 0, 1})},
+                   {"literal cut", RleBmp(8, {0, 4, 1, 2})},
+                   {"delta outside", RleBmp(8, {0, 2, 5, 0, 0, 1})},
+                   {"delta above the top", RleBmp(8, {0, 2, 0, 2, 0, 1})},
+                   {"no end mark", RleBmp(8, {4, 1, 0, 0, 4, 1})},
+                   {"rows pass the picture", RleBmp(8, {0, 0, 0, 0, 0, 0, 1, 1, 0, 1})},
+                   {"index past the palette", RleBmp(8, {1, 16, 0, 1})},
+                   {"top down", topDown},
+                   {"depth against compression", wrongDepth},
+                   {"pixels outside the file", pixelsOutside},
+                   {"colour table beyond its depth", bigTable}},
+                  kFormatBmp);
+}
+
+TEST(ImageDecoder, WbmpRoundTrip) {
+    for (int width : {1, 9, 200}) {
+        std::vector<BYTE> bits = Indexes(width * 3, 2);
+        DecodedImage d = Decode(WriteWbmp(width, 3, bits), kFormatWbmp);
+        EXPECT_EQ(d.width, width);
+        EXPECT_EQ(d.height, 3);
+        EXPECT_EQ(d.palette, (std::vector<BYTE>{0, 0, 0, 255, 255, 255}));
+        EXPECT_EQ(d.indexes, bits) << width;
+    }
+}
+
+TEST(ImageDecoder, MalformedWbmpsAreRefused) {
+    std::vector<BYTE> good = WriteWbmp(9, 3, Indexes(27, 2));
+    std::vector<BYTE> typed = good, extended = good;
+    typed[0] = 1;
+    extended[1] = 0x80;
+    ExpectRefused({{"type 1", typed},
+                   {"extension headers", extended},
+                   {"rows cut", std::vector<BYTE>(good.begin(), good.end() - 1)},
+                   {"width 0", {0, 0, 0, 3, 0xFF}},
+                   {"width cut", {0, 0, 0x81}},
+                   {"endless number", {0, 0, 0x81, 0x81, 0x81, 0x81, 0x01, 1, 0}},
+                   {"pixel budget", {0, 0, 0x88, 0x80, 0x00, 0x88, 0x80, 0x00}}},
+                  kFormatWbmp);
+}
+
+TEST(ImageDecoder, PcxRoundTrip) {
+    struct Case {
+        int bits, planes, entries;
+    } cases[] = {{1, 1, 2}, {1, 4, 16}, {8, 1, 256}, {8, 3, 0}};
+    for (const Case& c : cases) {
+        for (int width : {1, 7, 70}) {
+            std::vector<BYTE> palette = Ramp(c.entries);
+            std::vector<BYTE> pixels = c.entries ? Mixed(width, 4, c.entries) : Indexes(width * 4 * 3, 256);
+            for (int i = 0; i < width && !c.entries; ++i) pixels[i] = 0xC7; // bytes that need a run of 1
+            DecodedImage d = Decode(WritePcx(width, 4, c.bits, c.planes, palette, pixels), kFormatPcx);
+            ASSERT_EQ(d.width, width);
+            ASSERT_EQ(d.height, 4);
+            if (c.entries) {
+                EXPECT_EQ(d.palette, c.bits == 1 && c.planes == 1 ? std::vector<BYTE>(palette.begin(), palette.begin() + 6)
+                                                                  : palette);
+                EXPECT_EQ(d.indexes, pixels) << c.bits << "x" << c.planes << " " << width;
+                continue;
+            }
+            ASSERT_EQ(d.bgra.size(), pixels.size() / 3 * 4);
+            for (std::size_t i = 0; i < pixels.size() / 3; ++i) {
+                ASSERT_EQ(d.bgra[i * 4], pixels[i * 3 + 2]) << width << " " << i;
+                ASSERT_EQ(d.bgra[i * 4 + 1], pixels[i * 3 + 1]);
+                ASSERT_EQ(d.bgra[i * 4 + 2], pixels[i * 3]);
+                ASSERT_EQ(d.bgra[i * 4 + 3], 255);
+            }
+        }
+    }
+}
+
+TEST(ImageDecoder, MonochromePcxWithoutHeaderColoursIsBlackAndWhite) {
+    DecodedImage d = Decode(WritePcx(3, 1, 1, 1, {}, {1, 0, 1}), kFormatPcx);
+    EXPECT_EQ(d.palette, (std::vector<BYTE>{0, 0, 0, 255, 255, 255}));
+    EXPECT_EQ(d.indexes, (std::vector<BYTE>{1, 0, 1}));
+}
+
+TEST(ImageDecoder, MalformedPcxsAreRefused) {
+    const std::vector<BYTE> good = WritePcx(5, 3, 8, 1, Ramp(256), Mixed(5, 3, 256));
+    std::vector<BYTE> raw = good, packed4 = good, shortLine = good, empty = good, overrun = good;
+    raw[2] = 0;
+    packed4[3] = 4;
+    shortLine[66] = 4;
+    empty[8] = 0xFF, empty[9] = 0xFF; // x max below x min
+    overrun[128] = 0xFF;              // a run of 63 where 6 bytes remain
+    std::vector<BYTE> noPalette(good.begin(), good.end() - 769);
+    std::vector<BYTE> cut = WritePcx(5, 3, 8, 3, {}, Indexes(45, 256));
+    cut.resize(cut.size() - 2);
+    std::vector<BYTE> huge = good;
+    huge[8] = 0xFF, huge[9] = 0x7F, huge[10] = 0xFF, huge[11] = 0x7F, huge[66] = 0xFF, huge[67] = 0x7F;
+    ExpectRefused({{"not RLE", raw},
+                   {"4 bits in one plane", packed4},
+                   {"line shorter than the picture", shortLine},
+                   {"empty window", empty},
+                   {"run passes the picture", overrun},
+                   {"palette missing", noPalette},
+                   {"runs cut", cut},
+                   {"pixel budget", huge},
+                   {"header cut", std::vector<BYTE>(good.begin(), good.begin() + 100)}},
+                  kFormatPcx);
+}
+
+TEST(ImageDecoder, IcoBitmapsWithMasks) {
+    const int w = 5, h = 3;
+    std::vector<BYTE> mask(w * h, 0);
+    mask[1] = mask[7] = 1;
+    for (int bits : {1, 4, 8}) {
+        IcoImage im{w, h, bits, Ramp(1 << bits), Indexes(w * h, 1 << bits), mask, {}};
+        DecodedImage d = Decode(WriteIco({im}), kFormatIco);
+        EXPECT_EQ(d.indexes, im.pixels) << bits;
+        EXPECT_EQ(d.palette, im.palette) << bits;
+        ASSERT_TRUE(d.alphaValid) << bits;
+        for (int i = 0; i < w * h; ++i) EXPECT_EQ(d.alpha[i], mask[i] ? 0 : 255) << bits << " " << i;
+        im.mask.clear();
+        DecodedImage opaque = Decode(WriteIco({im}), kFormatIco);
+        EXPECT_FALSE(opaque.alphaValid);
+        EXPECT_TRUE(opaque.alpha.empty());
+    }
+    std::vector<BYTE> rgb = Indexes(w * h * 3, 256);
+    DecodedImage colour = Decode(WriteIco({{w, h, 24, {}, rgb, mask, {}}}), kFormatIco);
+    ASSERT_EQ(colour.bgra.size(), static_cast<std::size_t>(w * h * 4));
+    EXPECT_TRUE(colour.alphaValid);
+    for (int i = 0; i < w * h; ++i) {
+        EXPECT_EQ(colour.bgra[i * 4], rgb[i * 3 + 2]);
+        EXPECT_EQ(colour.bgra[i * 4 + 2], rgb[i * 3]);
+        EXPECT_EQ(colour.bgra[i * 4 + 3], mask[i] ? 0 : 255);
+    }
+}
+
+TEST(ImageDecoder, IcoThirtyTwoBitAlphaOrMask) {
+    std::vector<BYTE> rgba = {1, 2, 3, 128, 4, 5, 6, 255};
+    std::vector<BYTE> mask = {1, 1};
+    DecodedImage own = Decode(WriteIco({{2, 1, 32, {}, rgba, mask, {}}}), kFormatIco);
+    EXPECT_EQ(own.bgra, (std::vector<BYTE>{3, 2, 1, 128, 6, 5, 4, 255}));
+    rgba[3] = rgba[7] = 0;
+    mask = {0, 1};
+    DecodedImage masked = Decode(WriteIco({{2, 1, 32, {}, rgba, mask, {}}}), kFormatIco);
+    EXPECT_EQ(masked.bgra, (std::vector<BYTE>{3, 2, 1, 255, 6, 5, 4, 0}));
+    EXPECT_TRUE(masked.alphaValid);
+}
+
+TEST(ImageDecoder, IcoTakesTheLargestImageAndPngPayloads) {
+    IcoImage small{2, 2, 8, Ramp(4), {0, 1, 2, 3}, {}, {}};
+    IcoImage large{4, 3, 4, Ramp(16), Indexes(12, 16), {}, {}};
+    IcoImage deeper{4, 3, 8, Ramp(40), Indexes(12, 40), {}, {}};
+    EXPECT_EQ(Decode(WriteIco({small, large, small}), kFormatIco).indexes, large.pixels);
+    EXPECT_EQ(Decode(WriteIco({large, deeper}), kFormatIco).indexes, deeper.pixels);
+    IcoImage png{};
+    png.width = png.height = 16;
+    png.png = WritePngIndexed(3, 2, kPalette4, {255, 0}, {0, 1, 2, 3, 0, 1});
+    DecodedImage d = Decode(WriteIco({small, png}), kFormatIco);
+    EXPECT_EQ(d.indexes, (std::vector<BYTE>{0, 1, 2, 3, 0, 1}));
+    EXPECT_EQ(d.transIndex, 1);
+}
+
+TEST(ImageDecoder, MalformedIcosAreRefused) {
+    IcoImage im{4, 2, 8, Ramp(4), Indexes(8, 4), {}, {}};
+    const std::vector<BYTE> good = WriteIco({im});
+    auto with = [&](std::size_t at, std::vector<BYTE> bytes) {
+        std::vector<BYTE> v = good;
+        for (std::size_t i = 0; i < bytes.size(); ++i) v[at + i] = bytes[i];
+        return v;
+    };
+    const std::size_t dib = 6 + 16;
+    ExpectRefused({{"no images", with(4, {0, 0})},
+                   {"directory cut", with(4, {9, 0})},
+                   {"image past the end", with(6 + 12, {0xF0, 0xFF})},
+                   {"size past the end", with(6 + 8, {0xFF, 0xFF})},
+                   {"type 3", with(2, {3})},
+                   {"compressed", with(dib + 16, {1})},
+                   {"16 bits", with(dib + 14, {16})},
+                   {"odd height", with(dib + 8, {3})},
+                   {"table beyond its depth", with(dib + 32, {1, 1})},
+                   {"rows cut", std::vector<BYTE>(good.begin(), good.end() - 1)},
+                   {"header past the image", with(dib, {0xFF})},
+                   {"cut png", WriteIco({{16, 16, 32, {}, {}, {}, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}}})}},
+                  kFormatIco);
 }
