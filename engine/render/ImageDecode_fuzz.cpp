@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)init;
-    for (const char* ext : {".bmp", ".png", ".gif", ".jpg", ".tga", ".wbmp", ".pcx", ".ico"}) {
+    for (const char* ext : {".bmp", ".png", ".gif", ".jpg", ".tga", ".wbmp", ".pcx", ".ico", ".tif"}) {
         ImageRes image{};
         image.key = kDefaultKeyColour;
         image.flags = kImageTransparent;

@@ -73,7 +73,6 @@ void KeepColours(const stbi_uc* rgba, std::size_t pixels, DecodedImage& out) {
 // Why a format is not decoded.
 std::string Refusal(int format) {
     switch (format) {
-    case kFormatTif: return "TIFF pictures are not decoded";
     case kFormatWmf: return "WMF pictures are drawing commands, not pixels, and are not decoded";
     case kFormatMng: return "MNG animations are not decoded";
     default: return "pictures of format " + std::to_string(format) + " are not decoded";
@@ -103,6 +102,7 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
     case kFormatWbmp: decoded = DecodeWbmp(data, length, out, error); break;
     case kFormatPcx: decoded = DecodePcx(data, length, out, error); break;
     case kFormatIco: decoded = DecodeIco(data, length, out, error); break;
+    case kFormatTif: decoded = DecodeTiff(data, length, out, error); break;
     default: ours = false; break;
     }
     if (ours) {

@@ -1,6 +1,7 @@
 #include "platform/image/ImageDecoder.h"
 
 #include "tools/fixtures/ImageWriter.h"
+#include "utility/base/LeReader.h"
 
 #include <gtest/gtest.h>
 
@@ -303,11 +304,13 @@ TEST(ImageDecoder, MalformedPcxsAreRefused) {
     raw[2] = 0;
     packed4[3] = 4;
     shortLine[66] = 4;
-    empty[8] = 0xFF, empty[9] = 0xFF; // x max below x min
+    empty[4] = 0xFF, empty[5] = 0x7F; // x min above x max
     overrun[128] = 0xFF;              // a run of 63 where 6 bytes remain
     std::vector<BYTE> noPalette(good.begin(), good.end() - 769);
     std::vector<BYTE> cut = WritePcx(5, 3, 8, 3, {}, Indexes(45, 256));
     cut.resize(cut.size() - 2);
+    std::vector<BYTE> longLines = good; // found by fuzzing: 6.5 GB of lines for a few bytes of runs
+    longLines[66] = 0xFF, longLines[67] = 0x7F, longLines[10] = 0xFF, longLines[11] = 0x7F;
     std::vector<BYTE> huge = good;
     huge[8] = 0xFF, huge[9] = 0x7F, huge[10] = 0xFF, huge[11] = 0x7F, huge[66] = 0xFF, huge[67] = 0x7F;
     ExpectRefused({{"not RLE", raw},
@@ -318,6 +321,7 @@ TEST(ImageDecoder, MalformedPcxsAreRefused) {
                    {"palette missing", noPalette},
                    {"runs cut", cut},
                    {"pixel budget", huge},
+                   {"lines longer than the runs can fill", longLines},
                    {"header cut", std::vector<BYTE>(good.begin(), good.begin() + 100)}},
                   kFormatPcx);
 }
@@ -393,8 +397,118 @@ TEST(ImageDecoder, MalformedIcosAreRefused) {
                    {"16 bits", with(dib + 14, {16})},
                    {"odd height", with(dib + 8, {3})},
                    {"table beyond its depth", with(dib + 32, {1, 1})},
-                   {"rows cut", std::vector<BYTE>(good.begin(), good.end() - 1)},
+                   {"rows cut", [&] {
+                        std::vector<BYTE> v = with(6 + 8, {static_cast<BYTE>(good[6 + 8] - 1)});
+                        v.pop_back();
+                        return v;
+                    }()},
                    {"header past the image", with(dib, {0xFF})},
                    {"cut png", WriteIco({{16, 16, 32, {}, {}, {}, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}}})}},
                   kFormatIco);
+}
+
+TEST(ImageDecoder, TiffRoundTrip) {
+    struct Case {
+        const char* what;
+        int photometric, bits, samples;
+    } cases[] = {{"grey 1", 1, 1, 1}, {"grey 4", 1, 4, 1}, {"grey 8", 1, 8, 1}, {"white is zero 4", 0, 4, 1},
+                 {"palette 1", 3, 1, 1}, {"palette 4", 3, 4, 1}, {"palette 8", 3, 8, 1},
+                 {"rgb", 2, 8, 3},       {"rgba", 2, 8, 4}};
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            for (bool packBits : {false, true}) {
+                TiffSpec t;
+                t.width = 11;
+                t.height = 5;
+                t.bigEndian = big;
+                t.photometric = c.photometric;
+                t.bits = c.bits;
+                t.samples = c.samples;
+                t.rowsPerStrip = 2;
+                t.packBits = packBits;
+                const int entries = 1 << c.bits;
+                t.palette = Ramp(entries);
+                t.pixels = c.samples > 1 ? Indexes(11 * 5 * c.samples, 256) : Mixed(11, 5, entries);
+                const std::string label = std::string(c.what) + (big ? " big" : " little") + (packBits ? " packbits" : "");
+                DecodedImage d = Decode(WriteTiff(t), kFormatTif);
+                ASSERT_EQ(d.width, 11) << label;
+                ASSERT_EQ(d.height, 5) << label;
+                if (c.samples == 1) {
+                    EXPECT_EQ(d.indexes, t.pixels) << label;
+                    ASSERT_EQ(d.PaletteSize(), entries) << label;
+                    const int last = entries - 1;
+                    if (c.photometric == 3) EXPECT_EQ(d.palette, t.palette) << label;
+                    else EXPECT_EQ(d.palette[last * 3], c.photometric == 1 ? 255 : 0) << label;
+                    continue;
+                }
+                EXPECT_EQ(d.alphaValid, c.samples == 4) << label;
+                for (int i = 0; i < 55; ++i) {
+                    const BYTE* s = &t.pixels[i * c.samples];
+                    const BYTE* p = &d.bgra[i * 4];
+                    ASSERT_EQ(std::vector<BYTE>(p, p + 4),
+                              (std::vector<BYTE>{s[2], s[1], s[0], BYTE(c.samples == 4 ? s[3] : 255)}))
+                        << label << " " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(ImageDecoder, TiffAssociatedAlphaIsDividedOut) {
+    TiffSpec t;
+    t.width = 2;
+    t.height = 1;
+    t.photometric = 2;
+    t.samples = 4;
+    t.extraSample = 1;
+    t.pixels = {50, 100, 0, 128, 9, 9, 9, 0};
+    DecodedImage d = Decode(WriteTiff(t), kFormatTif);
+    EXPECT_EQ(d.bgra, (std::vector<BYTE>{0, 199, 100, 128, 0, 0, 0, 0}));
+}
+
+TEST(ImageDecoder, MalformedAndOtherTiffsAreRefused) {
+    TiffSpec t;
+    t.width = 6;
+    t.height = 4;
+    t.pixels = Indexes(24, 256);
+    const std::vector<BYTE> single = WriteTiff(t);
+    t.rowsPerStrip = 2;
+    const std::vector<BYTE> strips = WriteTiff(t);
+    t.rowsPerStrip = 0;
+    t.packBits = true;
+    const std::vector<BYTE> packed = WriteTiff(t);
+    // The directory's entries are in tag order: 0 width, 1 height, 2 bits, 3 compression,
+    // 4 photometric, 5 strip offsets, 6 samples, 7 rows per strip, 8 strip byte counts.
+    auto entry = [](std::vector<BYTE> v, int index, std::size_t within, DWORD value) {
+        const std::size_t at = LoadLe32(v.data() + 4) + 2 + 12 * index + within;
+        for (std::size_t i = 0; i < 4 && at + i < v.size(); ++i) v[at + i] = static_cast<BYTE>(value >> (8 * i));
+        return v;
+    };
+    auto field = [&](int index, DWORD value) { return entry(single, index, 8, value); };
+    // Entry 6 retagged, with the value 2.
+    auto retagged = [&](DWORD tag) { return entry(entry(single, 6, 8, 2), 6, 0, tag | (3u << 16)); };
+    std::vector<BYTE> badMagic = single;
+    badMagic[2] = 43;
+    const std::size_t ifd = LoadLe32(single.data() + 4);
+    ExpectRefused({{"lzw", field(3, 5)},
+                   {"jpeg", field(3, 7)},
+                   {"cmyk", field(4, 5)},
+                   {"16 bits", field(2, 16)},
+                   {"palette without a colour map", field(4, 3)},
+                   {"no width", field(0, 0)},
+                   {"pixel budget", field(1, 0x7FFFFFFF)},
+                   {"zero rows per strip", field(7, 0)},
+                   {"strip past the end", field(5, 0x10000)},
+                   {"strip shorter than its rows", field(8, 23)},
+                   {"strip list past the end", entry(strips, 5, 8, 0xFFFFFF00)},
+                   {"strip count against rows", entry(strips, 5, 4, 1)},
+                   {"field of an unknown type", entry(single, 8, 2, 7)},
+                   {"tiles", retagged(322)},
+                   {"separate planes", retagged(284)},
+                   {"predictor", retagged(317)},
+                   {"fill order", retagged(266)},
+                   {"packbits short of its strip", entry(packed, 8, 8, LoadLe32(packed.data() + LoadLe32(packed.data() + 4) + 2 + 12 * 8 + 8) - 1)},
+                   {"directory past the end", std::vector<BYTE>(single.begin(), single.begin() + ifd + 20)},
+                   {"bad magic", badMagic}},
+                  kFormatTif);
 }

@@ -211,6 +211,8 @@ bool DecodePcx(const BYTE* data, std::size_t length, DecodedImage& out, std::str
 
     // The runs of every line of every plane, one after the other.
     const std::size_t scan = lineBytes * planes;
+    // A run gives at most 63 bytes for its 2.
+    if (scan * h / 63 > (end - 128) / 2 + 1) return Fail(error, "PCX runs are too few for its lines");
     std::vector<BYTE> raw(scan * h);
     std::size_t pos = 128, filled = 0;
     while (filled < raw.size()) {
@@ -343,5 +345,209 @@ bool DecodeIco(const BYTE* data, std::size_t length, DecodedImage& out, std::str
         if (clear) out.alpha = std::move(alpha);
         return FinishPalettePicture(out, error);
     }
+    return true;
+}
+
+namespace {
+
+// Bounds-checked reads at offsets of a TIFF file, in its own byte order.
+class TiffBytes {
+public:
+    TiffBytes(const BYTE* data, std::size_t length, bool big) : m_data(data), m_length(length), m_big(big) {}
+
+    bool U8(std::uint64_t at, std::uint32_t& v) const {
+        if (at >= m_length) return false;
+        v = m_data[at];
+        return true;
+    }
+    bool U16(std::uint64_t at, std::uint32_t& v) const {
+        if (at > m_length || m_length - at < 2) return false;
+        const BYTE* p = m_data + at;
+        v = m_big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+        return true;
+    }
+    bool U32(std::uint64_t at, std::uint32_t& v) const {
+        std::uint32_t a = 0, b = 0;
+        if (!U16(at, a) || !U16(at + 2, b)) return false;
+        v = m_big ? (a << 16) | b : a | (b << 16);
+        return true;
+    }
+    std::size_t Length() const { return m_length; }
+
+private:
+    const BYTE* m_data;
+    std::size_t m_length;
+    bool m_big;
+};
+
+struct TiffField {
+    bool present = false;
+    std::uint32_t type = 0;
+    std::uint32_t count = 0;
+    std::uint64_t at = 0; // where the values lie
+};
+
+unsigned TiffTypeSize(std::uint32_t type) { return type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0; }
+
+// Value `i` of a BYTE, SHORT or LONG field.
+bool TiffValue(const TiffBytes& b, const TiffField& f, std::uint32_t i, std::uint32_t& v) {
+    if (!f.present || i >= f.count) return false;
+    const std::uint64_t at = f.at + static_cast<std::uint64_t>(i) * TiffTypeSize(f.type);
+    switch (f.type) {
+    case 1: return b.U8(at, v);
+    case 3: return b.U16(at, v);
+    case 4: return b.U32(at, v);
+    default: return false;
+    }
+}
+
+// Expands one strip of PackBits runs into exactly `size` bytes.
+bool UnpackBits(const BYTE* in, std::size_t inLength, BYTE* out, std::size_t size) {
+    std::size_t pos = 0, filled = 0;
+    while (filled < size) {
+        if (pos >= inLength) return false;
+        const int n = static_cast<signed char>(in[pos++]);
+        if (n == -128) continue;
+        if (n >= 0) {
+            const std::size_t count = static_cast<std::size_t>(n) + 1;
+            if (count > inLength - pos || count > size - filled) return false;
+            std::memcpy(out + filled, in + pos, count);
+            pos += count;
+            filled += count;
+        } else {
+            const std::size_t count = static_cast<std::size_t>(1 - n);
+            if (pos >= inLength || count > size - filled) return false;
+            std::memset(out + filled, in[pos++], count);
+            filled += count;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeTiff(const BYTE* data, std::size_t length, DecodedImage& out, std::string& error) {
+    if (length < 8) return Fail(error, "bytes are not a TIFF picture");
+    const bool big = data[0] == 'M';
+    if (!((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
+        return Fail(error, "bytes are not a TIFF picture");
+    const TiffBytes b(data, length, big);
+    std::uint32_t magic = 0, ifd = 0, fieldCount = 0;
+    b.U16(2, magic);
+    b.U32(4, ifd);
+    if (magic != 42) return Fail(error, "bytes are not a TIFF picture");
+    if (!b.U16(ifd, fieldCount)) return Fail(error, "TIFF directory passes the end");
+    enum { kWidth, kHeight, kBits, kCompression, kPhotometric, kFillOrder, kOffsets, kSamples, kRowsPerStrip,
+           kByteCounts, kPlanar, kPredictor, kColourMap, kTileWidth, kExtra, kFieldCount };
+    static const std::uint32_t kTags[kFieldCount] = {256, 257, 258, 259, 262, 266, 273, 277, 278, 279, 284, 317, 320, 322, 338};
+    TiffField fields[kFieldCount];
+    for (std::uint32_t i = 0; i < fieldCount; ++i) {
+        const std::uint64_t e = ifd + 2 + 12ull * i;
+        std::uint32_t tag = 0, type = 0, count = 0;
+        if (!b.U16(e, tag) || !b.U16(e + 2, type) || !b.U32(e + 4, count) || !b.U32(e + 8, magic))
+            return Fail(error, "TIFF directory passes the end");
+        for (int k = 0; k < kFieldCount; ++k) {
+            if (kTags[k] != tag) continue;
+            TiffField& f = fields[k];
+            f.present = true;
+            f.type = type;
+            f.count = count;
+            const std::uint64_t bytes = static_cast<std::uint64_t>(count) * TiffTypeSize(type);
+            f.at = bytes <= 4 ? e + 8 : magic;
+            if (TiffTypeSize(type) == 0 || bytes > length) return Fail(error, "TIFF field " + std::to_string(tag) + " is not valid");
+        }
+    }
+    auto value = [&](int k, std::uint32_t fallback) {
+        std::uint32_t v = fallback;
+        if (fields[k].present && !TiffValue(b, fields[k], 0, v)) v = 0xFFFFFFFF;
+        return v;
+    };
+    const std::uint32_t w = value(kWidth, 0), h = value(kHeight, 0);
+    const std::uint32_t compression = value(kCompression, 1), photometric = value(kPhotometric, 0xFFFF);
+    const std::uint32_t samples = value(kSamples, 1), bits = value(kBits, 1);
+    const std::uint32_t rowsPerStrip = value(kRowsPerStrip, 0xFFFFFFFF);
+    if (fields[kTileWidth].present) return Fail(error, "TIFF tiles are not decoded");
+    if (compression != 1 && compression != 32773)
+        return Fail(error, "TIFF compression " + std::to_string(compression) + " is not decoded");
+    if (value(kPlanar, 1) != 1) return Fail(error, "TIFF separate planes are not decoded");
+    if (value(kPredictor, 1) != 1) return Fail(error, "TIFF predictors are not decoded");
+    if (value(kFillOrder, 1) != 1) return Fail(error, "TIFF fill order 2 is not decoded");
+    for (std::uint32_t i = 1; i < samples && i < 4; ++i) {
+        std::uint32_t other = 0;
+        if (TiffValue(b, fields[kBits], i, other) && other != bits) return Fail(error, "TIFF samples differ in depth");
+    }
+    const bool grey = photometric <= 1 && samples == 1 && (bits == 1 || bits == 4 || bits == 8);
+    const bool mapped = photometric == 3 && samples == 1 && (bits == 1 || bits == 4 || bits == 8);
+    const bool rgb = photometric == 2 && (samples == 3 || samples == 4) && bits == 8;
+    if (!grey && !mapped && !rgb)
+        return Fail(error, "TIFF of photometric " + std::to_string(photometric) + ", " + std::to_string(samples) +
+                               " samples of " + std::to_string(bits) + " bits is not decoded");
+    if (!WithinBudget(w, h)) return Fail(error, "TIFF has no size or passes the pixel budget");
+    if (rowsPerStrip == 0) return Fail(error, "TIFF strips hold no rows");
+
+    const std::size_t rowBytes = (static_cast<std::size_t>(w) * bits * samples + 7) / 8;
+    const std::uint32_t strips = static_cast<std::uint32_t>((h + static_cast<std::uint64_t>(rowsPerStrip) - 1) / rowsPerStrip);
+    if (!fields[kOffsets].present || !fields[kByteCounts].present) return Fail(error, "TIFF strips are not listed");
+    if (fields[kOffsets].count != strips || fields[kByteCounts].count != strips)
+        return Fail(error, "TIFF strip count does not match the rows");
+    std::vector<BYTE> raw(rowBytes * h);
+    for (std::uint32_t s = 0; s < strips; ++s) {
+        std::uint32_t offset = 0, count = 0;
+        if (!TiffValue(b, fields[kOffsets], s, offset) || !TiffValue(b, fields[kByteCounts], s, count))
+            return Fail(error, "TIFF strip list passes the end");
+        if (offset > length || count > length - offset) return Fail(error, "TIFF strip passes the end");
+        const std::size_t first = static_cast<std::size_t>(s) * rowsPerStrip;
+        const std::size_t rows = h - first < rowsPerStrip ? h - first : rowsPerStrip;
+        BYTE* target = raw.data() + first * rowBytes;
+        if (compression == 1) {
+            if (count < rows * rowBytes) return Fail(error, "TIFF strip is shorter than its rows");
+            std::memcpy(target, data + offset, rows * rowBytes);
+        } else if (!UnpackBits(data + offset, count, target, rows * rowBytes)) {
+            return Fail(error, "TIFF PackBits runs do not fill their strip");
+        }
+    }
+
+    StartPicture(out, static_cast<int>(w), static_cast<int>(h));
+    if (rgb) {
+        // Associated alpha (extra sample 1) is multiplied into the colours.
+        const bool premultiplied = samples == 4 && value(kExtra, 2) == 1;
+        out.bgra.resize(static_cast<std::size_t>(w) * h * 4);
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = 0; x < w; ++x) {
+                const BYTE* s = raw.data() + y * rowBytes + x * samples;
+                BYTE* d = out.bgra.data() + (y * w + x) * 4;
+                const BYTE a = samples == 4 ? s[3] : 255;
+                for (int c = 0; c < 3; ++c) {
+                    unsigned v = s[2 - c];
+                    if (premultiplied) v = a ? (v * 255 + a / 2) / a : 0;
+                    d[c] = static_cast<BYTE>(v > 255 ? 255 : v);
+                }
+                d[3] = a;
+                out.alphaValid = out.alphaValid || a != 255;
+            }
+        return true;
+    }
+    const std::uint32_t entries = 1u << bits;
+    out.palette.resize(entries * 3);
+    if (mapped) {
+        if (fields[kColourMap].count != 3 * entries) return Fail(error, "TIFF colour map does not match the depth");
+        for (std::uint32_t i = 0; i < 3 * entries; ++i) {
+            std::uint32_t v = 0;
+            if (!TiffValue(b, fields[kColourMap], i, v)) return Fail(error, "TIFF colour map passes the end");
+            out.palette[(i % entries) * 3 + i / entries] = static_cast<BYTE>(v >> 8);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const BYTE level = static_cast<BYTE>(i * 255 / (entries - 1));
+            std::memset(&out.palette[i * 3], photometric == 0 ? 255 - level : level, 3);
+        }
+    }
+    out.indexes.resize(static_cast<std::size_t>(w) * h);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::size_t bit = x * bits;
+            const BYTE byte = raw[y * rowBytes + bit / 8];
+            out.indexes[y * w + x] = static_cast<BYTE>((byte >> (8 - bits - bit % 8)) & (entries - 1));
+        }
     return true;
 }

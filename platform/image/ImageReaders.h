@@ -16,3 +16,6 @@ bool DecodeBmpRle(const BYTE* data, std::size_t length, DecodedImage& out, std::
 bool DecodeWbmp(const BYTE* data, std::size_t length, DecodedImage& out, std::string& error);
 bool DecodePcx(const BYTE* data, std::size_t length, DecodedImage& out, std::string& error);
 bool DecodeIco(const BYTE* data, std::size_t length, DecodedImage& out, std::string& error);
+// Baseline TIFF, first directory: strips, uncompressed or PackBits; 1, 4 or 8-bit grey or
+// palette, 8-bit RGB or RGBA; either byte order.
+bool DecodeTiff(const BYTE* data, std::size_t length, DecodedImage& out, std::string& error);
