@@ -143,8 +143,15 @@ TEST(DecodeImageFile, IcoMaskBecomesAlphaBesideTheIndexes) {
 TEST(DecodeImageFile, PaletteFormatsOfOurOwnFindTheKeyIndex) {
     std::vector<BYTE> idx = {7, 1, 7, 2};
     const std::vector<BYTE> palette = Gray256(true);
+    TiffSpec tiff;
+    tiff.width = tiff.height = 2;
+    tiff.photometric = 3;
+    tiff.palette = palette;
+    tiff.pixels = idx;
     for (const auto& [ext, bytes] : std::vector<std::pair<const char*, std::vector<BYTE>>>{
-             {".pcx", WritePcx(2, 2, 8, 1, palette, idx)}, {".bmp", WriteBmpRle(2, 2, 8, palette, idx)}}) {
+             {".pcx", WritePcx(2, 2, 8, 1, palette, idx)},
+             {".bmp", WriteBmpRle(2, 2, 8, palette, idx)},
+             {".tif", WriteTiff(tiff)}}) {
         Picture p(bytes, ext);
         ASSERT_EQ(p.result, 1) << ext;
         EXPECT_EQ(p.image.key, 7u) << ext;

@@ -508,6 +508,7 @@ TEST(ImageDecoder, MalformedAndOtherTiffsAreRefused) {
                    {"predictor", retagged(317)},
                    {"fill order", retagged(266)},
                    {"packbits short of its strip", entry(packed, 8, 8, LoadLe32(packed.data() + LoadLe32(packed.data() + 4) + 2 + 12 * 8 + 8) - 1)},
+                   {"packbits too short for its rows", entry(entry(packed, 1, 8, 1000), 7, 8, 1000)},
                    {"directory past the end", std::vector<BYTE>(single.begin(), single.begin() + ifd + 20)},
                    {"bad magic", badMagic}},
                   kFormatTif);

@@ -490,21 +490,26 @@ bool DecodeTiff(const BYTE* data, std::size_t length, DecodedImage& out, std::st
     if (!fields[kOffsets].present || !fields[kByteCounts].present) return Fail(error, "TIFF strips are not listed");
     if (fields[kOffsets].count != strips || fields[kByteCounts].count != strips)
         return Fail(error, "TIFF strip count does not match the rows");
+    // Every strip is checked before the rows are allocated: a PackBits pair gives at most 128 bytes.
+    std::vector<std::uint32_t> offsets(strips), counts(strips);
+    for (std::uint32_t s = 0; s < strips; ++s) {
+        if (!TiffValue(b, fields[kOffsets], s, offsets[s]) || !TiffValue(b, fields[kByteCounts], s, counts[s]))
+            return Fail(error, "TIFF strip list passes the end");
+        if (offsets[s] > length || counts[s] > length - offsets[s]) return Fail(error, "TIFF strip passes the end");
+        const std::size_t first = static_cast<std::size_t>(s) * rowsPerStrip;
+        const std::size_t rows = h - first < rowsPerStrip ? h - first : rowsPerStrip;
+        if (compression == 1 && counts[s] < rows * rowBytes) return Fail(error, "TIFF strip is shorter than its rows");
+        if (compression != 1 && (counts[s] + 1ull) * 64 < rows * rowBytes)
+            return Fail(error, "TIFF PackBits runs do not fill their strip");
+    }
     std::vector<BYTE> raw(rowBytes * h);
     for (std::uint32_t s = 0; s < strips; ++s) {
-        std::uint32_t offset = 0, count = 0;
-        if (!TiffValue(b, fields[kOffsets], s, offset) || !TiffValue(b, fields[kByteCounts], s, count))
-            return Fail(error, "TIFF strip list passes the end");
-        if (offset > length || count > length - offset) return Fail(error, "TIFF strip passes the end");
         const std::size_t first = static_cast<std::size_t>(s) * rowsPerStrip;
         const std::size_t rows = h - first < rowsPerStrip ? h - first : rowsPerStrip;
         BYTE* target = raw.data() + first * rowBytes;
-        if (compression == 1) {
-            if (count < rows * rowBytes) return Fail(error, "TIFF strip is shorter than its rows");
-            std::memcpy(target, data + offset, rows * rowBytes);
-        } else if (!UnpackBits(data + offset, count, target, rows * rowBytes)) {
+        if (compression == 1) std::memcpy(target, data + offsets[s], rows * rowBytes);
+        else if (!UnpackBits(data + offsets[s], counts[s], target, rows * rowBytes))
             return Fail(error, "TIFF PackBits runs do not fill their strip");
-        }
     }
 
     StartPicture(out, static_cast<int>(w), static_cast<int>(h));
