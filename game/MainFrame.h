@@ -1,16 +1,37 @@
 // CMainFrame: the long-card game's main window, the frame class of the application's document
 // template. The framework's frame receives the hall's records and the server's messages and runs
-// the close road; the game's part starts the panes once the game has been entered (0x85B1).
+// the close road; the game's part lays out the panes with two splitters and starts them once the
+// game has been entered (0x85B1).
 #pragma once
 
 #include "framework/frame/GameFrameWnd.h"
+#include "utility/ui/CSkinSplitterWnd.h"
 
 class CMainFrame : public CGameFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) override;
+
+    CWnd* GetTableView() override { return m_tablePane; }
+    CWnd* GetChatView() override { return m_chatPane; }
+    CWnd* GetPlayerView() override { return m_playerPane; }
+
+    // Width of the table pane and heights of the right column's first three rows at creation.
+    static int TablePaneWidth(int screenWidth, bool smallScreen);
+    static int OperationPaneHeight() { return 50; }
+    static int ScorePaneHeight(bool smallScreen) { return smallScreen ? 116 : 140; }
+    static int PlayerListPaneHeight(bool smallScreen) { return smallScreen ? 104 : 168; }
 
 private:
     // 0x85B1: the game has been entered on the server.
     void OnGameStart();
+    void SkinSplitters();
+
+    CSkinSplitterWnd m_outer;  // one row, two columns
+    CSkinSplitterWnd m_inner;  // four rows in the outer splitter's second column
+    CWnd* m_tablePane = nullptr;
+    CWnd* m_playerPane = nullptr;
+    CWnd* m_chatPane = nullptr;
+    CWnd* m_operationPane = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -218,6 +219,54 @@ TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
     EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
     EXPECT_EQ(static_cast<unsigned long>(RecordInt(exit, 0)), std::strtoul(window.c_str(), nullptr, 16));
     EXPECT_EQ(RecordInt(exit, 12), 1);  // chair
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+struct Pane {
+    long x = 0, y = 0, w = 0, h = 0;
+    bool found = false;
+};
+
+// The pane of the hall's layout log with that id under a parent of that id (0: the frame).
+Pane FindPane(const std::vector<std::string>& log, unsigned id, unsigned parent) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "pane id=0x%x parent=0x%x ", id, parent);
+    Pane pane;
+    const std::string line = Find(log, prefix);
+    pane.found = !line.empty() && std::sscanf(line.c_str() + std::strlen(prefix), "x=%ld y=%ld w=%ld h=%ld", &pane.x,
+                                              &pane.y, &pane.w, &pane.h) == 4;
+    return pane;
+}
+
+TEST(Startup, TheFrameSplitsTheTableFromTheRightColumn) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 3 --answer-box yes");
+    const bool small = ::GetSystemMetrics(SM_CYSCREEN) < 601;
+    const long screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const unsigned first = 0xE900;
+    const Pane outer = FindPane(log, first, 0), table = FindPane(log, first, first);
+    const Pane column = FindPane(log, first + 1, first);
+    ASSERT_TRUE(outer.found && table.found && column.found) << "no splitter panes";
+    EXPECT_EQ(table.w, screenWidth * 13 / 18 + (small ? 55 : 40));
+    EXPECT_GT(column.x, table.x + table.w);
+    // The right column: operation bar, score and banner, player list, then the chat pane with the rest.
+    const long heights[] = {50, small ? 116L : 140L, small ? 104L : 168L};
+    long bottom = column.y;
+    for (unsigned row = 0; row < 4; ++row) {
+        const Pane pane = FindPane(log, first + row * 16, first + 1);
+        ASSERT_TRUE(pane.found) << "row " << row;
+        if (row < 3) {
+            EXPECT_EQ(pane.h, heights[row]) << "row " << row;
+        }
+        EXPECT_GE(pane.y, bottom) << "row " << row;
+        EXPECT_GE(pane.x, column.x);
+        bottom = pane.y + pane.h;
+        if (row == 3) {
+            EXPECT_GT(pane.h, 0);
+            EXPECT_GE(bottom, column.y + column.h - 4) << "the chat pane does not take the rest";
+        }
+    }
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 

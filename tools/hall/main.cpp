@@ -7,7 +7,8 @@
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--timeout SECONDS]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
-// --close-after-attach posts WM_CLOSE to the window of 0x9105 that many seconds after it came;
+// --close-after-attach logs the child windows of the window of 0x9105 and posts it WM_CLOSE that
+// many seconds after 0x9105 came;
 // --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
 // --forge-hand-over sends the hand-over from another window than the hall's.
 // It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window). Started
@@ -266,6 +267,26 @@ BOOL CALLBACK LogStatusText(HWND window, LPARAM) {
     return FALSE;
 }
 
+// Logs every child window of the client's frame, with its id, its parent's id and its rectangle
+// in the frame's client coordinates, so that tests can check the frame's layout.
+BOOL CALLBACK LogPane(HWND pane, LPARAM frame) {
+    RECT r;
+    ::GetWindowRect(pane, &r);
+    ::MapWindowPoints(nullptr, reinterpret_cast<HWND>(frame), reinterpret_cast<POINT*>(&r), 2);
+    HWND parent = ::GetParent(pane);
+    Log("pane id=0x%x parent=0x%x x=%ld y=%ld w=%ld h=%ld", static_cast<unsigned>(::GetDlgCtrlID(pane)),
+        parent == reinterpret_cast<HWND>(frame) ? 0u : static_cast<unsigned>(::GetDlgCtrlID(parent)), r.left, r.top,
+        r.right - r.left, r.bottom - r.top);
+    return TRUE;
+}
+
+void LogPanes(HWND frame) {
+    RECT client{};
+    ::GetClientRect(frame, &client);
+    Log("frame client w=%ld h=%ld", client.right, client.bottom);
+    ::EnumChildWindows(frame, LogPane, reinterpret_cast<LPARAM>(frame));
+}
+
 LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -303,6 +324,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER: {
         if (wParam == kCloseTimer) {
             ::KillTimer(window, kCloseTimer);
+            LogPanes(g_clientFrame);
             Log("closing the client's window");
             ::PostMessageA(g_clientFrame, WM_CLOSE, 0, 0);
             return 0;
