@@ -3,6 +3,7 @@
 #include "framework/app/CommWaitDlg.h"
 #include "framework/app/GameApp.h"
 #include "framework/connection/GameConnection.h"
+#include "framework/frame/RecordNotifications.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
@@ -199,8 +200,15 @@ DWORD CGameFrameWnd::GetConnectionId() {
     return connection ? connection->GetConnectionId() : 0;
 }
 
-void CGameFrameWnd::DispatchNotification(DWORD code, const BYTE*, std::size_t length) {
-    // FIXME: the notification handler of the game; until it exists the message is only logged.
+void CGameFrameWnd::DispatchNotification(DWORD code, const BYTE* body, std::size_t length) {
+    // FIXME: the notification handler takes this over; until it exists only the table records
+    // are updated, and the panes are not told.
+    CGameApp* app = GetGameApp();
+    int changed = 0;
+    if (app && ApplyRecordNotification(app->Records(), code, body, length, IsTableTimerRunning(), changed)) {
+        WriteLog("Notification %lu updated the table records: %d", static_cast<unsigned long>(code), changed);
+        return;
+    }
     WriteLog("Notification %lu (%lu bytes) has no handler yet", static_cast<unsigned long>(code),
              static_cast<unsigned long>(length));
 }
