@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "utility/base/LeReader.h"
 #include "utility/net/AesCipher.h"
@@ -122,6 +124,35 @@ bool ReadLayerHeader(const CByteBuffer& buffer, LayerHeader& h) {
     return true;
 }
 
+// The schedule of the last key, process-wide; users share it read-only.
+class KeyScheduleCache {
+public:
+    std::shared_ptr<const CAesCipher> Load(const BYTE* key, int bits) {
+        if (!key || (bits != 128 && bits != 192 && bits != 256)) return nullptr;
+        const std::size_t n = static_cast<std::size_t>(bits / 8);
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_cipher || m_bits != bits || std::memcmp(m_key, key, n) != 0) {
+            auto cipher = std::make_shared<CAesCipher>();
+            if (!cipher->SetKey(key, bits)) return nullptr;
+            m_cipher = std::move(cipher);
+            std::memcpy(m_key, key, n);
+            m_bits = bits;
+        }
+        return m_cipher;
+    }
+
+private:
+    std::mutex m_lock;
+    int m_bits = 0;
+    BYTE m_key[32] = {};
+    std::shared_ptr<const CAesCipher> m_cipher;
+};
+
+KeyScheduleCache& KeySchedules() {
+    static KeyScheduleCache cache;
+    return cache;
+}
+
 }  // namespace
 
 bool CCompressFilter::Process(const BYTE* input, std::size_t length, std::vector<BYTE>& out, DWORD flags,
@@ -136,10 +167,10 @@ bool CCompressFilter::Process(const BYTE* input, std::size_t length, std::vector
 bool CCipherFilter::Process(const BYTE* key, int keyBits, const BYTE* input, std::size_t length, BYTE* output,
                             std::size_t* outLength, DWORD flags) const {
     if (!(flags & FILTER_CIPHER) || !(flags & (FILTER_ENCODE | FILTER_DECODE))) return false;
-    CAesCipher aes;
-    if (!aes.SetKey(key, keyBits)) return false;
-    if (flags & FILTER_ENCODE) return aes.EncryptEcb(input, length, output, outLength);
-    return aes.DecryptEcb(input, length, output, outLength);
+    const std::shared_ptr<const CAesCipher> aes = KeySchedules().Load(key, keyBits);
+    if (!aes) return false;
+    if (flags & FILTER_ENCODE) return aes->EncryptEcb(input, length, output, outLength);
+    return aes->DecryptEcb(input, length, output, outLength);
 }
 
 CPacketFilterChain::CPacketFilterChain(const BYTE* key, int keyBits, DWORD cipherFlags, DWORD compressFlags)

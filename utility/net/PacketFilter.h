@@ -32,7 +32,8 @@ public:
 class CCipherFilter {
 public:
     virtual ~CCipherFilter() = default;
-    // Needs FILTER_CIPHER and one operation bit; AES-ECB with a fresh key schedule. A null
+    // Needs FILTER_CIPHER and one operation bit; AES-ECB (the schedule of the last key used
+    // is kept, so the messages of a connection do not expand the same key again). A null
     // output only computes the out length. False for a key that is not 128, 192 or 256 bits,
     // or a deciphered input that is not a multiple of 16.
     bool Process(const BYTE* key, int keyBits, const BYTE* input, std::size_t length, BYTE* output,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "utility/base/LeReader.h"
+#include "utility/net/AesCipher.h"
 #include "utility/net/PacketFilter.h"
 #include "utility/net/net_test_util.h"
 
@@ -193,6 +194,32 @@ TEST(CipherFilter, ReportsBadKeysAndSizes) {
     b.Assign("abc", 3);
     EXPECT_FALSE(chain.Run(b, 1)) << "a bad key length fails the send";
     EXPECT_FALSE(chain.Run(b, 3));
+}
+
+TEST(CipherFilter, EachKeyEnciphersWithItsOwnScheduleWhenKeysAlternate) {
+    // Keys that share their start, and one that differs only in its last byte.
+    BYTE keys[4][32];
+    for (int i = 0; i < 32; ++i) keys[0][i] = keys[1][i] = keys[2][i] = keys[3][i] = static_cast<BYTE>(7 * i + 1);
+    keys[3][15] ^= 0x80;
+    const struct {
+        const BYTE* key;
+        int bits;
+    } uses[] = {{keys[0], 128}, {keys[1], 256}, {keys[2], 192}, {keys[3], 128}, {keys[0], 128}, {keys[2], 192}};
+    const std::string plain = "thirty-two bytes of plain text!!";
+    CCipherFilter f;
+    for (const auto& u : uses) {
+        CAesCipher reference;
+        ASSERT_TRUE(reference.SetKey(u.key, u.bits));
+        BYTE expected[48], got[48], back[48];
+        std::size_t n = 0, m = 0;
+        ASSERT_TRUE(reference.EncryptEcb(reinterpret_cast<const BYTE*>(plain.data()), 32, expected, &n));
+        ASSERT_TRUE(f.Process(u.key, u.bits, reinterpret_cast<const BYTE*>(plain.data()), 32, got, &m,
+                              FILTER_CIPHER | FILTER_ENCODE));
+        ASSERT_EQ(m, n);
+        EXPECT_EQ(0, std::memcmp(got, expected, 32)) << u.bits;
+        ASSERT_TRUE(f.Process(u.key, u.bits, got, 32, back, &m, FILTER_CIPHER | FILTER_DECODE));
+        EXPECT_EQ(0, std::memcmp(back, plain.data(), 32)) << u.bits;
+    }
 }
 
 }  // namespace

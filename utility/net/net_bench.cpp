@@ -80,9 +80,12 @@ void BM_EncodeMessage(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// The same bytes through deflate (sync flush) and AES-ECB alone.
+// The same bytes through deflate (sync flush) and AES-ECB alone. The key is expanded once, as
+// the cipher filter keeps the schedule of its key.
 void BM_RawLayersEncode(benchmark::State& state) {
     const std::string body = Payload(static_cast<std::size_t>(state.range(0)) + kRecordHeadBytes);
+    CAesCipher aes;
+    aes.SetKey(kKey, 128);
     for (auto _ : state) {
         z_stream z{};
         deflateInit(&z, Z_DEFAULT_COMPRESSION);
@@ -94,8 +97,6 @@ void BM_RawLayersEncode(benchmark::State& state) {
         deflate(&z, Z_SYNC_FLUSH);
         const std::size_t n = packed.size() - z.avail_out;
         deflateEnd(&z);
-        CAesCipher aes;
-        aes.SetKey(kKey, 128);
         std::vector<BYTE> out(n + 16);
         std::size_t c = 0;
         aes.EncryptEcb(packed.data(), n, out.data(), &c);
@@ -149,11 +150,9 @@ void BM_RawLayersDecode(benchmark::State& state) {
     std::size_t c = 0;
     aes.EncryptEcb(packed.data(), packed.size(), enc.data(), &c);
     for (auto _ : state) {
-        CAesCipher cipher;
-        cipher.SetKey(kKey, 128);
         std::vector<BYTE> plain(c);
         std::size_t plainLength = 0;
-        cipher.DecryptEcb(enc.data(), c, plain.data(), &plainLength);
+        aes.DecryptEcb(enc.data(), c, plain.data(), &plainLength);
         z_stream z{};
         inflateInit(&z);
         std::vector<BYTE> out(body.size() + 64);
