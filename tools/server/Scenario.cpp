@@ -1,6 +1,7 @@
 #include "tools/server/Scenario.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -79,6 +80,10 @@ void CScenario::OnReply(long requestCode, long replyCode, const std::string& bod
     });
 }
 
+void CScenario::PushAfter(long requestCode, long notificationCode, const std::string& body) {
+    m_pushes[requestCode].emplace_back(notificationCode, body);
+}
+
 bool CScenario::LoadFile(const std::string& path, std::string& error) {
     std::ifstream in(path);
     if (!in) {
@@ -93,7 +98,24 @@ bool CScenario::LoadFile(const std::string& path, std::string& error) {
         long request = 0, reply = 0;
         int delay = 0;
         std::string hex;
-        if (!(fields >> request)) continue;
+        std::string first;
+        if (!(fields >> first)) continue;
+        if (first == "push") {
+            long notification = 0;
+            std::vector<BYTE> body;
+            if (!(fields >> request >> notification >> hex) || !ParseHexKey(hex, hex.size() / 2, body)) {
+                error = path + ":" + std::to_string(number) + ": expected push request-code notification-code body-hex";
+                return false;
+            }
+            PushAfter(request, notification, std::string(body.begin(), body.end()));
+            continue;
+        }
+        char* end = nullptr;
+        request = std::strtol(first.c_str(), &end, 10);
+        if (first.empty() || *end != '\0') {
+            error = path + ":" + std::to_string(number) + ": expected a request code";
+            return false;
+        }
         std::vector<BYTE> body;
         bool valid = (fields >> reply >> delay) && delay >= 0;
         bool drop = false;
@@ -115,4 +137,7 @@ void CScenario::Handle(CSession& session, const MessageOrigin& origin, const Pac
         return;
     }
     it->second(session, origin, request);
+    auto pushes = m_pushes.find(it->first);
+    if (pushes == m_pushes.end()) return;
+    for (const auto& push : pushes->second) session.Notify(push.first, push.second);
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "utility/net/PacketRecord.h"
 
@@ -19,13 +21,17 @@ public:
     void On(long requestCode, Handler handler);
     // A fixed reply after a delay; with dropAfter the connection is dropped after the reply.
     void OnReply(long requestCode, long replyCode, const std::string& body, int delayMs = 0, bool dropAfter = false);
-    // Lines "request-code reply-code delay-ms [body-hex|-] [drop]"; '#' starts a comment.
+    // A notification sent after each answer to the request.
+    void PushAfter(long requestCode, long notificationCode, const std::string& body);
+    // Lines "request-code reply-code delay-ms [body-hex|-] [drop]" and
+    // "push request-code notification-code body-hex"; '#' starts a comment.
     bool LoadFile(const std::string& path, std::string& error);
 
     void Handle(CSession& session, const MessageOrigin& origin, const PacketRecord& request) const;
 
 private:
     std::map<long, Handler> m_handlers;
+    std::map<long, std::vector<std::pair<long, std::string>>> m_pushes;
 };
 
 std::string ToHex(const void* bytes, std::size_t length);
