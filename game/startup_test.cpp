@@ -319,6 +319,23 @@ TEST(Startup, ADroppedConnectionShowsTheDisconnectionPrompt) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+TEST(Startup, TheServersPlayerNotificationsAfterTheEntryUpdateTheTableRecords) {
+    int port = ServerPort("LC_SERVER_PLAYERS_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 3 --answer-box yes");
+    const std::vector<std::string> client = ClientLog();
+    EXPECT_TRUE(LogHas(client, "Game entered"));
+    // Each notification changed the records it names (the update reports 1 only on a change).
+    for (long code : {211028L, 211700L, 211910L, 230000L, 230001L, 230002L, 211430L, 211440L}) {
+        EXPECT_TRUE(LogHas(client, "Notification " + std::to_string(code) + " updated the table records: 1")) << code;
+    }
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_EQ(RecordInt(exit, 12), 1);  // the chair of the lists
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 struct VersionCase {
     const char* portFile;
     const char* text;
