@@ -39,19 +39,16 @@ const Field kRecordFields[] = {
     LC_TEXT(192, lookText),
 };
 
-// The 136-byte user info; the level text and the minutes are derived.
-const Field kUserInfoFields[] = {
-    LC_INT(0, userId), LC_INT(4, flags), LC_INT(8, status), LC_INT(12, sessionValue),
-    LC_INT(16, chair), LC_INT(20, value68), LC_INT(24, portrait), LC_INT(28, netSpeed),
-    LC_INT(32, clothing), LC_TEXT(36, userName), LC_TEXT(68, secondName), LC_INT(84, silver),
-    LC_INT(88, levelIndex), LC_INT(92, score), LC_INT(96, disconnections), LC_INT(100, wins),
-    LC_INT(104, losses), LC_INT(108, draws), LC_INT(112, furtherCount),
-    LC_INT(116, experienceSeconds),
-};
-
 #undef LC_INT
 #undef LC_TEXT
 #undef LC_BYTES
+
+// A text from outside that fills its field is cut so that it ends in a NUL.
+void TerminateText(char* text, std::size_t size) {
+    if (std::memchr(text, 0, size)) return;
+    const std::size_t keep = gbk::CutLength(text, size, size - 1);
+    std::memset(text + keep, 0, size - keep);
+}
 
 template <std::size_t N>
 void ReadFields(const Field (&fields)[N], const BYTE* src, PlayerRecord& r) {
@@ -63,12 +60,7 @@ void ReadFields(const Field (&fields)[N], const BYTE* src, PlayerRecord& r) {
             continue;
         }
         std::memcpy(base + f.member, src + f.wire, f.size);
-        // A text from outside that fills its field is cut so that it ends in a NUL.
-        char* text = reinterpret_cast<char*>(base + f.member);
-        if (f.kind == TEXT_FIELD && !std::memchr(text, 0, f.size)) {
-            const std::size_t keep = gbk::CutLength(text, f.size, f.size - 1);
-            std::memset(text + keep, 0, f.size - keep);
-        }
+        if (f.kind == TEXT_FIELD) TerminateText(reinterpret_cast<char*>(base + f.member), f.size);
     }
 }
 
@@ -85,6 +77,49 @@ void WriteFields(const Field (&fields)[N], const PlayerRecord& r, BYTE* out) {
         }
     }
 }
+
+// The user info's fields and the player record's fields they map onto, as (info, record) pairs;
+// the level text and the minutes are derived.
+template <class Info, class Record, class Copy>
+void PairUserInfo(Info& u, Record& r, Copy copy) {
+    copy(u.userId, r.userId);
+    copy(u.flags, r.flags);
+    copy(u.status, r.status);
+    copy(u.sessionValue, r.sessionValue);
+    copy(u.chair, r.chair);
+    copy(u.value68, r.value68);
+    copy(u.portrait, r.portrait);
+    copy(u.netSpeed, r.netSpeed);
+    copy(u.clothing, r.clothing);
+    copy(u.userName, r.userName);
+    copy(u.secondName, r.secondName);
+    copy(u.silver, r.silver);
+    copy(u.levelIndex, r.levelIndex);
+    copy(u.score, r.score);
+    copy(u.disconnections, r.disconnections);
+    copy(u.wins, r.wins);
+    copy(u.losses, r.losses);
+    copy(u.draws, r.draws);
+    copy(u.furtherCount, r.furtherCount);
+    copy(u.experienceSeconds, r.experienceSeconds);
+}
+
+struct InfoToRecord {
+    void operator()(const std::int32_t& info, std::int32_t& record) const { record = info; }
+    template <std::size_t N>
+    void operator()(const char (&info)[N], char (&record)[N]) const {
+        std::memcpy(record, info, N);
+        TerminateText(record, N);
+    }
+};
+
+struct RecordToInfo {
+    void operator()(std::int32_t& info, const std::int32_t& record) const { info = record; }
+    template <std::size_t N>
+    void operator()(char (&info)[N], const char (&record)[N]) const {
+        std::memcpy(info, record, N);
+    }
+};
 
 }  // namespace
 
@@ -110,9 +145,10 @@ void WritePlayerRecord(const PlayerRecord& r, BYTE out[PlayerRecord::kSize]) {
 }
 
 bool UserInfoToPlayerRecord(const void* info, std::size_t length, const TextTable& texts, PlayerRecord& r) {
-    if (!info || length < kUserInfoSize) return false;
+    lc::UserInfoRecord u;
+    if (!lc::DecodeRecord(info, length, u)) return false;
     PlayerRecord out;
-    ReadFields(kUserInfoFields, static_cast<const BYTE*>(info), out);
+    PairUserInfo(u, out, InfoToRecord());
     const auto level = texts.find(out.levelIndex);
     SetFieldText(out.levelText, sizeof out.levelText, level != texts.end() ? level->second.c_str() : "");
     out.experienceMinutes = out.experienceSeconds / 60;
@@ -121,6 +157,7 @@ bool UserInfoToPlayerRecord(const void* info, std::size_t length, const TextTabl
 }
 
 void PlayerRecordToUserInfo(const PlayerRecord& r, BYTE out[kUserInfoSize]) {
-    std::memset(out, 0, kUserInfoSize);
-    WriteFields(kUserInfoFields, r, out);
+    lc::UserInfoRecord u{};
+    PairUserInfo(u, r, RecordToInfo());
+    lc::WriteRecord(u, out, kUserInfoSize);
 }

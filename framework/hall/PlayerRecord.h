@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "framework/logic/UserInfoRecord.h"
 #include "platform/compat/compat.h"
 
 // Index -> text, from the table hand-over.
@@ -65,7 +66,7 @@ bool ReadPlayerRecord(const void* data, std::size_t length, PlayerRecord& record
 void WritePlayerRecord(const PlayerRecord& record, BYTE out[PlayerRecord::kSize]);
 
 // The server's form of a player (notifications 211028 and 211700, enter-game answer 200510).
-const std::size_t kUserInfoSize = 136;
+const std::size_t kUserInfoSize = lc::UserInfoRecord::kWireSize;
 
 // A fresh record from a 136-byte user info; the level text is the text table's entry of the
 // level index (empty when there is none). False when fewer than 136 bytes are given.

@@ -1049,8 +1049,8 @@ bool CGameTableLogic::HasGameRow(int row, const char* what) const {
 
 void CGameTableLogic::FillSimulatedUser(UserInfoRecord& r, int chair) const {
     const std::string name = GetDefaultName(chair);
-    std::memset(r.name, 0, sizeof r.name);
-    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+    std::memset(r.userName, 0, sizeof r.userName);
+    std::memcpy(r.userName, name.data(), std::min(name.size(), sizeof r.userName - 1));
     std::memset(r.secondName, 0, sizeof r.secondName);
     r.silver = 1000;
     r.score = 100;
@@ -1076,8 +1076,8 @@ int CGameTableLogic::SimulatePlayers(void* block, int size, int a, int b) {
         r.clothing = rng_->Next() % 186;
         if (r.status == 1 && r.clothing < 1) r.clothing = 1;
         FillSimulatedUser(r, i);
-        r.level = GetLevel(100, levelUnit_);
-        std::memset(r.counts, 0, sizeof r.counts);
+        r.levelIndex = GetLevel(100, levelUnit_);
+        r.disconnections = r.wins = r.losses = r.draws = r.furtherCount = r.experienceSeconds = 0;
         WriteRecord(r, at, UserInfoRecord::kWireSize);
     }
     return StoreGameRow(a, block, size, count, b);
