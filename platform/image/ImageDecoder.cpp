@@ -1,5 +1,6 @@
 #include "platform/image/ImageDecoder.h"
 
+#include "platform/image/GifDecoder.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageScan.h"
 
@@ -118,6 +119,7 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
         break;
     case kFormatPng:
         if (!ScanPng(data, length, scan)) return Fail(error, "bytes are not a PNG picture");
+        if (scan.pixelsCut) return Fail(error, "PNG chunks pass the end of the file");
         break;
     case kFormatGif:
         if (!ScanGif(data, length, scan)) return Fail(error, "bytes are not a GIF picture");
@@ -127,8 +129,8 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
         if (!JpegTablesSound(data, length)) return Fail(error, "JPEG Huffman table holds more than 256 codes");
         break;
     case kFormatTga:
-        // TGA has no signature and stb tries it last: bytes that stb would take for another
-        // format are not a TGA picture.
+        // TGA has no signature and stb tries it last: bytes of another format are not a TGA
+        // picture.
         if (data[0] == 0xFF || (length >= 2 && std::memcmp(data, "BM", 2) == 0) ||
             (length >= 4 && (std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "\x89PNG", 4) == 0)))
             return Fail(error, "bytes are not a TGA picture");
@@ -139,34 +141,30 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
 
     int w = 0, h = 0, comp = 0, frames = 1;
     StbPixels pixels;
+    GifFrames gif;
+    const BYTE* rgba = nullptr;
     if (format == kFormatGif) {
-        // stb keeps every frame at the full picture size: check the count first.
-        if (static_cast<std::uint64_t>(scan.width) * scan.height * (scan.frameCount ? scan.frameCount : 1) >
-            g_pixelBudget)
-            return Fail(error, "GIF passes the pixel budget");
-        int* delays = nullptr;
-        pixels.reset(stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &comp, 4));
-        if (pixels && frames > 0) {
-            out.delays.resize(frames);
-            for (int k = 0; k < frames; ++k) out.delays[k] = delays && delays[k] > 0 ? delays[k] : 0;
-        }
-        std::free(delays);
+        if (!DecodeGifFrames(data, length, g_pixelBudget, gif, error)) return false;
+        w = gif.width;
+        h = gif.height;
+        frames = gif.frameCount;
+        out.delays = gif.delays;
+        rgba = gif.rgba.data();
     } else {
         if (!stbi_info_from_memory(data, len, &w, &h, &comp))
             return Fail(error, std::string("picture cannot be decoded: ") + stbi_failure_reason());
         if (static_cast<std::uint64_t>(w) * h > g_pixelBudget) return Fail(error, "picture passes the pixel budget");
         pixels.reset(stbi_load_from_memory(data, len, &w, &h, &comp, 4));
+        if (!pixels || w <= 0 || h <= 0)
+            return Fail(error, std::string("picture cannot be decoded: ") + stbi_failure_reason());
         out.delays.assign(1, 0);
+        rgba = pixels.get();
     }
-    if (!pixels || w <= 0 || h <= 0 || frames <= 0)
-        return Fail(error, std::string("picture cannot be decoded: ") + stbi_failure_reason());
-    if (static_cast<std::uint64_t>(w) * h * frames > g_pixelBudget) return Fail(error, "picture passes the pixel budget");
 
     out.width = w;
     out.height = h;
     out.frameCount = frames;
     const std::size_t count = static_cast<std::size_t>(w) * h * frames;
-    const stbi_uc* rgba = pixels.get();
 
     switch (format) {
     case kFormatPng:

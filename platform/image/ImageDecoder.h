@@ -1,9 +1,9 @@
 // Our picture decoding layer: turns the bytes of a named picture format into frames of palette
 // indexes or of 32-bit colours, with the palette, transparency, alpha and frame delays the
-// engine keeps. JPEG, PNG, GIF, TGA and uncompressed BMP pixels are decoded by stb_image; RLE
-// BMPs, WBMP, PCX, ICO and TIFF by decoders of ours (ImageReaders.h). What stb does not report
-// (the palette of a picture with 1 to 256 colours, the transparent index, the frame count
-// before decoding) is read from the file's own headers by small readers of ours.
+// engine keeps. JPEG, PNG, TGA and uncompressed BMP pixels are decoded by stb_image; GIF
+// (GifDecoder.h), RLE BMPs, WBMP, PCX, ICO and TIFF by decoders of ours (ImageReaders.h). What
+// stb does not report (the palette of a picture with 1 to 256 colours, the transparent index) is
+// read from the file's own headers by small readers of ours.
 #pragma once
 
 #include "platform/compat/compat.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,13 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
             jpg[i + 5 + 15] = 200;
             break;
         }
+    // A pixel chunk announcing 1 GiB in a small file (found by fuzzing): stb would reserve it.
+    std::vector<BYTE> bigChunk = png;
+    for (std::size_t i = 12; i + 4 <= bigChunk.size(); ++i)
+        if (std::memcmp(bigChunk.data() + i, "IDAT", 4) == 0) {
+            bigChunk[i - 4] = 0x40;
+            break;
+        }
     struct Case {
         const char* what;
         std::vector<BYTE> bytes;
@@ -142,6 +150,7 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         {"empty", {}, kFormatPng},
         {"bmp rows past the end", hugeBmp, kFormatBmp},
         {"pixel budget", hugePng, kFormatPng},
+        {"png chunk past the end", bigChunk, kFormatPng},
     };
     for (const Case& c : cases) {
         DecodedImage d;
@@ -149,6 +158,11 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         EXPECT_FALSE(DecodeImageBytes(c.bytes.data(), c.bytes.size(), c.format, d, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+    // Refused before stb reserves anything.
+    DecodedImage d;
+    std::string error;
+    DecodeImageBytes(bigChunk.data(), bigChunk.size(), kFormatPng, d, error);
+    EXPECT_EQ(error, "PNG chunks pass the end of the file");
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/image/ImageScan.h"
 
+#include "platform/image/GifDecoder.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -9,17 +11,6 @@ WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD Le32(const BYTE* p) { return Le16(p) | (static_cast<DWORD>(Le16(p + 2)) << 16); }
 DWORD Be32(const BYTE* p) {
     return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[2]) << 8) | p[3];
-}
-
-// Skips GIF data sub-blocks from `pos`; false when they pass the end.
-bool SkipSubBlocks(const BYTE* data, std::size_t length, std::size_t& pos) {
-    while (pos < length) {
-        BYTE n = data[pos++];
-        if (n == 0) return true;
-        if (length - pos < n) return false;
-        pos += n;
-    }
-    return false;
 }
 
 void TakeTriples(const BYTE* p, int count, std::vector<BYTE>& rgb) {
@@ -80,11 +71,18 @@ bool ScanPng(const BYTE* data, std::size_t length, ScannedPalette& out) {
     if (length < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
     std::size_t pos = 8;
     std::vector<BYTE> trns;
+    // Every chunk up to IEND must lie in the file: stb reserves a chunk's announced length
+    // before it reads it.
+    out.pixelsCut = true;
     while (length - pos >= 12) {
         const DWORD n = Be32(data + pos);
         const BYTE* type = data + pos + 4;
         if (n > length - pos - 12) break;
         const BYTE* body = data + pos + 8;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            out.pixelsCut = false;
+            break;
+        }
         if (std::memcmp(type, "IHDR", 4) == 0 && n >= 13) {
             out.width = static_cast<int>(Be32(body));
             out.height = static_cast<int>(Be32(body + 4));
@@ -95,8 +93,6 @@ bool ScanPng(const BYTE* data, std::size_t length, ScannedPalette& out) {
             TakeTriples(body, count > 256 ? 256 : count, out.rgb);
         } else if (std::memcmp(type, "tRNS", 4) == 0) {
             trns.assign(body, body + n);
-        } else if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
-            break;
         }
         pos += 12 + n;
     }
@@ -131,37 +127,32 @@ bool ScanGif(const BYTE* data, std::size_t length, ScannedPalette& out) {
         TakeTriples(data + pos, count, out.rgb);
         pos += count * 3;
     }
-    int frames = 0;
+    // The first frame's graphic control and palette are the picture's.
     bool transSeen = false;
     while (pos < length) {
         const BYTE block = data[pos++];
-        if (block == 0x3B) break;
         if (block == 0x21) {
             if (pos >= length) break;
             const BYTE label = data[pos++];
-            if (label == 0xF9 && length - pos >= 6 && data[pos] == 4 && frames == 0 && !transSeen) {
+            if (label == 0xF9 && length - pos >= 6 && data[pos] == 4 && !transSeen) {
                 transSeen = true;
                 if (data[pos + 1] & 1) out.transIndex = data[pos + 4];
             }
-            if (!SkipSubBlocks(data, length, pos)) break;
+            pos = SkipGifSubBlocks(data, length, pos);
         } else if (block == 0x2C) {
             if (length - pos < 10) break;
             const BYTE imagePacked = data[pos + 8];
             pos += 9;
             if (imagePacked & 0x80) {
                 const int count = 2 << (imagePacked & 7);
-                if (length - pos < static_cast<std::size_t>(count) * 3) break;
-                if (out.rgb.empty() && frames == 0) TakeTriples(data + pos, count, out.rgb);
-                pos += count * 3;
+                if (out.rgb.empty() && length - pos >= static_cast<std::size_t>(count) * 3)
+                    TakeTriples(data + pos, count, out.rgb);
             }
-            ++pos; // LZW code size
-            ++frames;
-            if (!SkipSubBlocks(data, length, pos)) break;
+            break;
         } else {
             break;
         }
     }
-    out.frameCount = frames;
     return true;
 }
 

@@ -10,11 +10,10 @@ struct ScannedPalette {
     std::vector<BYTE> rgb;       // 3 bytes an entry
     std::vector<BYTE> alpha;     // PNG tRNS alpha of the first entries (255 beyond)
     int transIndex = -1;         // GIF: the first graphic control's transparent index
-    int frameCount = 1;          // GIF: image descriptors
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;        // BMP; PNG bit depth
-    bool pixelsCut = false;      // BMP: an uncompressed picture whose rows pass the end
+    bool pixelsCut = false;      // BMP: uncompressed rows pass the end; PNG: a chunk does
     int colourType = -1;         // PNG colour type
     bool hasTransColour = false; // PNG grey or RGB with tRNS
     BYTE transColour[3] = {};
