@@ -1,5 +1,6 @@
 #include "framework/connection/GameConnectionCore.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -843,9 +844,10 @@ int CGameConnectionCore::TakeSilverFromSafeBox(CString& text, int amount, const 
     case 60095:
         if (!ReadInt64(reply.Get(), length, 0, moved) || !ReadInt64(reply.Get(), length, 8, limit)) {
             text = kShortReplyText;
-        } else if (limit - moved > 0) {
-            text.Format("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。", limit,
-                        limit - moved);
+        } else if (limit > moved) {
+            // Amounts from the server: what is left saturates instead of overflowing.
+            const long long left = moved < 0 && limit > LLONG_MAX + moved ? LLONG_MAX : limit - moved;
+            text.Format("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。", limit, left);
         } else {
             text.Format("系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。", limit);
         }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -467,6 +468,8 @@ TEST_F(ConnectionTest, SaveAndTakeTexts) {
         {false, 60086, Ints({1000, 1000}), "系统限定每日划入【长牌一区】不能超过1000两，\r\n今天您已经超限，到明天才能划银。", 0},
         {false, 60095, Ints({100, 0, 6, 1}), "系统限定每月划入游戏总额不能超过4294967302两，\r\n本月您最多还可以划入4294967202两。",
          0},
+        {false, 60095, Ints({0, INT_MIN, -1, INT_MAX}),
+         "系统限定每月划入游戏总额不能超过9223372036854775807两，\r\n本月您最多还可以划入9223372036854775807两。", 0},
         {false, 60095, Ints({6, 1, 6, 1}), "系统限定每月划入游戏不能超过4294967302两，\r\n本月您已经超限，到下个月才能划银。", 0},
         {false, 60095, Ints({6, 1, 6}), "请求处理失败。", 0},
         {false, 12345, {}, "操作失败！", 0},
