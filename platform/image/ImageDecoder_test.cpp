@@ -121,6 +121,8 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
     std::vector<BYTE> hugePng = png;
     hugePng[18] = 0x80; // IHDR width 32768
     hugePng[22] = 0x40; // height 16384: 512 Mi pixels
+    std::vector<BYTE> bmpHeightMin = WriteBmpIndexed(2, 2, 8, kPalette4, Indexes(4, 4));
+    bmpHeightMin[22] = bmpHeightMin[23] = bmpHeightMin[24] = 0, bmpHeightMin[25] = 0x80; // -2^31 has no size
     // A Huffman table of more than 256 codes (found by fuzzing): stb would write past its table.
     std::vector<BYTE> jpg = WriteJpg(8, 8, std::vector<BYTE>(8 * 8 * 3, 40));
     for (std::size_t i = 2; i + 21 < jpg.size(); ++i)
@@ -151,6 +153,7 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         {"bmp rows past the end", hugeBmp, kFormatBmp},
         {"pixel budget", hugePng, kFormatPng},
         {"png chunk past the end", bigChunk, kFormatPng},
+        {"bmp height -2^31", bmpHeightMin, kFormatBmp},
     };
     for (const Case& c : cases) {
         DecodedImage d;

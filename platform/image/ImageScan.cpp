@@ -36,7 +36,8 @@ bool ScanBmp(const BYTE* data, std::size_t length, ScannedPalette& out) {
     } else {
         if (headerSize < 40) return false;
         out.width = static_cast<int>(Le32(data + 18));
-        int h = static_cast<int>(Le32(data + 22));
+        const std::int32_t h = static_cast<std::int32_t>(Le32(data + 22)); // negative: top down
+        if (h == INT32_MIN) return false;
         out.height = h < 0 ? -h : h;
         bpp = Le16(data + 28);
         if (Le32(data + 30) == 3 && headerSize == 40) table += 12; // BI_BITFIELDS masks
