@@ -1,5 +1,6 @@
 // SSE2 rows of the unrotated 32-bit members, four pixels at a time; the tail goes through the
-// same arithmetic one pixel at a time. Bit-exact against the reference form.
+// same arithmetic one pixel at a time. Bit-exact against the reference form, >> 8 rounding
+// included.
 #include "engine/render/SpriteBlitRules.h"
 
 #include <cstring>
@@ -37,52 +38,74 @@ inline std::uint32_t OverOne(std::uint32_t d, std::uint32_t s, bool scale, std::
     return out | ((a > da ? a : da) << 24);
 }
 
-LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, bool scale, std::uint32_t o) {
+LC_SSE2 inline __m128i Load(const DWORD* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+LC_SSE2 inline void Store(DWORD* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// One bit for each alpha byte of v equal to that of w (0x8888 for all four).
+LC_SSE2 inline int AlphasEqual(__m128i v, __m128i w) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, w)) & 0x8888; }
+
+// Alpha over of four pixels, as OverOne, without per-pixel branches. Each colour channel is
+// (s * a + d * na) >> 8 with na = 255 - a, or 256 where the source alpha is 0, which gives d
+// back exactly. The weights sit in both 16-bit lanes of each pixel: blue and red are worked in
+// one register, green in another (beside the alpha, whose lane is dropped). o holds o << 8.
+// OntoClear: some destination pixel may have alpha 0.
+template <bool Scale, bool OntoClear>
+LC_SSE2 inline __m128i OverFour(__m128i s, __m128i d, __m128i o) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k255 = _mm_set1_epi16(255);
-    const __m128i colorMask = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i vo = _mm_set1_epi32(static_cast<int>(o));
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i sg = _mm_srli_epi16(s, 8);                    // green, alpha
+    const __m128i ag = Scale ? _mm_mulhi_epu16(sg, o) : sg;     // alpha lane: (sa * o) >> 8
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ag, 0xF5), 0xF5);
+    const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero);
+    const __m128i na = Scale ? _mm_sub_epi16(_mm_xor_si128(a, low), keep)
+                             // unscaled, a is 0 just where sa is: 256 - a - min(a, 1)
+                             : _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_min_epi16(a, _mm_set1_epi16(1))));
+    const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, low), a),
+                                     _mm_mullo_epi16(_mm_and_si128(d, low), na));
+    const __m128i g = _mm_add_epi16(_mm_mullo_epi16(sg, a), _mm_mullo_epi16(_mm_srli_epi16(d, 8), na));
+    const __m128i colors = _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(g, _mm_set1_epi32(0xFF00)));
+    // The alpha becomes max(a, da); where sa is 0, a is 0 and it stays da.
+    const __m128i top = Scale ? _mm_slli_epi32(a, 24) : s;
+    const __m128i out = _mm_or_si128(colors, _mm_and_si128(_mm_max_epu8(top, d), alphaMask));
+    if (!OntoClear) return out;
+    // Onto a clear pixel the source colour is copied with alpha a.
+    const __m128i clear = _mm_andnot_si128(keep, _mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), zero));
+    const __m128i copied = Scale ? _mm_or_si128(_mm_andnot_si128(alphaMask, s), top) : s;
+    return _mm_or_si128(_mm_and_si128(clear, copied), _mm_andnot_si128(clear, out));
+}
+
+template <bool Scale>
+LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, std::uint32_t o) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vo = _mm_set1_epi16(static_cast<short>(o << 8));
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i sa = _mm_srli_epi32(s, 24);
-        const __m128i draw = _mm_xor_si128(_mm_cmpeq_epi32(sa, zero), _mm_set1_epi32(-1));
-        if (_mm_movemask_epi8(draw) == 0) continue;
-        // Four opaque pixels at full opacity onto four pixels that are not clear: each colour
-        // channel becomes (s * 255) >> 8, which is s - 1 for s above 0, and the alpha 255.
-        const __m128i da0 = _mm_srli_epi32(d, 24);
-        if (!scale && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255))) == 0xFFFF &&
-            _mm_movemask_epi8(_mm_cmpeq_epi32(da0, zero)) == 0) {
-            const __m128i c = _mm_and_si128(_mm_subs_epu8(s, _mm_set1_epi8(1)), colorMask);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_or_si128(c, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+    // Eight pixels at a time: runs of eight alike pixels are rare in a random mix of alphas, so
+    // the branches for them stay predictable there.
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s0 = Load(src + i), s1 = Load(src + i + 4);
+        if (AlphasEqual(_mm_or_si128(s0, s1), zero) == 0x8888) continue;  // all clear
+        const __m128i d0 = Load(dst + i), d1 = Load(dst + i + 4);
+        if (AlphasEqual(_mm_min_epu8(d0, d1), zero) != 0) {
+            Store(dst + i, OverFour<Scale, true>(s0, d0, vo));
+            Store(dst + i + 4, OverFour<Scale, true>(s1, d1, vo));
             continue;
         }
-        // a = scale ? (sa * o) >> 8 : sa, one 32-bit lane per pixel (the product fits 16 bits).
-        const __m128i a = scale ? _mm_srli_epi32(_mm_mullo_epi16(sa, vo), 8) : sa;
-        const __m128i da = da0;
-        // The alpha of each pixel in all four of its 16-bit channel lanes.
-        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-        const __m128i aLo = _mm_unpacklo_epi32(a2, a2);
-        const __m128i aHi = _mm_unpackhi_epi32(a2, a2);
-        const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-        const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-        // (s * a + d * (255 - a)) >> 8: the sum stays below 65536.
-        const __m128i bLo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, _mm_sub_epi16(k255, aLo))), 8);
-        const __m128i bHi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, _mm_sub_epi16(k255, aHi))), 8);
-        const __m128i maxA = _mm_max_epi16(a, da);
-        const __m128i blended =
-            _mm_or_si128(_mm_and_si128(_mm_packus_epi16(bLo, bHi), colorMask), _mm_slli_epi32(maxA, 24));
-        const __m128i copied = _mm_or_si128(_mm_and_si128(s, colorMask), _mm_slli_epi32(a, 24));
-        const __m128i ontoClear = _mm_cmpeq_epi32(da, zero);
-        const __m128i result = _mm_or_si128(_mm_and_si128(ontoClear, copied), _mm_andnot_si128(ontoClear, blended));
-        const __m128i out = _mm_or_si128(_mm_and_si128(draw, result), _mm_andnot_si128(draw, d));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        // All opaque at full opacity onto pixels that are not clear: each colour channel
+        // becomes (s * 255) >> 8, which is s - 1 for s above 0, and the alpha stays 255.
+        if (!Scale && AlphasEqual(_mm_and_si128(s0, s1), _mm_set1_epi32(-1)) == 0x8888) {
+            const __m128i one = _mm_set1_epi32(0x010101);
+            Store(dst + i, _mm_subs_epu8(s0, one));
+            Store(dst + i + 4, _mm_subs_epu8(s1, one));
+            continue;
+        }
+        Store(dst + i, OverFour<Scale, false>(s0, d0, vo));
+        Store(dst + i + 4, OverFour<Scale, false>(s1, d1, vo));
     }
-    for (; i < count; ++i) dst[i] = OverOne(dst[i], src[i], scale, o);
+    if (i + 4 <= count) {
+        Store(dst + i, OverFour<Scale, true>(Load(src + i), Load(dst + i), vo));
+        i += 4;
+    }
+    for (; i < count; ++i) dst[i] = OverOne(dst[i], src[i], Scale, o);
 }
 
 LC_SSE2 void CopyRow(DWORD* dst, const DWORD* src, int count) {
@@ -125,8 +148,10 @@ void CopyPixels(DWORD* dst, const DWORD* src, int count) {
 void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) {
     if (rule.mode == Mode::Copy)
         CopyRow(dst, src, count);
+    else if (rule.scale)
+        OverRow<true>(dst, src, count, rule.o);
     else
-        OverRow(dst, src, count, rule.scale, rule.o);
+        OverRow<false>(dst, src, count, rule.o);
 }
 #else
 void RowSse2(const Rule&, DWORD*, const DWORD*, int) {}

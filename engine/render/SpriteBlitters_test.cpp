@@ -194,6 +194,73 @@ TEST(BlitArgbAlpha, OpaqueSourceIsCopiedOntoClearAndLosesOneStepOntoOpaque) {
     }
 }
 
+
+// The SSE2 rows take groups of eight pixels, then four, then single pixels, and treat runs of
+// clear or opaque sources and groups with a clear destination pixel apart. Rows of every width
+// up to 40 from every start within a group, over sources of runs and per-pixel mixes and
+// destinations opaque, clear or speckled with clear pixels, match the reference byte for byte.
+TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
+    std::mt19937 rng(41);
+    auto alphaOf = [&](int kind) -> DWORD {
+        switch (kind) {
+        case 0: return 0;
+        case 1: return 255;
+        default: return 1 + rng() % 254;
+        }
+    };
+    constexpr int kRow = 48, kRows = 2;
+    for (Member member : {Member::ArgbAlpha, Member::ArgbKeyed})
+        for (double opacity : {1.0, 0.5, 0.999, 0.003})
+            for (int srcKind = 0; srcKind < 5; ++srcKind)
+                for (int dstKind = 0; dstKind < 3; ++dstKind) {
+                    // Sources: all clear, all opaque, all partly clear, a per-pixel mix of the
+                    // three, runs of 1 to 20 alike pixels.
+                    std::vector<DWORD> src(kRow * kRows);
+                    int run = 0, runKind = 0;
+                    for (DWORD& p : src) {
+                        int kind = srcKind < 3 ? srcKind : int(rng() % 3);
+                        if (srcKind == 4) {
+                            if (run == 0) {
+                                run = 1 + rng() % 20;
+                                runKind = rng() % 3;
+                            }
+                            --run;
+                            kind = runKind;
+                        }
+                        p = (rng() & 0xFFFFFF) | (alphaOf(kind) << 24);
+                    }
+                    std::vector<DWORD> start(kRow * kRows);
+                    for (DWORD& p : start) {
+                        const int kind = dstKind == 0 ? 1 : dstKind == 1 ? 0 : rng() % 6 == 0 ? 0 : 1 + rng() % 2;
+                        p = (rng() & 0xFFFFFF) | (alphaOf(kind) << 24);
+                    }
+                    for (int width = 1; width <= 40; ++width)
+                        for (int x = 0; x < 4; ++x) {
+                            blit::Args a;
+                            a.dstRow = a.srcRow = kRow;
+                            a.dstHeight = a.srcHeight = a.height = kRows;
+                            a.clip = {0, 0, kRow, kRows};
+                            a.src = src.data();
+                            a.srcX = (x + width) % 5;
+                            a.dstX = x;
+                            a.width = width;
+                            a.opacity = opacity;
+                            std::vector<DWORD> out[3];
+                            const Impl impls[3] = {Impl::Reference, Impl::Scalar, Impl::Simd};
+                            for (int k = 0; k < 3; ++k) {
+                                out[k] = start;
+                                a.dst = out[k].data();
+                                blit::Draw(member, a, impls[k]);
+                            }
+                            ASSERT_EQ(out[0], out[1]) << blit::MemberName(member) << " scalar, opacity " << opacity
+                                                      << ", source " << srcKind << ", destination " << dstKind
+                                                      << ", width " << width << ", x " << x;
+                            ASSERT_EQ(out[0], out[2]) << blit::MemberName(member) << " simd, opacity " << opacity
+                                                      << ", source " << srcKind << ", destination " << dstKind
+                                                      << ", width " << width << ", x " << x;
+                        }
+                }
+}
 struct PixelCase {
     const char* what;
     Member member;
