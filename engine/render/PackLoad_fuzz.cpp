@@ -2,6 +2,7 @@
 #include "engine/render/PackFile.h"
 #include "engine/render/ResourceManager.h"
 #include "engine/render/TestResourcePlatform.h"
+#include "platform/image/ImageDecoder.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool init = [] {
         InitLog("Game", LOG_LINE_END); // lines are formatted, not written to a file
+        SetImagePixelBudget(1u << 20); // small pictures keep each input fast
         return true;
     }();
     (void)init;
