@@ -62,8 +62,9 @@ SourceWindow SourceWindowOf(const Args& args);
 
 void DrawReference(const Rule& rule, const Args& args);
 void DrawScalar(const Rule& rule, const Args& args, bool simd);
-// An SSE2 row of an unrotated 32-bit member (alpha over without background, or the keyed copy,
-// both drawing pixels of alpha other than 0); false when there is none for the rule.
+// An SSE2 row of an unrotated member (alpha over without background, 32-bit or palettised, or
+// the keyed copy, all drawing pixels of alpha other than 0); false when there is none for the
+// rule. The row itself takes 32-bit pixels.
 bool SupportsRowSse2(const Rule& rule);
 void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count);
 // Copies whole pixels (the opaque copy's rows).

@@ -85,6 +85,21 @@ void Unrotated(const Ctx& c, const Args& a, const RECT& clip, const SourceWindow
             RowSse2(*simdRule, d, reinterpret_cast<const DWORD*>(c.src) + at, count);
             continue;
         }
+        if (simdRule) {
+            // Palettised rows are looked up into a strip of 32-bit pixels, the skipped index
+            // as alpha 0, which the same row then leaves alone.
+            DWORD strip[64];
+            for (int x = 0; x < count; x += 64) {
+                const int n = std::min(64, count - x);
+                for (int k = 0; k < n; ++k) {
+                    std::uint32_t index;
+                    const std::uint32_t p = Fetch<F>(c, at + x + k, index);
+                    strip[k] = index == c.key ? 0 : p;
+                }
+                RowSse2(*simdRule, d + x, strip, n);
+            }
+            continue;
+        }
         for (int i = 0; i < count; ++i) {
             std::uint32_t index;
             const std::uint32_t p = Fetch<F>(c, at + i, index);
@@ -178,7 +193,7 @@ void RunGeometry(const Rule& rule, const Ctx& c, const Args& a, bool simd) {
     const SourceWindow win = SourceWindowOf(a);
     switch (rule.geometry) {
     case Geometry::Unrotated:
-        Unrotated<F, M>(c, a, clip, win, simd && F == Format::Argb && SupportsRowSse2(rule) ? &rule : nullptr);
+        Unrotated<F, M>(c, a, clip, win, simd && SupportsRowSse2(rule) ? &rule : nullptr);
         break;
     case Geometry::Nearest:
         Nearest<F, M>(c, a, clip, win);

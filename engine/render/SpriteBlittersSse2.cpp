@@ -14,9 +14,10 @@ namespace blit {
 
 bool SupportsRowSse2(const Rule& rule) {
 #if defined(LC_SSE2)
-    if (rule.format != Format::Argb || rule.geometry != Geometry::Unrotated || rule.test != Test::AlphaNonZero)
-        return false;
-    return (rule.mode == Mode::Over && !rule.back) || rule.mode == Mode::Copy;
+    if (rule.geometry != Geometry::Unrotated || rule.test != Test::AlphaNonZero) return false;
+    // Palettised alpha over goes through a strip of looked-up pixels; the palettised copy is
+    // quicker without one.
+    return (rule.mode == Mode::Over && !rule.back) || (rule.mode == Mode::Copy && rule.format == Format::Argb);
 #else
     (void)rule;
     return false;

@@ -196,9 +196,10 @@ TEST(BlitArgbAlpha, OpaqueSourceIsCopiedOntoClearAndLosesOneStepOntoOpaque) {
 
 
 // The SSE2 rows take groups of eight pixels, then four, then single pixels, and treat runs of
-// clear or opaque sources and groups with a clear destination pixel apart. Rows of every width
-// up to 40 from every start within a group, over sources of runs and per-pixel mixes and
-// destinations opaque, clear or speckled with clear pixels, match the reference byte for byte.
+// clear or opaque sources and groups with a clear destination pixel apart; palettised rows go
+// through strips of 64 looked-up pixels. Rows of many widths from every start within a group,
+// over sources of runs and per-pixel mixes and destinations opaque, clear or speckled with
+// clear pixels, match the reference byte for byte.
 TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
     std::mt19937 rng(41);
     auto alphaOf = [&](int kind) -> DWORD {
@@ -208,16 +209,22 @@ TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
         default: return 1 + rng() % 254;
         }
     };
-    constexpr int kRow = 48, kRows = 2;
-    for (Member member : {Member::ArgbAlpha, Member::ArgbKeyed})
+    std::vector<int> widths;
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int w : {63, 64, 65, 129}) widths.push_back(w);
+    constexpr int kRow = 136, kRows = 2;
+    std::vector<BYTE> palette(768);
+    for (BYTE& b : palette) b = BYTE(rng());
+    for (Member member : {Member::ArgbAlpha, Member::ArgbKeyed, Member::IndexAlpha})
         for (double opacity : {1.0, 0.5, 0.999, 0.003})
             for (int srcKind = 0; srcKind < 5; ++srcKind)
                 for (int dstKind = 0; dstKind < 3; ++dstKind) {
                     // Sources: all clear, all opaque, all partly clear, a per-pixel mix of the
                     // three, runs of 1 to 20 alike pixels.
                     std::vector<DWORD> src(kRow * kRows);
+                    std::vector<BYTE> indexed(src.size() * 2);
                     int run = 0, runKind = 0;
-                    for (DWORD& p : src) {
+                    for (std::size_t i = 0; i < src.size(); ++i) {
                         int kind = srcKind < 3 ? srcKind : int(rng() % 3);
                         if (srcKind == 4) {
                             if (run == 0) {
@@ -227,20 +234,27 @@ TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
                             --run;
                             kind = runKind;
                         }
-                        p = (rng() & 0xFFFFFF) | (alphaOf(kind) << 24);
+                        const DWORD alpha = alphaOf(kind);
+                        src[i] = (rng() & 0xFFFFFF) | (alpha << 24);
+                        indexed[i * 2] = BYTE(rng() % 16);  // index 3 is skipped
+                        indexed[i * 2 + 1] = BYTE(alpha);
                     }
                     std::vector<DWORD> start(kRow * kRows);
                     for (DWORD& p : start) {
                         const int kind = dstKind == 0 ? 1 : dstKind == 1 ? 0 : rng() % 6 == 0 ? 0 : 1 + rng() % 2;
                         p = (rng() & 0xFFFFFF) | (alphaOf(kind) << 24);
                     }
-                    for (int width = 1; width <= 40; ++width)
+                    bool drew = false;
+                    for (int width : widths)
                         for (int x = 0; x < 4; ++x) {
                             blit::Args a;
                             a.dstRow = a.srcRow = kRow;
                             a.dstHeight = a.srcHeight = a.height = kRows;
                             a.clip = {0, 0, kRow, kRows};
-                            a.src = src.data();
+                            a.src = member == Member::IndexAlpha ? static_cast<const void*>(indexed.data())
+                                                                 : static_cast<const void*>(src.data());
+                            a.palette = palette.data();
+                            a.transparent = 3;
                             a.srcX = (x + width) % 5;
                             a.dstX = x;
                             a.width = width;
@@ -252,6 +266,7 @@ TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
                                 a.dst = out[k].data();
                                 blit::Draw(member, a, impls[k]);
                             }
+                            drew = drew || out[0] != start;
                             ASSERT_EQ(out[0], out[1]) << blit::MemberName(member) << " scalar, opacity " << opacity
                                                       << ", source " << srcKind << ", destination " << dstKind
                                                       << ", width " << width << ", x " << x;
@@ -259,8 +274,12 @@ TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
                                                       << ", source " << srcKind << ", destination " << dstKind
                                                       << ", width " << width << ", x " << x;
                         }
+                    // Only the clear source leaves every destination as it was.
+                    EXPECT_EQ(drew, srcKind != 0) << blit::MemberName(member) << ", opacity " << opacity
+                                                  << ", source " << srcKind << ", destination " << dstKind;
                 }
 }
+
 struct PixelCase {
     const char* what;
     Member member;
