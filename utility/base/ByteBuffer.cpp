@@ -68,6 +68,14 @@ std::size_t CByteBuffer::Append(const void* bytes, std::size_t n) {
     return n;
 }
 
+BYTE* CByteBuffer::AppendSpace(std::size_t n) {
+    if (n == 0) return nullptr;
+    if (!MakeRoom(n)) throw std::bad_alloc();
+    BYTE* space = m_storage + m_end;
+    m_end += n;
+    return space;
+}
+
 std::size_t CByteBuffer::Prepend(const void* bytes, std::size_t n) {
     if (n == 0) return 0;
     if (m_begin < n) {

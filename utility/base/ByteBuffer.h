@@ -26,6 +26,8 @@ public:
     }
 
     std::size_t Append(const void* bytes, std::size_t n);
+    // Appends n bytes for the caller to write and returns where they start (null for n 0).
+    BYTE* AppendSpace(std::size_t n);
     std::size_t Prepend(const void* bytes, std::size_t n);
     // Copies min(n, length) bytes from the front and drops them.
     std::size_t Read(void* destination, std::size_t n);

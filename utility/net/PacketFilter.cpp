@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 #include "utility/base/LeReader.h"
 #include "utility/net/AesCipher.h"
@@ -16,7 +14,7 @@ const std::size_t kDeflateRead = 32768;
 const std::size_t kDeflateWrite = 4096;
 const std::size_t kInflateRead = 1u << 20;
 
-bool Deflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out) {
+bool Deflate(const BYTE* input, std::size_t length, CByteBuffer& out) {
     z_stream z{};
     if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
     bool ok = true;
@@ -35,39 +33,39 @@ bool Deflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out) {
                 ok = false;
                 break;
             }
-            out.insert(out.end(), block, block + (sizeof(block) - z.avail_out));
+            out.Append(block, sizeof(block) - z.avail_out);
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
-    return ok && !out.empty();
+    return ok && out.GetLength() > 0;
 }
 
 // Inflates straight into the output, which grows in steps up to limit bytes; one byte more
 // than the limit would hold is a failure.
-bool Inflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out, std::size_t limit) {
+bool Inflate(const BYTE* input, std::size_t length, CByteBuffer& out, std::size_t limit) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     bool ok = true, ended = false;
     std::size_t produced = 0;
     // A first guess that holds most messages whole; the limit bounds what a header can ask.
-    out.resize(std::min(limit + 1, 8 * length + 256));
+    out.AppendSpace(std::min(limit + 1, 8 * length + 256));
     for (std::size_t pos = 0; ok && !ended && pos < length;) {
         const std::size_t step = std::min(kInflateRead, length - pos);
         z.next_in = const_cast<BYTE*>(input + pos);
         z.avail_in = static_cast<uInt>(step);
         pos += step;
         while (ok && !ended) {
-            if (produced == out.size()) {
+            if (produced == out.GetLength()) {
                 if (produced > limit) {
                     ok = false;
                     break;
                 }
-                out.resize(std::min(limit + 1, 2 * out.size()));
+                out.AppendSpace(std::min(limit + 1, 2 * produced) - produced);
             }
-            z.next_out = out.data() + produced;
-            z.avail_out = static_cast<uInt>(out.size() - produced);
+            z.next_out = out.GetData(produced);
+            z.avail_out = static_cast<uInt>(out.GetLength() - produced);
             const int rc = inflate(&z, Z_SYNC_FLUSH);
-            const std::size_t made = out.size() - produced - z.avail_out;
+            const std::size_t made = out.GetLength() - produced - z.avail_out;
             produced += made;
             if (rc == Z_STREAM_END) {
                 ended = true;
@@ -84,7 +82,7 @@ bool Inflate(const BYTE* input, std::size_t length, std::vector<BYTE>& out, std:
     // Bytes behind the end of the stream are not part of it.
     if (ended && (z.avail_in != 0 || z.total_in != length)) ok = false;
     inflateEnd(&z);
-    out.resize(ok ? produced : 0);
+    out.Truncate(ok ? produced : 0);
     return ok && produced > 0;
 }
 
@@ -124,40 +122,32 @@ bool ReadLayerHeader(const CByteBuffer& buffer, LayerHeader& h) {
     return true;
 }
 
-// The schedule of the last key, process-wide; users share it read-only.
-class KeyScheduleCache {
-public:
-    std::shared_ptr<const CAesCipher> Load(const BYTE* key, int bits) {
-        if (!key || (bits != 128 && bits != 192 && bits != 256)) return nullptr;
-        const std::size_t n = static_cast<std::size_t>(bits / 8);
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_cipher || m_bits != bits || std::memcmp(m_key, key, n) != 0) {
-            auto cipher = std::make_shared<CAesCipher>();
-            if (!cipher->SetKey(key, bits)) return nullptr;
-            m_cipher = std::move(cipher);
-            std::memcpy(m_key, key, n);
-            m_bits = bits;
-        }
-        return m_cipher;
+// The schedule of the last key the calling thread used, so the messages of a connection do
+// not expand the same key again; threads share nothing. Null for a key that is not 128, 192
+// or 256 bits.
+const CAesCipher* KeySchedule(const BYTE* key, int bits) {
+    struct Last {
+        int bits = 0;
+        BYTE key[32] = {};
+        CAesCipher cipher;
+    };
+    thread_local Last last;
+    if (!key || (bits != 128 && bits != 192 && bits != 256)) return nullptr;
+    const std::size_t n = static_cast<std::size_t>(bits / 8);
+    if (last.bits != bits || std::memcmp(last.key, key, n) != 0) {
+        last.bits = 0;
+        if (!last.cipher.SetKey(key, bits)) return nullptr;
+        std::memcpy(last.key, key, n);
+        last.bits = bits;
     }
-
-private:
-    std::mutex m_lock;
-    int m_bits = 0;
-    BYTE m_key[32] = {};
-    std::shared_ptr<const CAesCipher> m_cipher;
-};
-
-KeyScheduleCache& KeySchedules() {
-    static KeyScheduleCache cache;
-    return cache;
+    return &last.cipher;
 }
 
 }  // namespace
 
-bool CCompressFilter::Process(const BYTE* input, std::size_t length, std::vector<BYTE>& out, DWORD flags,
+bool CCompressFilter::Process(const BYTE* input, std::size_t length, CByteBuffer& out, DWORD flags,
                               std::size_t limit) const {
-    out.clear();
+    out.Clear();
     if (!(flags & FILTER_COMPRESS) || !input || length == 0) return false;
     if (flags & FILTER_ENCODE) return Deflate(input, length, out);
     if (flags & FILTER_DECODE) return Inflate(input, length, out, limit);
@@ -167,7 +157,7 @@ bool CCompressFilter::Process(const BYTE* input, std::size_t length, std::vector
 bool CCipherFilter::Process(const BYTE* key, int keyBits, const BYTE* input, std::size_t length, BYTE* output,
                             std::size_t* outLength, DWORD flags) const {
     if (!(flags & FILTER_CIPHER) || !(flags & (FILTER_ENCODE | FILTER_DECODE))) return false;
-    const std::shared_ptr<const CAesCipher> aes = KeySchedules().Load(key, keyBits);
+    const CAesCipher* aes = KeySchedule(key, keyBits);
     if (!aes) return false;
     if (flags & FILTER_ENCODE) return aes->EncryptEcb(input, length, output, outLength);
     return aes->DecryptEcb(input, length, output, outLength);
@@ -192,16 +182,16 @@ bool CPacketFilterChain::Run(CByteBuffer& buffer, int direction) {
 
 bool CPacketFilterChain::CompressLayer(CByteBuffer& buffer, int direction) {
     if (direction == 1) {
-        std::vector<BYTE> packed;
+        CByteBuffer packed;
         const std::size_t n = buffer.GetLength();
         if (m_compressFlags == 0 || !m_compress.Process(buffer.GetData(), n, packed, m_compressFlags | FILTER_ENCODE)) {
             WrapUnchanged(buffer);
             return true;
         }
         BYTE header[kLayerHeaderBytes];
-        WriteLayerHeader(header, m_compressFlags, n, packed.size());
-        buffer.Assign(header, sizeof(header));
-        buffer.Append(packed.data(), packed.size());
+        WriteLayerHeader(header, m_compressFlags, n, packed.GetLength());
+        packed.Prepend(header, sizeof(header));
+        buffer.Swap(packed);
         return true;
     }
     if (direction != 2) return false;
@@ -214,10 +204,10 @@ bool CPacketFilterChain::CompressLayer(CByteBuffer& buffer, int direction) {
         (h.flags & (FILTER_ENCODE | FILTER_DECODE)) || h.input > kMaxMessageBytes) {
         return false;
     }
-    std::vector<BYTE> plain;
+    CByteBuffer plain;
     if (!m_compress.Process(buffer.GetData(), h.payload, plain, h.flags | FILTER_DECODE, h.input)) return false;
-    if (plain.size() != h.input) return false;
-    buffer.Assign(plain.data(), plain.size());
+    if (plain.GetLength() != h.input) return false;
+    buffer.Swap(plain);
     return true;
 }
 
@@ -230,13 +220,15 @@ bool CPacketFilterChain::CipherLayer(CByteBuffer& buffer, int direction) {
         }
         std::size_t c = 0;
         if (!m_cipher.Process(m_key, m_keyBits, nullptr, n, nullptr, &c, m_cipherFlags | FILTER_ENCODE)) return false;
-        std::vector<BYTE> out(kLayerHeaderBytes + c, 0);
-        if (!m_cipher.Process(m_key, m_keyBits, buffer.GetData(), n, out.data() + kLayerHeaderBytes, &c,
+        CByteBuffer out;
+        BYTE* header = out.AppendSpace(kLayerHeaderBytes + c);
+        std::memset(header + kLayerHeaderBytes + c - 16, 0, 16);  // the padding block
+        if (!m_cipher.Process(m_key, m_keyBits, buffer.GetData(), n, header + kLayerHeaderBytes, &c,
                               m_cipherFlags | FILTER_ENCODE)) {
             return false;
         }
-        WriteLayerHeader(out.data(), m_cipherFlags, n, c);
-        buffer.Assign(out.data(), out.size());
+        WriteLayerHeader(header, m_cipherFlags, n, c);
+        buffer.Swap(out);
         return true;
     }
     if (direction != 2) return false;

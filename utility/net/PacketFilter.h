@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "platform/compat/compat.h"
 #include "utility/base/ByteBuffer.h"
@@ -25,15 +24,15 @@ public:
     // Needs FILTER_COMPRESS and one operation bit. Encoding deflates with sync flushes and
     // never finishes the stream; decoding inflates at most limit bytes and fails on any zlib
     // error. An empty result is a failure.
-    bool Process(const BYTE* input, std::size_t length, std::vector<BYTE>& out, DWORD flags,
+    bool Process(const BYTE* input, std::size_t length, CByteBuffer& out, DWORD flags,
                  std::size_t limit = kMaxMessageBytes) const;
 };
 
 class CCipherFilter {
 public:
     virtual ~CCipherFilter() = default;
-    // Needs FILTER_CIPHER and one operation bit; AES-ECB (the schedule of the last key used
-    // is kept, so the messages of a connection do not expand the same key again). A null
+    // Needs FILTER_CIPHER and one operation bit; AES-ECB (each thread keeps the schedule of
+    // the last key it used, so the messages of a connection do not expand the same key again). A null
     // output only computes the out length. False for a key that is not 128, 192 or 256 bits,
     // or a deciphered input that is not a multiple of 16.
     bool Process(const BYTE* key, int keyBits, const BYTE* input, std::size_t length, BYTE* output,

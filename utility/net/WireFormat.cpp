@@ -96,14 +96,15 @@ int JoinPieces(CByteBuffer& source, CByteBuffer& destination, std::size_t maxPie
 
 void AppendPiece(CByteBuffer& buffer, const PieceHeader& header, const MessageOrigin& origin, const BYTE* chunk,
                  std::size_t k) {
+    // [origin][k] on the first piece, [k] on the others; then the chunk.
+    BYTE head[kOriginBytes + 4];
+    StoreOrigin(origin, head);
+    StoreLe32(head + kOriginBytes, static_cast<std::uint32_t>(k));
     if (header.index == 1) {
-        BYTE o[kOriginBytes];
-        StoreOrigin(origin, o);
-        buffer.Assign(o, sizeof(o));
+        buffer.Assign(head, sizeof(head));
+    } else {
+        buffer.Append(head + kOriginBytes, 4);
     }
-    BYTE length[4];
-    StoreLe32(length, static_cast<std::uint32_t>(k));
-    buffer.Append(length, 4);
     buffer.Append(chunk, k);
 }
 
@@ -129,17 +130,16 @@ int AppendFrames(const CByteBuffer& chunks, const PieceHeader& base, std::atomic
         const BYTE* chunk = r.Current();
         r.Skip(k);
         h.last = r.Remaining() == 0 ? 1 : 0;
-        BYTE head[4 + kPieceHeaderBytes + 4];
-        StoreLe32(head, static_cast<std::uint32_t>(kPieceHeaderBytes + 4 + k));
-        StorePieceHeader(h, head + 4);
-        StoreLe32(head + 4 + kPieceHeaderBytes, k);
+        BYTE* frame = out.AppendSpace(kFrameOverhead + k);
+        StoreLe32(frame, static_cast<std::uint32_t>(kPieceHeaderBytes + 4 + k));
+        StorePieceHeader(h, frame + 4);
+        StoreLe32(frame + 4 + kPieceHeaderBytes, k);
+        std::memcpy(frame + kFrameOverhead, chunk, k);
         if (crc) {
-            const DWORD value = Crc32Continue(Crc32(head, sizeof(head)), chunk, k);
-            StoreLe32(head + 4 + 8, 1);
-            StoreLe32(head + 4 + 12, value);
+            // Over the whole frame with both CRC fields still 0.
+            StoreLe32(frame + 4 + 12, Crc32(frame, kFrameOverhead + k));
+            StoreLe32(frame + 4 + 8, 1);
         }
-        out.Append(head, sizeof(head));
-        out.Append(chunk, k);
         ++frames;
     }
     return frames;

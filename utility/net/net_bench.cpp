@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -80,26 +81,54 @@ void BM_EncodeMessage(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// The same bytes through deflate (sync flush) and AES-ECB alone. The key is expanded once, as
-// the cipher filter keeps the schedule of its key.
+// The flattened record: the bytes the layers work on.
+std::vector<BYTE> Flat(const std::string& body) {
+    PacketRecord r = Record(body);
+    CByteBuffer flat;
+    FlattenPacketRecord(r, flat);
+    FreePacketBody(&r);
+    return std::vector<BYTE>(flat.GetData(), flat.GetData() + flat.GetLength());
+}
+
+// zlib alone, called as the compression layer calls it (default level, a sync flush after
+// each 32 KB of input), so that it makes the same stream.
+std::vector<BYTE> RawDeflate(const std::vector<BYTE>& in) {
+    const std::size_t step = 32768;
+    z_stream z{};
+    deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    std::vector<BYTE> out(compressBound(in.size()) + 8 * (in.size() / step + 1));
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    for (std::size_t pos = 0; pos < in.size(); pos += step) {
+        z.next_in = const_cast<BYTE*>(in.data() + pos);
+        z.avail_in = static_cast<uInt>(std::min(step, in.size() - pos));
+        deflate(&z, Z_SYNC_FLUSH);
+    }
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The raw layers must do the same zlib work on the same bytes as the message's layers.
+bool SameStreamAsTheLayer(const std::vector<BYTE>& flat, const std::vector<BYTE>& packed) {
+    CByteBuffer layer;
+    CCompressFilter().Process(flat.data(), flat.size(), layer, FILTER_COMPRESS | FILTER_ENCODE);
+    return layer.GetLength() == packed.size() && std::equal(packed.begin(), packed.end(), layer.GetData());
+}
+
+// The same bytes through deflate and AES-ECB alone. The key is expanded once, as the cipher
+// filter keeps the schedule of its key.
 void BM_RawLayersEncode(benchmark::State& state) {
-    const std::string body = Payload(static_cast<std::size_t>(state.range(0)) + kRecordHeadBytes);
+    const std::vector<BYTE> flat = Flat(Payload(static_cast<std::size_t>(state.range(0))));
+    if (!SameStreamAsTheLayer(flat, RawDeflate(flat))) state.SkipWithError("raw deflate differs from the layer");
     CAesCipher aes;
     aes.SetKey(kKey, 128);
     for (auto _ : state) {
-        z_stream z{};
-        deflateInit(&z, Z_DEFAULT_COMPRESSION);
-        std::vector<BYTE> packed(compressBound(body.size()) + 64);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-        z.avail_in = static_cast<uInt>(body.size());
-        z.next_out = packed.data();
-        z.avail_out = static_cast<uInt>(packed.size());
-        deflate(&z, Z_SYNC_FLUSH);
-        const std::size_t n = packed.size() - z.avail_out;
-        deflateEnd(&z);
-        std::vector<BYTE> out(n + 16);
+        const std::vector<BYTE> packed = RawDeflate(flat);
         std::size_t c = 0;
-        aes.EncryptEcb(packed.data(), n, out.data(), &c);
+        aes.EncryptEcb(packed.data(), packed.size(), nullptr, &c);
+        std::vector<BYTE> out(c);
+        aes.EncryptEcb(packed.data(), packed.size(), out.data(), &c);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -133,21 +162,14 @@ void BM_DecodeMessage(benchmark::State& state) {
 }
 
 void BM_RawLayersDecode(benchmark::State& state) {
-    const std::string body = Payload(static_cast<std::size_t>(state.range(0)) + kRecordHeadBytes);
-    z_stream d{};
-    deflateInit(&d, Z_DEFAULT_COMPRESSION);
-    std::vector<BYTE> packed(compressBound(body.size()) + 64);
-    d.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-    d.avail_in = static_cast<uInt>(body.size());
-    d.next_out = packed.data();
-    d.avail_out = static_cast<uInt>(packed.size());
-    deflate(&d, Z_SYNC_FLUSH);
-    packed.resize(packed.size() - d.avail_out);
-    deflateEnd(&d);
+    const std::vector<BYTE> flat = Flat(Payload(static_cast<std::size_t>(state.range(0))));
+    const std::vector<BYTE> packed = RawDeflate(flat);
+    if (!SameStreamAsTheLayer(flat, packed)) state.SkipWithError("raw deflate differs from the layer");
     CAesCipher aes;
     aes.SetKey(kKey, 128);
-    std::vector<BYTE> enc(packed.size() + 16);
     std::size_t c = 0;
+    aes.EncryptEcb(packed.data(), packed.size(), nullptr, &c);
+    std::vector<BYTE> enc(c);
     aes.EncryptEcb(packed.data(), packed.size(), enc.data(), &c);
     for (auto _ : state) {
         std::vector<BYTE> plain(c);
@@ -155,7 +177,7 @@ void BM_RawLayersDecode(benchmark::State& state) {
         aes.DecryptEcb(enc.data(), c, plain.data(), &plainLength);
         z_stream z{};
         inflateInit(&z);
-        std::vector<BYTE> out(body.size() + 64);
+        std::vector<BYTE> out(flat.size());
         z.next_in = plain.data();
         z.avail_in = static_cast<uInt>(packed.size());
         z.next_out = out.data();
