@@ -44,12 +44,14 @@ LC_SSE2 inline void Store(DWORD* p, __m128i v) { _mm_storeu_si128(reinterpret_ca
 // One bit for each alpha byte of v equal to that of w (0x8888 for all four).
 LC_SSE2 inline int AlphasEqual(__m128i v, __m128i w) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, w)) & 0x8888; }
 
+// What a group of destination pixels may hold.
+enum class Onto { Opaque, NotClear, Any };
+
 // Alpha over of four pixels, as OverOne, without per-pixel branches. Each colour channel is
 // (s * a + d * na) >> 8 with na = 255 - a, or 256 where the source alpha is 0, which gives d
 // back exactly. The weights sit in both 16-bit lanes of each pixel: blue and red are worked in
 // one register, green in another (beside the alpha, whose lane is dropped). o holds o << 8.
-// OntoClear: some destination pixel may have alpha 0.
-template <bool Scale, bool OntoClear>
+template <bool Scale, Onto D>
 LC_SSE2 inline __m128i OverFour(__m128i s, __m128i d, __m128i o) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i low = _mm_set1_epi16(0x00FF);
@@ -65,10 +67,11 @@ LC_SSE2 inline __m128i OverFour(__m128i s, __m128i d, __m128i o) {
                                      _mm_mullo_epi16(_mm_and_si128(d, low), na));
     const __m128i g = _mm_add_epi16(_mm_mullo_epi16(sg, a), _mm_mullo_epi16(_mm_srli_epi16(d, 8), na));
     const __m128i colors = _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(g, _mm_set1_epi32(0xFF00)));
-    // The alpha becomes max(a, da); where sa is 0, a is 0 and it stays da.
+    // The alpha becomes max(a, da): 255 onto opaque pixels; where sa is 0, a is 0 and it stays da.
+    if (D == Onto::Opaque) return _mm_or_si128(colors, alphaMask);
     const __m128i top = Scale ? _mm_slli_epi32(a, 24) : s;
     const __m128i out = _mm_or_si128(colors, _mm_and_si128(_mm_max_epu8(top, d), alphaMask));
-    if (!OntoClear) return out;
+    if (D == Onto::NotClear) return out;
     // Onto a clear pixel the source colour is copied with alpha a.
     const __m128i clear = _mm_andnot_si128(keep, _mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), zero));
     const __m128i copied = Scale ? _mm_or_si128(_mm_andnot_si128(alphaMask, s), top) : s;
@@ -78,6 +81,7 @@ LC_SSE2 inline __m128i OverFour(__m128i s, __m128i d, __m128i o) {
 template <bool Scale>
 LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, std::uint32_t o) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
     const __m128i vo = _mm_set1_epi16(static_cast<short>(o << 8));
     int i = 0;
     // Eight pixels at a time: runs of eight alike pixels are rare in a random mix of alphas, so
@@ -86,24 +90,28 @@ LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, std::uint32_t o) {
         const __m128i s0 = Load(src + i), s1 = Load(src + i + 4);
         if (AlphasEqual(_mm_or_si128(s0, s1), zero) == 0x8888) continue;  // all clear
         const __m128i d0 = Load(dst + i), d1 = Load(dst + i + 4);
-        if (AlphasEqual(_mm_min_epu8(d0, d1), zero) != 0) {
-            Store(dst + i, OverFour<Scale, true>(s0, d0, vo));
-            Store(dst + i + 4, OverFour<Scale, true>(s1, d1, vo));
-            continue;
+        const __m128i dMin = _mm_min_epu8(d0, d1);
+        if (AlphasEqual(dMin, ones) == 0x8888) {
+            // All opaque at full opacity onto opaque pixels: each colour channel becomes
+            // (s * 255) >> 8, which is s - 1 for s above 0, and the alpha stays 255.
+            if (!Scale && AlphasEqual(_mm_and_si128(s0, s1), ones) == 0x8888) {
+                const __m128i one = _mm_set1_epi32(0x010101);
+                Store(dst + i, _mm_subs_epu8(s0, one));
+                Store(dst + i + 4, _mm_subs_epu8(s1, one));
+            } else {
+                Store(dst + i, OverFour<Scale, Onto::Opaque>(s0, d0, vo));
+                Store(dst + i + 4, OverFour<Scale, Onto::Opaque>(s1, d1, vo));
+            }
+        } else if (AlphasEqual(dMin, zero) == 0) {
+            Store(dst + i, OverFour<Scale, Onto::NotClear>(s0, d0, vo));
+            Store(dst + i + 4, OverFour<Scale, Onto::NotClear>(s1, d1, vo));
+        } else {
+            Store(dst + i, OverFour<Scale, Onto::Any>(s0, d0, vo));
+            Store(dst + i + 4, OverFour<Scale, Onto::Any>(s1, d1, vo));
         }
-        // All opaque at full opacity onto pixels that are not clear: each colour channel
-        // becomes (s * 255) >> 8, which is s - 1 for s above 0, and the alpha stays 255.
-        if (!Scale && AlphasEqual(_mm_and_si128(s0, s1), _mm_set1_epi32(-1)) == 0x8888) {
-            const __m128i one = _mm_set1_epi32(0x010101);
-            Store(dst + i, _mm_subs_epu8(s0, one));
-            Store(dst + i + 4, _mm_subs_epu8(s1, one));
-            continue;
-        }
-        Store(dst + i, OverFour<Scale, false>(s0, d0, vo));
-        Store(dst + i + 4, OverFour<Scale, false>(s1, d1, vo));
     }
     if (i + 4 <= count) {
-        Store(dst + i, OverFour<Scale, true>(Load(src + i), Load(dst + i), vo));
+        Store(dst + i, OverFour<Scale, Onto::Any>(Load(src + i), Load(dst + i), vo));
         i += 4;
     }
     for (; i < count; ++i) dst[i] = OverOne(dst[i], src[i], Scale, o);

@@ -196,10 +196,10 @@ TEST(BlitArgbAlpha, OpaqueSourceIsCopiedOntoClearAndLosesOneStepOntoOpaque) {
 
 
 // The SSE2 rows take groups of eight pixels, then four, then single pixels, and treat runs of
-// clear or opaque sources and groups with a clear destination pixel apart; palettised rows go
+// clear or opaque sources and groups of opaque or clear destination pixels apart; palettised rows go
 // through strips of 64 looked-up pixels. Rows of many widths from every start within a group,
-// over sources of runs and per-pixel mixes and destinations opaque, clear or speckled with
-// clear pixels, match the reference byte for byte.
+// over sources of runs and per-pixel mixes and destinations opaque, clear, partly clear or
+// speckled with clear pixels, match the reference byte for byte.
 TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
     std::mt19937 rng(41);
     auto alphaOf = [&](int kind) -> DWORD {
@@ -218,7 +218,7 @@ TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
     for (Member member : {Member::ArgbAlpha, Member::ArgbKeyed, Member::IndexAlpha})
         for (double opacity : {1.0, 0.5, 0.999, 0.003})
             for (int srcKind = 0; srcKind < 5; ++srcKind)
-                for (int dstKind = 0; dstKind < 3; ++dstKind) {
+                for (int dstKind = 0; dstKind < 4; ++dstKind) {
                     // Sources: all clear, all opaque, all partly clear, a per-pixel mix of the
                     // three, runs of 1 to 20 alike pixels.
                     std::vector<DWORD> src(kRow * kRows);
@@ -241,7 +241,8 @@ TEST(BlitArgbAlpha, RowsOfEveryWidthAndStartMatchTheReference) {
                     }
                     std::vector<DWORD> start(kRow * kRows);
                     for (DWORD& p : start) {
-                        const int kind = dstKind == 0 ? 1 : dstKind == 1 ? 0 : rng() % 6 == 0 ? 0 : 1 + rng() % 2;
+                        // Opaque, clear, partly clear, a mix of the three mostly not clear.
+                        const int kind = dstKind < 2 ? 1 - dstKind : dstKind == 2 ? 2 : rng() % 6 == 0 ? 0 : 1 + rng() % 2;
                         p = (rng() & 0xFFFFFF) | (alphaOf(kind) << 24);
                     }
                     bool drew = false;
