@@ -180,6 +180,16 @@ void CProxySocket::OnConnect(int error) {
     }
 }
 
+void CProxySocket::OnClose(int error) {
+    if (m_mode == kProxyModeNone) {
+        CAsyncSocket::OnClose(error);
+        return;
+    }
+    // What the proxy sent before it closed is read first; it may end the handshake.
+    if (error == 0 && m_handshake.GetState() == CProxyHandshake::kRunning) OnReceive(0);
+    if (m_mode != kProxyModeNone) Fail(kProxyReceiveFailed);
+}
+
 void CProxySocket::OnReceive(int error) {
     CAsyncSocket::OnReceive(error);
     if (m_mode == kProxyModeNone) {

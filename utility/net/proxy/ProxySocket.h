@@ -34,6 +34,8 @@ public:
     int Send(const void* buffer, int length, int flags = 0) override;
     void OnReceive(int error) override;
     void OnConnect(int error) override;
+    // A proxy that closes before the handshake has ended fails it at once.
+    void OnClose(int error) override;
 
     virtual BOOL ConnectAddr(const SOCKADDR* address, int length);
     virtual BOOL ConnectHost(const char* host, UINT port);

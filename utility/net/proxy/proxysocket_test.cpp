@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -142,6 +143,33 @@ TEST_F(ProxySocketTest, SilentProxyTimesOutUnreachableProxyFailsAtOnce) {
     EXPECT_FALSE(proxy.ConnectThroughProxy("no-such-host.invalid", 80, kProxySocks4, "127.0.0.1", openPort, nullptr,
                                            nullptr, 10, 1));
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+}
+
+TEST_F(ProxySocketTest, ProxyClosingMidHandshakeEndsTheWaitAtOnce) {
+    // A proxy that accepts and closes, before answering or after the first byte of its answer.
+    class Closer : public Target {
+    public:
+        explicit Closer(const char* answer) : m_answer(answer) {}
+        void OnAccept(int) override {
+            if (!Accept(peer)) return;
+            if (*m_answer) peer.Send(m_answer, static_cast<int>(std::strlen(m_answer)));
+            peer.Close();
+        }
+
+    private:
+        const char* m_answer;
+    };
+    for (const char* answer : {"", "\x05"}) {
+        SCOPED_TRACE(*answer ? "after one byte" : "before answering");
+        Closer closer(answer);
+        const UINT port = closer.Start();
+        CBlockingProxySocket proxy;
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(proxy.ConnectThroughProxy("127.0.0.1", 1, kProxySocks5, "127.0.0.1", port, nullptr, nullptr, 10, 1));
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        EXPECT_EQ(proxy.GetProxyError(), kProxyReceiveFailed);
+        EXPECT_EQ(proxy.m_hSocket, INVALID_SOCKET);
+    }
 }
 
 TEST_F(ProxySocketTest, QuitMessageEndsTheWaitAndIsPostedAgain) {
