@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -16,7 +17,9 @@
 
 #include "tools/server/TestCodes.h"
 #include "utility/base/LeReader.h"
+#include "utility/base/Log.h"
 #include "utility/base/Settings.h"
+#include "utility/base/System.h"
 #include "utility/net/PacketFilter.h"
 #include "utility/net/PostedRecords.h"
 #include "utility/net/QepClientSock.h"
@@ -286,6 +289,38 @@ TEST_F(ClientSockTest, RequestWithoutWaitingReturnsAtOnce) {
     // The server sends no reply to it, so the next request gets its own.
     EXPECT_EQ(Request(TEST_ECHO, "next", 5000), "next");
     EXPECT_TRUE(m_notify.WaitFor(0).empty());
+}
+
+TEST_F(ClientSockTest, FailedPostIsLoggedAndTheConnectionGoesOn) {
+    // A notify thread that has ended: every post to it fails.
+    DWORD gone = 0;
+    std::thread([&] { gone = GetCurrentThreadId(); }).join();
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    SetLogFolder(folder);
+    SetLogClock([] { return LogTime{2001, 2, 3, 4, 5, 6}; });
+    const std::string path = GetLogFilePath(LogTime{2001, 2, 3, 4, 5, 6});
+    std::remove(path.c_str());
+    ASSERT_EQ(m_sock->Connect("127.0.0.1", m_port, 5, nullptr, gone, 0, kGreetingText, 21, 0, 0), 1);
+    EXPECT_EQ(Request(TEST_NOTIFY, Le32(2) + Le32(211080) + "lost", 5000), "");
+    Sleep(300);
+    EXPECT_EQ(Request(TEST_ECHO, "still here", 5000), "still here");
+    m_sock->Close();
+    SetLogClock(nullptr);
+    std::string programDir;
+    GetProgramDir(programDir);
+    SetLogFolder(programDir);
+    std::string log;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof(block), f)) > 0;) log.append(block, n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    std::size_t lost = 0;
+    for (std::size_t at = 0; (at = log.find("message 211080 of connection", at)) != std::string::npos; ++at) ++lost;
+    EXPECT_EQ(lost, 2u) << log;
+    EXPECT_NE(log.find("lost: the post failed"), std::string::npos) << log;
 }
 
 // Milliseconds a call takes.
