@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,21 +92,33 @@ std::vector<BYTE> Flat(const std::string& body) {
 }
 
 // zlib alone, called as the compression layer calls it (default level, a sync flush after
-// each 32 KB of input), so that it makes the same stream.
-std::vector<BYTE> RawDeflate(const std::vector<BYTE>& in) {
-    const std::size_t step = 32768;
+// each 32 KB of input), so that it makes the same stream. The output must hold DeflateBound
+// bytes; returns the compressed length. The raw benchmarks leave their blocks uninitialised,
+// as the layers do.
+const std::size_t kDeflateStep = 32768;
+
+std::size_t DeflateBound(std::size_t n) {
+    return compressBound(n) + 8 * (n / kDeflateStep + 1);
+}
+
+std::size_t RawDeflate(const std::vector<BYTE>& in, BYTE* out) {
     z_stream z{};
     deflateInit(&z, Z_DEFAULT_COMPRESSION);
-    std::vector<BYTE> out(compressBound(in.size()) + 8 * (in.size() / step + 1));
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    for (std::size_t pos = 0; pos < in.size(); pos += step) {
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(DeflateBound(in.size()));
+    for (std::size_t pos = 0; pos < in.size(); pos += kDeflateStep) {
         z.next_in = const_cast<BYTE*>(in.data() + pos);
-        z.avail_in = static_cast<uInt>(std::min(step, in.size() - pos));
+        z.avail_in = static_cast<uInt>(std::min(kDeflateStep, in.size() - pos));
         deflate(&z, Z_SYNC_FLUSH);
     }
-    out.resize(out.size() - z.avail_out);
+    const std::size_t n = DeflateBound(in.size()) - z.avail_out;
     deflateEnd(&z);
+    return n;
+}
+
+std::vector<BYTE> RawDeflate(const std::vector<BYTE>& in) {
+    std::vector<BYTE> out(DeflateBound(in.size()));
+    out.resize(RawDeflate(in, out.data()));
     return out;
 }
 
@@ -124,12 +137,13 @@ void BM_RawLayersEncode(benchmark::State& state) {
     CAesCipher aes;
     aes.SetKey(kKey, 128);
     for (auto _ : state) {
-        const std::vector<BYTE> packed = RawDeflate(flat);
+        std::unique_ptr<BYTE[]> packed(new BYTE[DeflateBound(flat.size())]);
+        const std::size_t n = RawDeflate(flat, packed.get());
         std::size_t c = 0;
-        aes.EncryptEcb(packed.data(), packed.size(), nullptr, &c);
-        std::vector<BYTE> out(c);
-        aes.EncryptEcb(packed.data(), packed.size(), out.data(), &c);
-        benchmark::DoNotOptimize(out.data());
+        aes.EncryptEcb(packed.get(), n, nullptr, &c);
+        std::unique_ptr<BYTE[]> out(new BYTE[c]);
+        aes.EncryptEcb(packed.get(), n, out.get(), &c);
+        benchmark::DoNotOptimize(out.get());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -172,19 +186,19 @@ void BM_RawLayersDecode(benchmark::State& state) {
     std::vector<BYTE> enc(c);
     aes.EncryptEcb(packed.data(), packed.size(), enc.data(), &c);
     for (auto _ : state) {
-        std::vector<BYTE> plain(c);
+        std::unique_ptr<BYTE[]> plain(new BYTE[c]);
         std::size_t plainLength = 0;
-        aes.DecryptEcb(enc.data(), c, plain.data(), &plainLength);
+        aes.DecryptEcb(enc.data(), c, plain.get(), &plainLength);
         z_stream z{};
         inflateInit(&z);
-        std::vector<BYTE> out(flat.size());
-        z.next_in = plain.data();
+        std::unique_ptr<BYTE[]> out(new BYTE[flat.size()]);
+        z.next_in = plain.get();
         z.avail_in = static_cast<uInt>(packed.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
+        z.next_out = out.get();
+        z.avail_out = static_cast<uInt>(flat.size());
         inflate(&z, Z_SYNC_FLUSH);
         inflateEnd(&z);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.get());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
