@@ -188,11 +188,33 @@ TEST_F(AppliesTest, TimerModeTwoCatchesUpOneTickPerPass) {
 TEST_F(AppliesTest, EntityDestroyedWhilePendingEndsItsApplyQuietly) {
     CResourceObject* e = Node();
     DWORD seq = core->NewSequenceId();
-    core->ApplyMove(e, seq, 10, 0, 1, 30, 7, nullptr, core->GetControlId());
+    // The move's message data is never sent, so it is freed with the Apply.
+    core->ApplyMove(e, seq, 10, 0, 1, 30, 7, AllocMessageData(16), core->GetControlId());
     Wait(0, 8, seq);
     system.DestroyEntity(e->GetId());
     for (int i = 0; i < 3; ++i) Pass();
     EXPECT_EQ(Got(), std::vector<int>{8});  // the sequence went on without the move's message
+}
+
+TEST_F(AppliesTest, ReleasedAppliesFreeTheirUnsentMessageData) {
+    core->ApplyWait(100000, 9, AllocMessageData(16), core->GetControlId(), 0);
+    Pass();
+    core->ApplyWait(100000, 9, AllocMessageData(16), core->GetControlId(), 0);  // still pending
+    system.ClearApplies();
+    EXPECT_EQ(system.GetActiveApplyCount(), 0);
+    EXPECT_TRUE(Got().empty());
+    {
+        // Records left when the system goes: active and pending alike.
+        CEntitySystem other;
+        ApplyParams p;
+        InitApplyParams(&p, 30, 9, AllocMessageData(16), 0);
+        other.AddApply(0, p, WaitStep, 0, 0, 0, 2);
+        other.ActivatePending();
+        InitApplyParams(&p, 30, 9, AllocMessageData(16), 0);
+        other.AddApply(0, p, WaitStep, 0, 0, 0, 2);
+        EXPECT_EQ(other.GetActiveApplyCount(), 1);
+        EXPECT_EQ(other.GetPendingCount(), 1);
+    }
 }
 
 // Reaches the pass again from a completion message, as a modal loop would.

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+void DropApplyMessage(EngineMessage& message) {
+    if (!message.borrowed) FreeMessageData(message.data);
+    message = EngineMessage{0, nullptr, 0, 0};
+}
+
 DWORD CEntitySystem::AddApply(DWORD entityId, const ApplyParams& params, ApplyStep step,
                               DWORD sequence, DWORD flags, DWORD pauseMarker, DWORD level) {
     if (entityId) {
@@ -177,7 +182,7 @@ int CEntitySystem::RunApplies() {
             if (rec.entityId) {
                 entity = FindObject(rec.entityId);
                 // The target is gone: end quietly, but let the sequence or Event go on.
-                if (!entity) rec.params.message.code = 0;
+                if (!entity) DropApplyMessage(rec.params.message);
             }
             if (entity || !rec.entityId) done = rec.step(entity, &rec.params, this, m_passTime) != 0;
         }
@@ -226,6 +231,8 @@ void CEntitySystem::CompleteApplyParts(ApplyRecord& rec, bool send, bool destroy
         rec.params.message = EngineMessage{0, nullptr, 0, 0};
         DispatchMessage(message, 0);
     }
+    // A message that is not sent (released, or without a code) takes its data along.
+    DropApplyMessage(rec.params.message);
     bool passedOn = false;
     if (rec.successor) passedOn = ResumeSuccessor(rec.successor, rec.flags & kApplySequenceHead) != 0;
     if (!passedOn && rec.eventId) CountDownEvent(rec.eventId);
@@ -261,12 +268,8 @@ void CEntitySystem::Cancel(ApplyRecord& rec, int dropMode) {
         auto tail = m_sequenceTail.find(rec.sequence);
         if (tail != m_sequenceTail.end() && tail->second == &rec) m_sequenceTail.erase(tail);
     }
-    if ((dropMode & 0xFF) != 0) {
-        // A dropped message's data is freed with it, whatever the drop mode.
-        rec.params.message.code = 0;
-        if (!rec.params.message.borrowed) FreeMessageData(rec.params.message.data);
-        rec.params.message.data = nullptr;
-    }
+    // A dropped message's data is freed with it, whatever the drop mode.
+    if ((dropMode & 0xFF) != 0) DropApplyMessage(rec.params.message);
 }
 
 void CEntitySystem::CancelApply(DWORD applyId, DWORD level, int dropMode) {

@@ -108,10 +108,13 @@ CEntitySystem::~CEntitySystem() {
     }
     m_queue.clear();
     for (auto& rec : m_pending) {
-        if (rec->id && rec->params.ownsData) FreeMessageData(rec->params.data);
+        if (!rec->id) continue;
+        if (rec->params.ownsData) FreeMessageData(rec->params.data);
+        DropApplyMessage(rec->params.message);
     }
     for (auto& rec : m_active) {
         if (rec->params.ownsData) FreeMessageData(rec->params.data);
+        DropApplyMessage(rec->params.message);
     }
     ReleaseDeadObjects();
     // Entities go before the controls that point at them; objects still registered belong to

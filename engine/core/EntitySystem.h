@@ -98,6 +98,9 @@ struct ApplyParams {
     EngineMessage message;  // sent on completion (code 0 = none)
 };
 
+// Clears a completion message that will not be sent and frees its data (unless borrowed).
+void DropApplyMessage(EngineMessage& message);
+
 // Fills a block: both tick times the last engine time, the interval, the completion message,
 // target point (-100, -100), everything else 0.
 void InitApplyParams(ApplyParams* block, DWORD interval, int code, void* data, DWORD target);
