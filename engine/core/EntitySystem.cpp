@@ -281,6 +281,15 @@ int CEntitySystem::BindControl(CControlRecord* control, CResourceObject* entity,
         WriteGameLog("控件绑定失败，指定实体不能为空");
         return 0;
     }
+    // Moving to another entity: the one it held no longer names it, so destroying that one
+    // later cannot take this control or its new entity with it.
+    if (control->entityId && control->entityId != entity->GetId()) {
+        CResourceObject* previous = FindObject(control->entityId);
+        if (previous && previous->GetControlId() == control->id) {
+            previous->SetControlId(0);
+            previous->SetPickable(0);
+        }
+    }
     control->entityId = entity->GetId();
     control->entity = entity;
     if (CControlRecord* old = FindControl(entity->GetControlId())) {

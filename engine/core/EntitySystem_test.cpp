@@ -104,6 +104,24 @@ TEST_F(EntitySystemTest, ApplyControlOnAHeldEntityUnbindsTheOldControl) {
     EXPECT_EQ(system.ApplyControl(9999, 0), nullptr);
 }
 
+TEST_F(EntitySystemTest, RebindingMovesTheControlOffItsOldEntity) {
+    CResourceObject* a = Node();
+    CResourceObject* b = Node();
+    auto* owner = CreateEngineObject(system, new RecordingObject);
+    CControlRecord* c = owner->GetControlRecord();
+    c->SetEventHandler(8, 77, 0, nullptr);
+    system.BindControl(c, a, kControlDiesWithEntity);
+    system.BindControl(c, b, kControlDiesWithEntity);
+    EXPECT_EQ(a->GetControlId(), 0u);
+    EXPECT_EQ(a->GetPickable(), 0);
+    DWORD id = c->id;
+    system.DestroyEntity(a->GetId());  // the old entity takes nothing with it
+    ASSERT_EQ(system.FindControl(id), c);
+    EXPECT_EQ(c->entityId, b->GetId());
+    EXPECT_EQ(b->GetControlId(), id);
+    EXPECT_EQ(b->GetPickable(), 1);
+}
+
 TEST_F(EntitySystemTest, HandlerSlotsDrivePickability) {
     CResourceObject* e = Node();
     CControlRecord* c = system.ApplyControl(e->GetId(), 0);
