@@ -148,9 +148,9 @@ namespace {
 
 int StepToward(int value, int target, int step) {
     if (step == 0) return target;  // a zero step would never arrive
-    int next = value + step;
+    long long next = static_cast<long long>(value) + step;
     if (step < 0 ? next < target : next > target) next = target;
-    return next;
+    return static_cast<int>(next);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/core/ApplySteps.h"
 
+#include <cstdint>
+
 #include "engine/core/EntityKinds.h"
 #include "engine/core/testing/EngineWorld.h"
 
@@ -126,6 +128,7 @@ TEST_F(ApplyStepsTest, ResizeArrivesWhateverTheStep) {
     };
     const Case cases[] = {
         {10, 20, 4, {14, 18, 20}}, {30, 20, -4, {26, 22, 20}}, {30, 20, 0, {20}}, {10, 20, -3, {20}}, {30, 20, 5, {20}},
+        {INT32_MAX - 10, INT32_MAX, 1000, {INT32_MAX}}, {0, 5, INT32_MAX, {5}},  // no overflow on the way
     };
     for (const Case& c : cases) {
         CResourceObject* e = Node();
