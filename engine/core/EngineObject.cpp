@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -173,6 +174,15 @@ DWORD CCoreObject::AddCreatedApply(CResourceObject* entity, const ApplyParams& p
 }
 
 namespace {
+// value x 100 truncated toward zero, held inside the int range (NaN gives 0).
+std::int32_t Hundredths(double value) {
+    double h = value * 100;
+    if (!(h == h)) return 0;
+    if (h >= 2147483647.0) return INT32_MAX;
+    if (h <= -2147483648.0) return INT32_MIN;
+    return static_cast<std::int32_t>(h);
+}
+
 DWORD IntervalOr(CEntitySystem* system, int interval) {
     return interval > 0 ? static_cast<DWORD>(interval) : static_cast<DWORD>(system ? system->GetFrameInterval() : 30);
 }
@@ -185,7 +195,7 @@ DWORD CCoreObject::ApplyMove(CResourceObject* entity, DWORD sequence, int target
     InitApplyParams(&p, IntervalOr(m_system, interval), code, data, target);
     p.targetX = targetX;
     p.targetY = targetY;
-    p.param1 = static_cast<std::int32_t>(speed * 100);
+    p.param1 = Hundredths(speed);
     return AddCreatedApply(entity, p, MoveStep, sequence, 0);
 }
 
@@ -240,8 +250,8 @@ DWORD CCoreObject::ApplyFade(CResourceObject* entity, double step, double target
     if (!entity) return 0;
     ApplyParams p;
     InitApplyParams(&p, IntervalOr(m_system, interval), code, data, target);
-    p.param1 = static_cast<std::int32_t>(step * 100);
-    p.param2 = static_cast<std::int32_t>(targetOpacity * 100);
+    p.param1 = Hundredths(step);
+    p.param2 = Hundredths(targetOpacity);
     return AddCreatedApply(entity, p, FadeStep, sequence, destroyWhenDone ? DWORD{kApplyDestroyTarget} : DWORD{0});
 }
 

@@ -4,6 +4,9 @@
 #include "engine/core/EntityKinds.h"
 #include "engine/core/testing/EngineWorld.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 using EngineObjectTest = EngineWorld;
@@ -38,6 +41,29 @@ TEST_F(EngineObjectTest, CreatorsFillTheirParameters) {
     EXPECT_EQ(m->level, 2u);
     core->ApplyResize(e, 40, 30, 10, 10, -5, -5, 0, 0, 0, nullptr, 0);
     EXPECT_EQ(e->GetWidth(), 40);  // set at once
+}
+
+TEST_F(EngineObjectTest, CreatorsRefuseNullAndHoldExtremeNumbers) {
+    const DWORD refused[] = {
+        core->ApplyMove(nullptr, 0, 1, 1, 1.0, 0, 0, nullptr, 0),
+        core->ApplyAnimate(nullptr, 0, 1, 0, 0, 0, nullptr, 0),
+        core->ApplyDestroy(nullptr, 0, 0, 0, nullptr),
+        core->ApplyShow(nullptr, 1, 0, 0, 0, nullptr, 0),
+        core->ApplyFade(nullptr, 0.1, 1.0, 0, 0, 0, nullptr, 0, 0),
+        core->ApplyResize(nullptr, 1, 1, 2, 2, 1, 1, 0, 0, 0, nullptr, 0),
+    };
+    for (DWORD id : refused) EXPECT_EQ(id, 0u);
+    EXPECT_EQ(system.GetPendingCount(), 0);
+
+    CResourceObject* e = Node();
+    DWORD fast = core->ApplyMove(e, 0, 1, 1, 1e12, 0, 0, nullptr, 0);
+    DWORD back = core->ApplyMove(e, 0, 1, 1, -1e12, 0, 0, nullptr, 0);
+    DWORD nan = core->ApplyFade(e, std::nan(""), 1e300, 0, 0, 0, nullptr, 0, 0);
+    system.ActivatePending();
+    EXPECT_EQ(system.FindActiveApply(fast)->params.param1, INT32_MAX);
+    EXPECT_EQ(system.FindActiveApply(back)->params.param1, INT32_MIN);
+    EXPECT_EQ(system.FindActiveApply(nan)->params.param1, 0);
+    EXPECT_EQ(system.FindActiveApply(nan)->params.param2, INT32_MAX);
 }
 
 TEST_F(EngineObjectTest, AnimateModesAndDuration) {
