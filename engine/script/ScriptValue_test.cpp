@@ -80,6 +80,8 @@ TEST(ScriptValueTest, LeftOperandDecides) {
         {Int("7"), '/', Int("0"), "0", 10},                   // no trap
         {Int("-7"), '/', Int("2"), "-3", 10},
         {Typed("1", 30), '/', Typed("0", 30), "inf", 30},
+        {Typed("1e308", 30), '*', Int("10"), "inf", 30},   // overflow has one spelling
+        {Typed("-1e308", 30), '*', Int("10"), "-inf", 30},
         {Str("hello"), '-', Str("ll"), "ll", 5},
         {Str("hello"), '-', Str("zz"), "hello", 5},
         {Typed("9", 40), '*', Int("3"), "27", 10},
