@@ -135,6 +135,10 @@ TEST_F(MouseControlTest, LongHoverAndKeyHeld) {
     EXPECT_EQ(std::count(a->got.begin(), a->got.end(), kEventLongHover), 1);
     Ticks(5);
     EXPECT_EQ(std::count(a->got.begin(), a->got.end(), kEventLongHover), 1);
+    mouse->OnRButtonDown(0, 0, 0);  // a button event re-arms it: it fires at the next tick
+    mouse->OnRButtonUp(0, 0, 0);
+    Ticks(1);
+    EXPECT_EQ(std::count(a->got.begin(), a->got.end(), kEventLongHover), 2);
     mouse->OnPointerMove(300, 300);
     EXPECT_EQ(a->got.back(), kEventAfterLongHover);
 
