@@ -101,7 +101,8 @@ void CSplitterWnd::GetColumnInfo(int col, int& current, int& minimum) const {
 }
 
 void CSplitterWnd::LayoutSpans(std::vector<RowColInfo>& spans, int total, int gap) {
-    int left = total;
+    // A splitter smaller than its borders has no room: every span is 0, none negative.
+    int left = total > 0 ? total : 0;
     for (size_t i = 0; i < spans.size(); ++i) {
         RowColInfo& s = spans[i];
         bool last = i + 1 == spans.size();

@@ -17,6 +17,7 @@ TEST(CSplitterWnd, SpansTakeIdealSizesAndTheLastTheRest) {
         {400, {{100, 0}, {100, 0}, {100, 0}}, {100, 100, 190}},
         {400, {{350, 0}, {50, 60}}, {395, 0}},         // the last below its minimum gives its room back
         {400, {{100, 150}, {50, 0}}, {0, 400}},        // a first span below its minimum gives it to the next
+        {-2, {{300, 0}, {50, 0}}, {0, 0}},             // a 0x0 splitter less its borders: nothing negative
     };
     for (const SpanCase& c : cases) {
         std::vector<CSplitterWnd::RowColInfo> spans = c.spans;
