@@ -111,9 +111,15 @@ TEST_F(ChatFixture, EmoticonPictureStandsBeforeTheText) {
     ::WriteFile(h, &info, sizeof info, &written, nullptr);
     ::WriteFile(h, pixels, sizeof pixels, &written, nullptr);
     ::CloseHandle(h);
+    std::string corrupt = prefix + "13.bmp";
+    h = ::CreateFileA(corrupt.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ::WriteFile(h, "BM not a picture", 16, &written, nullptr);
+    ::CloseHandle(h);
 
     edit.SetEmoticonFolder(prefix.c_str());
-    edit.AppendMarkup("<z=12>hi<z=99>there");  // 99 has no file: skipped, the text stays
+    // 99 has no file and 13 is no bitmap: both skipped, the text stays.
+    edit.AppendMarkup("<z=12>hi<z=99>the<z=13>re");
     IRichEditOle* ole = edit.GetIRichEditOle();
     ASSERT_NE(ole, nullptr);
     EXPECT_EQ(ole->GetObjectCount(), 1);
@@ -125,6 +131,7 @@ TEST_F(ChatFixture, EmoticonPictureStandsBeforeTheText) {
     std::string text = Text();
     EXPECT_EQ(text.substr(text.size() - 7), "hithere");
     ::DeleteFileA(path.c_str());
+    ::DeleteFileA(corrupt.c_str());
 }
 
 TEST_F(ChatFixture, AppendingScrollsToTheEnd) {

@@ -118,6 +118,13 @@ BOOL CLinkLabel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         }
         return TRUE;
     }
+    case WM_CAPTURECHANGED:
+        // Capture taken away while hovered (a menu, another window): the mouse is no longer followed.
+        if (m_hovering && reinterpret_cast<HWND>(lParam) != m_hWnd) {
+            m_hovering = FALSE;
+            RedrawWindow();
+        }
+        return CStatic::OnWndMsg(message, wParam, lParam, result);
     default:
         return CStatic::OnWndMsg(message, wParam, lParam, result);
     }
