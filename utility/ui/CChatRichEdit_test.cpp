@@ -146,6 +146,27 @@ TEST_F(ChatFixture, AppendingScrollsToTheEnd) {
     EXPECT_GT(edit.GetFirstVisibleLine(), 20);
 }
 
+TEST_F(ChatFixture, ALongSessionKeepsEveryLine) {
+    // Far more than the rich edit's default limit of 32767 characters.
+    std::string markup;
+    long expected = 4;  // "last"
+    for (int i = 0; i < 10000; ++i) {
+        std::string line = "line " + std::to_string(i);
+        markup += "<c=255>" + line + "\r\n";
+        expected += static_cast<long>(line.size()) + 1;  // the control keeps "\r\n" as one '\r'
+    }
+    edit.AppendMarkup(markup.c_str());
+    edit.AppendMarkup("<c=65280>last");
+    GETTEXTLENGTHEX length{GTL_NUMCHARS, CP_ACP};
+    long total = static_cast<long>(edit.SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+    EXPECT_EQ(total, expected);
+    char tail[8] = "";
+    TEXTRANGEA range{{total - 4, total}, tail};
+    edit.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_STREQ(tail, "last");
+    EXPECT_EQ(FormatAt(total - 4, total).crTextColor, 65280u);
+}
+
 TEST_F(ChatFixture, EmptyTextAppendsNothing) {
     edit.AppendMarkup("");
     edit.AppendMarkup(nullptr);
