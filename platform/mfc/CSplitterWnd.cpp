@@ -260,6 +260,9 @@ BOOL CSplitterWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             ::ReleaseCapture();
         }
         break;
+    case WM_CAPTURECHANGED:
+        m_tracking = -1;  // the drag ends with the capture, however it was lost
+        break;
     case WM_SETCURSOR: {
         POINT at;
         ::GetCursorPos(&at);

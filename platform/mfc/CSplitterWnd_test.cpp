@@ -54,6 +54,19 @@ TEST(CSplitterWnd, StaticSplitterPlacesItsPanes) {
     EXPECT_EQ(origin.x, 255);
     EXPECT_EQ(r.right - r.left, 145);
     EXPECT_EQ(r.bottom - r.top, 300);
+
+    // Dragging the bar moves it; once the capture is taken away the mouse no longer does.
+    splitter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(252, 100));
+    ASSERT_EQ(::GetCapture(), splitter.m_hWnd);
+    splitter.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 100));
+    int current = 0, minimum = 0;
+    splitter.GetColumnInfo(0, current, minimum);
+    EXPECT_EQ(current, 200);
+    ::SetCapture(frame);
+    splitter.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+    splitter.GetColumnInfo(0, current, minimum);
+    EXPECT_EQ(current, 200);
+    ::ReleaseCapture();
 }
 
 }  // namespace
