@@ -90,7 +90,8 @@ void CChatRichEdit::AppendPiece(const char* pieceText) {
     SetSel(-1, -1);
     GetSel(end);
     if (format.charFormat.dwEffects & CFE_LINK) {
-        Link link{start.cpMin, end.cpMax, CString(text.c_str()), format};
+        // The text as the control keeps it (a line break is one character there).
+        Link link{start.cpMin, end.cpMax, TextOfRange(start.cpMin, end.cpMax), format};
         m_links.push_back(link);
     }
     SetSel(start.cpMin, -1);

@@ -91,6 +91,15 @@ TEST_F(ChatFixture, LinksAreKeptByTheirRange) {
     EXPECT_EQ(edit.GetLinkTarget(CHARRANGE{0, 2}, &sign), "");  // its text is gone
 }
 
+TEST_F(ChatFixture, ALinkThatEndsItsLineIsFound) {
+    // The control keeps the line break as one character; the link is still the same text.
+    edit.AppendMarkup("<l=a.htm,e=l>活动\r\n<l=b.htm,e=l>go\r\nmore");
+    int sign = -1;
+    EXPECT_EQ(edit.GetLinkTarget(CHARRANGE{0, 1}, &sign), "a.htm");
+    EXPECT_EQ(sign, 0);
+    EXPECT_EQ(edit.GetLinkTarget(CHARRANGE{3, 4}, &sign), "b.htm");  // "活动" and the break: 3 characters
+}
+
 TEST_F(ChatFixture, EmoticonPictureStandsBeforeTheText) {
     char folder[MAX_PATH];
     ::GetTempPathA(MAX_PATH, folder);
