@@ -130,7 +130,8 @@ void CEntitySystem::CleanUp() {
     ClearApplies();
     DeleteAllControls();
     DeleteAllEntities(true);
-    ReleaseDeadObjects();
+    // From inside a handler the objects on the stack are freed when it returns.
+    if (m_busy == 0) ReleaseDeadObjects();
 }
 
 void CEntitySystem::DeleteAllEntities(bool destroy) {

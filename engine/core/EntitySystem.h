@@ -225,15 +225,19 @@ public:
     // Marks a frame step or handler on the stack (re-entry guard and deferred deletion).
     class Busy {
     public:
-        explicit Busy(CEntitySystem& system) : m_system(system) { ++m_system.m_busy; }
+        explicit Busy(CEntitySystem& system) : Busy(&system) {}
+        // A null system marks nothing.
+        explicit Busy(CEntitySystem* system) : m_system(system) {
+            if (m_system) ++m_system->m_busy;
+        }
         ~Busy() {
-            if (--m_system.m_busy == 0) m_system.ReleaseDeadObjects();
+            if (m_system && --m_system->m_busy == 0) m_system->ReleaseDeadObjects();
         }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
 
     private:
-        CEntitySystem& m_system;
+        CEntitySystem* m_system;
     };
 
     // ---- Frame timing ----

@@ -86,6 +86,7 @@ void CMouseControl::ClearHover() {
 }
 
 void CMouseControl::OnPointerMove(int x, int y) {
+    CEntitySystem::Busy busy(m_system);
     if (!m_system) return;
     MouseEventRecord& r = m_record;
     if (x != r.x || y != r.y) {
@@ -146,6 +147,7 @@ void CMouseControl::OnPointerMove(int x, int y) {
 }
 
 void CMouseControl::OnLButtonDown(int, int, DWORD) {
+    CEntitySystem::Busy busy(m_system);
     MouseEventRecord& r = m_record;
     r.state &= ~kMouseLongHoverFired;
     r.state |= kMouseLeftDown;
@@ -166,6 +168,7 @@ void CMouseControl::OnLButtonDown(int, int, DWORD) {
 }
 
 void CMouseControl::OnLButtonUp(int, int, DWORD) {
+    CEntitySystem::Busy busy(m_system);
     MouseEventRecord& r = m_record;
     r.state &= ~(kMouseLongHoverFired | kMouseLeftDown);
     Global(kEventLeftUp);
@@ -186,6 +189,7 @@ void CMouseControl::OnLButtonUp(int, int, DWORD) {
 }
 
 void CMouseControl::OnRButtonDown(int, int, DWORD) {
+    CEntitySystem::Busy busy(m_system);
     m_record.state &= ~kMouseLongHoverFired;
     m_record.state |= kMouseRightDown;
     Global(kEventRightDown);
@@ -193,12 +197,14 @@ void CMouseControl::OnRButtonDown(int, int, DWORD) {
 }
 
 void CMouseControl::OnRButtonUp(int, int, DWORD) {
+    CEntitySystem::Busy busy(m_system);
     m_record.state &= ~(kMouseLongHoverFired | kMouseRightDown);
     Global(kEventRightUp);
     Control(kEventRightUp);
 }
 
 void CMouseControl::OnMButtonDown(int, int, DWORD) {
+    CEntitySystem::Busy busy(m_system);
     m_record.state &= ~kMouseLongHoverFired;
     m_record.state |= kMouseMiddleDown;
     Global(kEventMiddleDown);
@@ -209,6 +215,7 @@ void CMouseControl::OnMButtonDown(int, int, DWORD) {
 }
 
 void CMouseControl::OnMButtonUp(int, int, DWORD) {
+    CEntitySystem::Busy busy(m_system);
     m_record.state &= ~(kMouseLongHoverFired | kMouseMiddleDown);
     Global(kEventMiddleUp);
     Control(kEventMiddleUp);
@@ -217,6 +224,7 @@ void CMouseControl::OnMButtonUp(int, int, DWORD) {
 }
 
 void CMouseControl::OnWheel(int, int, DWORD wheel) {
+    CEntitySystem::Busy busy(m_system);
     SHORT delta = static_cast<SHORT>(wheel & 0xFFFF);
     if (delta == 0 || !m_system) return;
     int n = delta > 0 ? kEventWheelForward : kEventWheelBackward;
@@ -225,6 +233,7 @@ void CMouseControl::OnWheel(int, int, DWORD wheel) {
 }
 
 void CMouseControl::OnKeyDown(DWORD key, DWORD repeat, DWORD flags) {
+    CEntitySystem::Busy busy(m_system);
     m_record.keyFlags = flags;
     m_record.keyDown = key;
     if (m_record.keyUp == key) m_record.keyUp = 0;
@@ -235,6 +244,7 @@ void CMouseControl::OnKeyDown(DWORD key, DWORD repeat, DWORD flags) {
 }
 
 void CMouseControl::OnKeyUp(DWORD key, DWORD, DWORD flags) {
+    CEntitySystem::Busy busy(m_system);
     m_record.keyFlags = flags;
     m_record.keyUp = key;
     if (m_record.keyDown == key) m_record.keyDown = 0;
@@ -244,6 +254,7 @@ void CMouseControl::OnKeyUp(DWORD key, DWORD, DWORD flags) {
 }
 
 void CMouseControl::OnInputTick() {
+    CEntitySystem::Busy busy(m_system);
     if (m_sinceLeftPress < 1000000) m_sinceLeftPress += 100;
     if (m_record.hoveredId) {
         if (m_hoverTime < 1000000) m_hoverTime += 100;
@@ -270,6 +281,7 @@ void CMouseControl::RetestPointer() {
 }
 
 void CMouseControl::OnMouseLeave() {
+    CEntitySystem::Busy busy(m_system);
     if (m_record.state & kMouseRightDown) OnRButtonUp(m_record.x, m_record.y, 0);
     if (m_record.state & kMouseLeftDown) OnLButtonUp(m_record.x, m_record.y, 0);
     OnPointerMove(-10000, -10000);

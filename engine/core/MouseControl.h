@@ -85,6 +85,8 @@ public:
     int SendGlobal(const EngineMessage* slot);
     int SendToControl(const EngineMessage* slot);
 
+    // The input entries hold the entity system busy: a handler that deletes this control (or
+    // cleans the engine up) has it freed when the entry returns.
     void OnPointerMove(int x, int y);
     void OnLButtonDown(int x, int y, DWORD flags);
     void OnLButtonUp(int x, int y, DWORD flags);

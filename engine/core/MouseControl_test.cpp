@@ -210,6 +210,30 @@ TEST_F(MouseControlTest, PopupDeletingItselfOnClick) {
     EXPECT_EQ(mouse->Record().hoveredId, 0u);
 }
 
+// Cleans the whole engine up on a click, as closing the table from a button does.
+class Closer : public Target {
+public:
+    int OnEvent(EngineMessage* m) override {
+        Target::OnEvent(m);
+        if (m->code == kEventClick) m_system->CleanUp();
+        return answer;
+    }
+};
+
+TEST_F(MouseControlTest, ClickThatCleansTheEngineUp) {
+    auto* c = CreateEngineObject(system, new Closer);
+    CResourceObject* e = Node(50, 50, 4);
+    e->SetSize(20, 20);
+    system.BindControl(c->GetControlRecord(), e, kControlDestroysEntity);
+    c->GetControlRecord()->SetEventHandler(kEventClick, kEventClick, c->GetControlId(), nullptr);
+    mouse->OnPointerMove(50, 50);
+    mouse->OnLButtonDown(0, 0, 0);
+    mouse->OnLButtonUp(0, 0, 0);  // the closer and the mouse control are freed after their calls
+    EXPECT_EQ(system.GetControlCount(), 0);
+    EXPECT_EQ(system.GetCoreObjectCount(), 0);
+    EXPECT_EQ(system.GetEntityCount(), 0);
+}
+
 TEST_F(MouseControlTest, HandlerDataIsBorrowedNotFreed) {
     // The slot's own data reaches the receiver every time; answering 1 never frees it (a second
     // event would otherwise read freed memory, and the slot would be freed twice).
