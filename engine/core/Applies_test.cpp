@@ -94,6 +94,52 @@ TEST_F(AppliesTest, NestedEventStartsWithItsParent) {
     EXPECT_FALSE(system.HasEvent(e));
 }
 
+TEST_F(AppliesTest, ThreeNestedEventsCompleteFromTheInside) {
+    DWORD e = core->BeginEvent();
+    DWORD f = core->BeginEvent();
+    DWORD g = core->BeginEvent();
+    Wait(30, 3);
+    core->EndEvent();  // F current again
+    Wait(0, 2);
+    core->EndEvent();  // E current again
+    core->EndEvent();
+    core->StartEvent(e);
+    Pass();
+    EXPECT_EQ(system.GetEventParent(g), f);
+    EXPECT_EQ(system.GetEventParent(f), e);
+    EXPECT_EQ(system.GetCurrentEvent(), 0u);
+    EXPECT_EQ(system.GetOuterEvent(), 0u);
+    Pass();
+    EXPECT_EQ(Got(), std::vector<int>{2});
+    EXPECT_TRUE(system.HasEvent(e));  // G still runs
+    Pass();
+    EXPECT_EQ(Got(), (std::vector<int>{2, 3}));
+    EXPECT_FALSE(system.HasEvent(g));
+    EXPECT_FALSE(system.HasEvent(f));
+    EXPECT_FALSE(system.HasEvent(e));
+}
+
+// Cancels another Apply when its own completion message arrives.
+class Canceller : public RecordingObject {
+public:
+    int OnEvent(EngineMessage* m) override {
+        RecordingObject::OnEvent(m);
+        if (m->code == 1) m_system->CancelApply(victim, 7, 0);
+        return 1;
+    }
+    DWORD victim = 0;
+};
+
+TEST_F(AppliesTest, ACompletionCancellingALaterRecordCompletesItInTheSameWalk) {
+    auto* c = CreateEngineObject(system, new Canceller);
+    core->ApplyWait(0, 1, nullptr, c->GetControlId(), 0);
+    c->victim = core->ApplyWait(100000, 2, nullptr, c->GetControlId(), 0);
+    Pass();
+    Pass();
+    EXPECT_EQ(c->codes, (std::vector<int>{1, 2}));  // drop mode 0 keeps its message
+    EXPECT_EQ(system.GetActiveApplyCount(), 0);
+}
+
 TEST_F(AppliesTest, StartingANestedEventWhileItsParentIsCurrentDoesNothing) {
     core->BeginEvent();
     DWORD f = core->BeginEvent();
