@@ -195,10 +195,14 @@ void CEntitySystem::DestroyEntity(DWORD entityId) {
 
 void CEntitySystem::FreeEntity(CResourceObject* entity) {
     DWORD id = entity->GetId();
+    // An owner's release reached from here may destroy this entity itself: then it is gone.
+    const bool stored = FindObject(id) == entity;
+    auto gone = [&] { return stored && FindObject(id) != entity; };
     while (entity->GetLinkCount() > 0) {
         const ChildLink link = *entity->GetLink(0);
         int before = entity->GetLinkCount();
         if (link.flags & kLinkDestroy) DestroyEntity(link.childId);
+        if (gone()) return;
         if (entity->GetLinkCount() == before) entity->RemoveChildObject(link.childId);
     }
     if (DWORD controlId = entity->GetControlId()) {
@@ -209,6 +213,7 @@ void CEntitySystem::FreeEntity(CResourceObject* entity) {
                 UnbindControl(control);
             }
         }
+        if (gone()) return;
     }
     entity->Destroy();
     delete m_entities.Erase(id);

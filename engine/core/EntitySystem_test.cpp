@@ -91,6 +91,41 @@ TEST_F(EntitySystemTest, ControlLifeFollowsItsFlags) {
     EXPECT_EQ(system.DeleteControl(bothId), 0);
 }
 
+// Destroys the entities it names when it is released, as a control destroys its pictures.
+class DestroysOnRelease : public CCoreObject {
+public:
+    void OnRelease() override {
+        for (DWORD id : entities) m_system->DestroyEntity(id);
+    }
+    std::vector<DWORD> entities;
+};
+
+TEST_F(EntitySystemTest, ReleaseThatDestroysTheEntityBeingDestroyed) {
+    // Its own entity (through the control that dies with it), and the parent of a child whose
+    // destruction releases the owner.
+    CResourceObject* own = Node();
+    auto* a = CreateEngineObject(system, new DestroysOnRelease);
+    system.BindControl(a->GetControlRecord(), own, kControlDiesWithEntity);
+    const DWORD ownId = own->GetId();
+    a->entities = {ownId};
+    system.DestroyEntity(ownId);
+    EXPECT_EQ(system.FindObject(ownId), nullptr);
+
+    CResourceObject* parent = Node();
+    CResourceObject* child = Node();
+    CResourceObject* sibling = Node();
+    parent->AddChildObject(child, kLinkDestroy);
+    parent->AddChildObject(sibling, kLinkDestroy);
+    auto* b = CreateEngineObject(system, new DestroysOnRelease);
+    system.BindControl(b->GetControlRecord(), child, kControlDiesWithEntity);
+    b->entities = {parent->GetId()};
+    const DWORD ids[] = {parent->GetId(), child->GetId(), sibling->GetId()};
+    int entities = system.GetEntityCount();
+    system.DestroyEntity(parent->GetId());
+    for (DWORD id : ids) EXPECT_EQ(system.FindObject(id), nullptr) << id;
+    EXPECT_EQ(system.GetEntityCount(), entities - 3);
+}
+
 TEST_F(EntitySystemTest, ApplyControlOnAHeldEntityUnbindsTheOldControl) {
     CResourceObject* e = Node();
     CControlRecord* first = system.ApplyControl(e->GetId(), 0x44);
