@@ -36,6 +36,27 @@ int Get(const void* in, std::size_t off) {
     return static_cast<int>(LoadLe32(static_cast<const std::uint8_t*>(in) + off));
 }
 
+// ceil(a * b / d) for a, b and d below 2^35 (d > 0), without overflowing 64 bits; the result
+// must fit 64 bits.
+std::uint64_t MulDivCeil(std::uint64_t a, std::uint64_t b, std::uint64_t d) {
+    const std::uint64_t mask = 0xFFFFFFFFu;
+    const std::uint64_t a0 = a & mask, a1 = a >> 32, b0 = b & mask, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t mid = (p00 >> 32) + (p01 & mask) + (p10 & mask);
+    const std::uint64_t lo = (p00 & mask) | (mid << 32);
+    const std::uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+    std::uint64_t q = 0, rem = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        rem = (rem << 1) | (((bit >= 64 ? hi >> (bit - 64) : lo >> bit)) & 1u);
+        q <<= 1;
+        if (rem >= d) {
+            rem -= d;
+            q |= 1u;
+        }
+    }
+    return q + (rem != 0 ? 1u : 0u);
+}
+
 }  // namespace
 
 ITableClock& SystemTableClock() {
@@ -593,7 +614,9 @@ int CGameTableLogic::CapLosses(const int* holdings, int* changes) const {
         long long share[kMaxChairs] = {};
         for (int c = 0; c < chairCount_; ++c) {
             if (changes[c] <= 0) continue;
-            share[c] = (uncovered * changes[c] + positive - 1) / positive;
+            share[c] = static_cast<long long>(MulDivCeil(static_cast<std::uint64_t>(uncovered),
+                                                         static_cast<std::uint64_t>(changes[c]),
+                                                         static_cast<std::uint64_t>(positive)));
         }
         for (int c = 0; c < chairCount_; ++c) {
             if (share[c] == 0) continue;

@@ -231,6 +231,118 @@ TEST_F(TableTest, CapLosses) {
     EXPECT_EQ(own[2], 40 - 12);
 }
 
+TEST_F(TableTest, CapLossesOfEightChairsAtTheLimits) {
+    CGameTableLogic eight(-1, -1, 1, 8, 0, 0, 3, &rng, &clock);
+    const int holdings[8] = {8, 8, 8, 8, 8, 8, 8, 8};
+    int changes[8] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    // 4 x (2^31 - 8) uncovered over 4 x (2^31 - 1) won: each winner gives back all but 7.
+    EXPECT_EQ(eight.CapLosses(holdings, changes), 4 * -8 + 4 * 7);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(changes[c], -8);
+    for (int c = 4; c < 8; ++c) EXPECT_EQ(changes[c], 7);
+    const int none[8] = {};
+    int all[8] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MAX};
+    EXPECT_EQ(eight.CapLosses(none, all), 0);
+    for (int v : all) EXPECT_EQ(v, 0);
+}
+
+TEST_F(TableTest, FeeModes) {
+    const int silver[3] = {0, 3, 100};
+    for (int c = 0; c < 3; ++c) Seat(c, 80 + c, 0, silver[c]);
+    struct Case {
+        int mode, fixed, rate, threshold;
+        int holdings[3];
+        int fees[3];
+    };
+    // Modes 8 and 9: ceil(rate x holding / 10000), or all the chair holds when that is less.
+    const Case calc[] = {
+        {0, 10, 100, 0, {50, 5, 0}, {0, 0, 0}},
+        {7, 10, 0, 0, {50, 5, 0}, {10, 5, 0}},
+        {8, 0, 100, 40, {100, 101, 0}, {1, 1, 0}},
+        {8, 0, 100, 40, {10000, 10001, 30}, {0, 0, 0}},  // the smallest positive holding is short
+        {8, 0, 100, 40, {100000, 100001, 0}, {1000, 1000, 0}},
+        {9, 0, 100, 40, {100, 101, 39}, {1, 2, 0}},
+        {9, 0, 100, 40, {10000, 10001, 100000}, {100, 101, 1000}},
+        {9, 0, 100, 40, {100001, 40, 0}, {1001, 1, 0}},
+        {9, 0, 20000, 0, {40, 0, 1}, {40, 0, 1}},
+    };
+    for (const Case& c : calc) {
+        int params[kGameParams];
+        OpenParams(params);
+        params[6] = c.mode;
+        params[7] = c.fixed;
+        params[15] = c.rate;
+        params[16] = c.threshold;
+        int chair;
+        ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+        int rest[3] = {}, fees[3] = {};
+        const int sum = logic.CalcFees(c.holdings, rest, 0, fees);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " holding " << c.holdings[0]);
+        EXPECT_EQ(sum, c.fees[0] + c.fees[1] + c.fees[2]);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(fees[i], c.fees[i]);
+            EXPECT_EQ(rest[i], c.holdings[i] - c.fees[i]);
+        }
+        logic.ResetRoundState();
+    }
+    // Mode 1: each seated chair pays the fixed fee up to its winning plus its silver; what
+    // was not paid comes out of the positive winnings in chair order.
+    int params[kGameParams];
+    OpenParams(params);
+    params[6] = 1;
+    params[7] = 10;
+    int chair;
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    int winnings[3] = {50, -5, 0}, fees[3] = {};
+    EXPECT_EQ(logic.TakeFeeOld(winnings, fees), 30);
+    EXPECT_EQ(winnings[0], 30);
+    EXPECT_EQ(winnings[1], -5);
+    EXPECT_EQ(winnings[2], -10);
+    EXPECT_EQ(fees[0], 20);
+    EXPECT_EQ(fees[1], 0);
+    EXPECT_EQ(fees[2], 10);
+    logic.ResetRoundState();
+    OpenParams(params);
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    int w0[3] = {5000, 200, 0}, f0[3] = {};
+    EXPECT_EQ(logic.TakeFeeOld(w0, f0), 0);  // mode 0 takes nothing
+    EXPECT_EQ(w0[0], 5000);
+}
+
+TEST_F(TableTest, ReplaySavedResult) {
+    for (int c = 0; c < 3; ++c) Seat(c, 90 + c, 100, 1000);
+    LevelNameMap map;
+    map[1] = MakeLevelNameEntry("lv1");
+    std::vector<std::uint8_t> block(kGameHeaderSize + 3 * kResultLineSize, 0);
+    StoreLe32(&block[0], 3);
+    for (int c = 0; c < 3; ++c) {
+        std::uint8_t* line = &block[kGameHeaderSize + kResultLineSize * c];
+        StoreLe32(line + 28, 100);                                       // score before
+        StoreLe32(line + 32, 1000);                                      // silver before
+        StoreLe32(line + 64, static_cast<std::uint32_t>(c == 1 ? 20 : -10));  // score result
+        StoreLe32(line + 68, static_cast<std::uint32_t>(c == 1 ? 40 : -20));  // silver result
+        StoreLe32(line + 92, static_cast<std::uint32_t>(c));            // fee
+    }
+    EXPECT_EQ(logic.ReplaySavedResult(block.data(), static_cast<int>(block.size()), map), 0);  // none saved
+
+    logic.SetSavedResult(std::make_unique<GameEndRecord>(), 2);
+    StoreLe32(&block[0], 4);  // another chair count: nothing happens
+    EXPECT_EQ(logic.ReplaySavedResult(block.data(), static_cast<int>(block.size()), map), 1);
+    EXPECT_EQ(logic.SavedResult()->scoreResults[1], 0);
+    EXPECT_EQ(logic.ChairPlayer(1)->score, 100);
+    StoreLe32(&block[0], 3);
+    EXPECT_EQ(logic.ReplaySavedResult(block.data(), static_cast<int>(block.size()) - 1, map), 0);  // short
+    EXPECT_EQ(logic.ChairPlayer(1)->score, 100);
+
+    ASSERT_EQ(logic.ReplaySavedResult(block.data(), static_cast<int>(block.size()), map), 1);
+    const GameEndRecord& r = *logic.SavedResult();
+    EXPECT_EQ(r.scoreResults[1], 20);
+    EXPECT_EQ(r.silverResults[0], -20);
+    EXPECT_EQ(r.fees[2], 2);
+    EXPECT_EQ(r.levels[1], GetLevelFromScore(120, 1));
+    EXPECT_EQ(logic.ChairPlayer(1)->score, 120);
+    EXPECT_EQ(logic.ChairPlayer(0)->score, 90);
+}
+
 TEST_F(TableTest, ResultWithFeesAndCaps) {
     struct Game : CGameTableLogic {
         using CGameTableLogic::CGameTableLogic;
