@@ -130,6 +130,7 @@ int CLongCardLogic::Deal() {
         seed += 10u * static_cast<std::uint32_t>(p->score) + static_cast<std::uint32_t>(p->userId);
     }
     const int need = Need();
+    const int dealer = IsValidChair(FirstChair()) ? FirstChair() : 0;
     for (dealTries_ = 1; dealTries_ <= kMaxDealTries; ++dealTries_) {
         drawIndex_ = 0;
         state_.wallCount = kTileCount;
@@ -140,7 +141,7 @@ int CLongCardLogic::Deal() {
             for (int c = 0; c < kChairs; ++c) DrawTile(c, 0);
         }
         for (int c = 0; c < kChairs; ++c) records_[c].ready = EvaluateHandPotential(c);
-        int chair = FirstChair();
+        int chair = dealer;
         for (int i = 0; i < kChairs; ++i, chair = PrevChair(chair)) {
             if (records_[chair].ready && HasOpeningHand(records_[chair].handCounts, need)) return chair;
         }
@@ -154,7 +155,7 @@ int CLongCardLogic::Deal() {
     char line[96];
     std::snprintf(line, sizeof line, "发牌%d次仍无玩家可以起牌，本局照发。", kMaxDealTries);
     log_->WriteLine(line);
-    return FirstChair();
+    return dealer;
 }
 
 int CLongCardLogic::DrawTile(int chair, int show) {
@@ -418,7 +419,15 @@ int CLongCardLogic::FillGameResult(RoundResultBlock& block, int a, int b) {
     return 1;
 }
 
+int CLongCardLogic::FillGameResult(GameEndRecord& record, int a, int b) {
+    RoundResultBlock block;
+    FillGameResult(block, a, b);
+    record = block.end;
+    return 1;
+}
+
 int CLongCardLogic::FillGameResult(void* out, int size, int a, int b) {
+    if (!out || size < static_cast<int>(RoundResultBlock::kWireSize)) return 0;
     RoundResultBlock block;
     FillGameResult(block, a, b);
     return WriteRecord(block, out, size) ? 1 : 0;

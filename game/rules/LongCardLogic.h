@@ -50,7 +50,9 @@ public:
         return FillTableBlock(out, size, viewer, publicOnly);
     }
     int GetGameEndRecordSize() const override { return static_cast<int>(RoundResultBlock::kWireSize); }
-    using CGameTableLogic::FillGameResult;
+    // The base's result operation (as FinishGame calls it) goes through the round result, so the
+    // deal it scores is always the present one.
+    int FillGameResult(GameEndRecord& record, int a, int b) override;
     int FillGameResult(RoundResultBlock& block, int a, int b);
     // The block in its wire form; 0 when size is below 1104.
     int FillGameResult(void* out, int size, int a, int b);
@@ -91,8 +93,10 @@ public:
     int LastWinner() const { return lastWinner_; }
     int Wait(int which) const { return waits_[which & 3]; }  // throw, pgch, qipai, steal
     int& PengChance(int chair, int kind) { return pengChance_[ClampChair(chair)][kind < 0 || kind >= kKindCount ? 0 : kind]; }
-    int Unseen(int chair, int kind) const { return unseen_[ClampChair(chair)][kind]; }
-    bool Seen(int chair, int id) const { return seen_[ClampChair(chair)][id] != 0; }
+    int Unseen(int chair, int kind) const {
+        return kind >= 0 && kind < kKindCount ? unseen_[ClampChair(chair)][kind] : 0;
+    }
+    bool Seen(int chair, int id) const { return id >= 0 && id < kTileCount && seen_[ClampChair(chair)][id] != 0; }
     int* Shown(int chair) { return shown_[ClampChair(chair)]; }
     const int* Wall() const { return wall_; }
     int DrawIndex() const { return drawIndex_; }

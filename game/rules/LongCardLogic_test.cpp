@@ -192,6 +192,11 @@ TEST_F(LogicTest, DealWithNobodyAbleToOpenStops) {
     EXPECT_EQ(logic.DealTries(), kMaxDealTries);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(logic.GetTableState().wallCount, 45);
+    // A dealer outside the chairs deals from chair 0.
+    logic.SetFirstChair(7);
+    EXPECT_EQ(logic.Deal(), 0);
+    logic.SetFirstChair(-1);
+    EXPECT_EQ(logic.Deal(), 0);
 }
 
 TEST_F(LogicTest, DrawAndSeen) {
@@ -204,6 +209,11 @@ TEST_F(LogicTest, DrawAndSeen) {
     logic.MarkTileSeen(1, 105);
     logic.MarkTileSeen(1, -1);
     EXPECT_EQ(logic.Unseen(1, 0), 4);
+    EXPECT_EQ(logic.Unseen(1, 21), 0);
+    EXPECT_EQ(logic.Unseen(1, -1), 0);
+    EXPECT_TRUE(logic.Seen(1, 0));
+    EXPECT_FALSE(logic.Seen(1, 105));
+    EXPECT_FALSE(logic.Seen(1, INT_MIN));
     logic.MarkTileSeen(2, 21);
     EXPECT_EQ(logic.Unseen(2, 0), 4);
     EXPECT_EQ(logic.DrawTile(3, 0), -1);
@@ -480,6 +490,19 @@ TEST_F(LogicTest, ScoringAWin) {
     ASSERT_TRUE(ReadRoundResult(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.winner, -1);
     EXPECT_EQ(logic.FillGameResult(bytes.data(), 1103, 0, 0), 0);
+
+    // The base's finish scores the present deal, not the last one filled.
+    logic.GetTableState().outOfPlay[2] = 0;
+    logic.SetLastWinner(1);
+    const LevelNameMap names;
+    GameEndRecord end;
+    std::memset(&end, 0, sizeof end);
+    ASSERT_EQ(logic.FinishGame(end, 0, 0, 1, names), 1);
+    EXPECT_EQ(end.chairScores[0], -4);
+    EXPECT_EQ(end.chairScores[1], 8);
+    logic.SetGameMode(0);
+    ASSERT_EQ(logic.FinishGame(end, 0, 0, 1, names), 1);
+    for (int c = 0; c < kChairs; ++c) EXPECT_EQ(end.chairScores[c], 0);
 }
 
 TEST_F(LogicTest, SilverIsClamped) {
@@ -503,6 +526,9 @@ TEST_F(LogicTest, SilverChangesTravel) {
     logic.SetFirstChair(0);
     logic.GetTableState().outOfPlay[2] = 2;
     logic.SetGameMode(0);
+    std::vector<std::uint8_t> small(RoundResultBlock::kWireSize - 1);
+    EXPECT_EQ(logic.FillGameResult(small.data(), static_cast<int>(small.size()), 0, 0), 0);
+    EXPECT_EQ(logic.TotalSilver()[2], 0);  // a refused fill books nothing
     RoundResultBlock r;
     logic.FillGameResult(r, 0, 0);
     EXPECT_EQ(r.end.silverResults[0], 320);
