@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -217,7 +218,18 @@ TEST_F(LogicTest, DrawAndSeen) {
     logic.MarkTileSeen(2, 21);
     EXPECT_EQ(logic.Unseen(2, 0), 4);
     EXPECT_EQ(logic.DrawTile(3, 0), -1);
-    for (int i = 2; i < kTileCount; ++i) logic.DrawTile(i % 3, 0);
+    // A full hand takes no tile; a full shown list keeps its first 40 ids.
+    std::vector<int> kept(logic.GetChairRecord(2).tiles, logic.GetChairRecord(2).tiles + kHandSlots);
+    for (int& t : logic.GetChairRecord(2).tiles) t = 7;
+    EXPECT_EQ(logic.DrawTile(2, 1), -1);
+    EXPECT_EQ(logic.DrawIndex(), 2);
+    EXPECT_EQ(logic.GetTableState().wallCount, 103);
+    std::copy(kept.begin(), kept.end(), logic.GetChairRecord(2).tiles);
+    for (int i = 0; i < kHandSlots; ++i) logic.Shown(2)[i] = 7;
+    EXPECT_EQ(logic.DrawTile(2, 1), 2);
+    EXPECT_EQ(logic.Shown(2)[kHandSlots], -1);
+    for (int i = 0; i < kHandSlots; ++i) logic.Shown(2)[i] = -1;
+    for (int i = 3; i < kTileCount; ++i) logic.DrawTile(i % 3, 0);
     EXPECT_EQ(logic.GetTableState().wallCount, 0);
     EXPECT_EQ(logic.DrawTile(0, 0), -1);  // an empty wall changes nothing
     EXPECT_EQ(logic.GetTableState().wallCount, 0);
