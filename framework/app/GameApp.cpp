@@ -38,7 +38,7 @@ CGameApp::CGameApp(const char* gameCode, int defaultPort, int majorVersion, int 
       m_defaultPort(defaultPort),
       m_gameCode(gameCode ? gameCode : ""),
       m_hallLink(m_records, m_hallCipher) {
-    m_smallScreen = ::GetSystemMetrics(SM_CYSCREEN) < 601 ? 1 : 0;
+    m_smallScreen = IsSmallScreenHeight(::GetSystemMetrics(SM_CYSCREEN));
     m_portraits32.Create(32, 32, ILC_COLORDDB | ILC_MASK, 4, 1);
     m_portraits16.Create(16, 16, ILC_COLORDDB | ILC_MASK, 4, 1);
     CCommWaitDlg::SetSkinPathSource(&SkinPathOfApp);
@@ -228,19 +228,25 @@ int CGameApp::ConnectGameServer() {
     CGameConnection* connection = GetConnection();
     CString text;
     int proxyFailed = 0;
-    connection->LoadProxySettings(GetHallSettingsPath());
-    connection->SetCipherKey(m_keys.serverKey.data(), static_cast<int>(m_keys.serverKey.size()));
-    connection->SetNotifyThreadId(s_commThread ? s_commThread->m_nThreadID : 0);
-    if (!connection->ConnectServer("", m_hall.host, m_hall.port, &proxyFailed)) {
-        if (proxyFailed == 1) {
-            text.Format("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().GetString());
-        } else {
-            text = "无法连接游戏服务器，请稍后再试。";
+    if (!connection) {
+        // The game gave no connection object: fail as an unreachable server does.
+        WriteLog("start-up: no connection object");
+        text = "无法连接游戏服务器，请稍后再试。";
+    } else {
+        connection->LoadProxySettings(GetHallSettingsPath());
+        connection->SetCipherKey(m_keys.serverKey.data(), static_cast<int>(m_keys.serverKey.size()));
+        connection->SetNotifyThreadId(s_commThread ? s_commThread->m_nThreadID : 0);
+        if (!connection->ConnectServer("", m_hall.host, m_hall.port, &proxyFailed)) {
+            if (proxyFailed == 1) {
+                text.Format("无法连接代理服务器【%s】，请检查设置是否正确。", connection->GetProxyHost().GetString());
+            } else {
+                text = "无法连接游戏服务器，请稍后再试。";
+            }
+        } else if (connection->CheckVersion(text, m_requiredMajor, m_requiredMinor)) {
+            connection->GetActivityConfig();
+            ShowStatusText(nullptr, 0);
+            return 1;
         }
-    } else if (connection->CheckVersion(text, m_requiredMajor, m_requiredMinor)) {
-        connection->GetActivityConfig();
-        ShowStatusText(nullptr, 0);
-        return 1;
     }
     WriteLog("start-up: %s", text.GetString());
     ShowStatusText(text, 1);

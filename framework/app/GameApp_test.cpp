@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "framework/connection/GameConnection.h"
 
@@ -34,8 +36,9 @@ public:
 class ScriptedApp : public CGameApp {
 public:
     ScriptedApp() : CGameApp("mlkp", 21231, 22, 1) {}
-    CGameConnection* GetConnection() override { return &connection; }
+    CGameConnection* GetConnection() override { return noConnection ? nullptr : &connection; }
     ScriptedConnection connection;
+    bool noConnection = false;
 };
 
 std::string WaitText(HWND dialog) {
@@ -50,12 +53,14 @@ TEST(CGameApp, ConnectFailuresShowTheirText) {
         const char* versionText;
         int result;
         const char* shown;  // the wait dialog's text afterwards
+        bool noConnection;  // the game gives no connection object
     };
     const Case cases[] = {
-        {0, 1, 1, "", 0, "无法连接代理服务器【proxy.test】，请检查设置是否正确。"},
-        {0, 0, 1, "", 0, "无法连接游戏服务器，请稍后再试。"},
-        {1, 0, 0, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 0, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。"},
-        {1, 0, 1, "", 1, "正在连接游戏服务器......"},
+        {0, 1, 1, "", 0, "无法连接代理服务器【proxy.test】，请检查设置是否正确。", false},
+        {0, 0, 1, "", 0, "无法连接游戏服务器，请稍后再试。", false},
+        {1, 0, 0, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 0, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", false},
+        {1, 0, 1, "", 1, "正在连接游戏服务器......", false},
+        {1, 0, 1, "", 0, "无法连接游戏服务器，请稍后再试。", true},
     };
     for (const Case& c : cases) {
         ScriptedApp app;
@@ -63,6 +68,7 @@ TEST(CGameApp, ConnectFailuresShowTheirText) {
         app.connection.proxyFailed = c.proxyFailed;
         app.connection.versionOk = c.versionOk;
         app.connection.versionText = c.versionText;
+        app.noConnection = c.noConnection;
         ASSERT_TRUE(app.StartCommThread());
         HWND dialog = app.GetCommThread()->GetWaitDialogWindow();
         EXPECT_EQ(app.ConnectGameServer(), c.result) << c.shown;
@@ -73,6 +79,42 @@ TEST(CGameApp, ConnectFailuresShowTheirText) {
         EXPECT_EQ(app.connection.activityConfigs, c.result);  // asked only after the version check passed
         app.StopCommThread();
     }
+}
+
+// Sorted names, as the folder search gives no order.
+std::vector<std::string> Names(const std::vector<CString>& list) {
+    std::vector<std::string> names;
+    for (const CString& name : list) names.push_back(name.GetString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CGameApp, SoundFoldersAreTheSubFoldersBeginningWithZeroOrOne) {
+    ScriptedApp app;
+    const std::string sound = std::string(app.GetAppFolder().GetString()) + "Sound\\";
+    const char* folders[] = {"0b", "0a", "1x", "2x", "x0"};
+    const auto removeAll = [&] {
+        ::DeleteFileA((sound + "0file").c_str());
+        for (const char* f : folders) ::RemoveDirectoryA((sound + f).c_str());
+        ::RemoveDirectoryA(sound.c_str());
+    };
+    removeAll();
+    std::vector<CString> first, second;
+    EXPECT_EQ(app.ListSoundFolders(first, second), -1);  // no Sound folder
+    EXPECT_TRUE(first.empty() && second.empty());
+
+    ASSERT_TRUE(::CreateDirectoryA(sound.c_str(), nullptr));
+    EXPECT_EQ(app.ListSoundFolders(first, second), 0);  // only "." and ".."
+    EXPECT_TRUE(first.empty() && second.empty());
+
+    for (const char* f : folders) ASSERT_TRUE(::CreateDirectoryA((sound + f).c_str(), nullptr)) << f;
+    HANDLE file = ::CreateFileA((sound + "0file").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+    EXPECT_EQ(app.ListSoundFolders(first, second), 0);
+    EXPECT_EQ(Names(first), (std::vector<std::string>{"0a", "0b"}));
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"1x"}));
+    removeAll();
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ int DpiScale(int value, int dpi) {
     return static_cast<int>(static_cast<long long>(value) * dpi / 96);
 }
 
+int IsSmallScreenHeight(int screenHeight) { return screenHeight < 601 ? 1 : 0; }
+
 void ComposeMachineId(const BYTE* addresses, int length, const char* storedId, char* out) {
     if (length <= 0) {
         CopyString(out, storedId ? storedId : "", static_cast<int>(kMachineIdSize));

@@ -31,6 +31,9 @@ void EnsureWebScheme(std::string& text);
 // value times dpi / 96, truncated toward 0.
 int DpiScale(int value, int dpi);
 
+// 1 for a screen less than 601 pixels high (the compact layout), else 0.
+int IsSmallScreenHeight(int screenHeight);
+
 // The machine id (at most 31 characters) from the adapters' addresses: the hex form of the
 // zero-filled 128-byte address buffer, cut to 31 characters; the stored id when there are no
 // addresses (length 0 or -1). Blanks are trimmed; the result may be empty.

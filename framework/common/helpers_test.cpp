@@ -124,6 +124,8 @@ TEST(Helpers, NumbersAndDpi) {
     EXPECT_EQ(DpiScale(100, 144), 150);
     EXPECT_EQ(DpiScale(7, 120), 8);     // 8.75 truncated
     EXPECT_EQ(DpiScale(-7, 120), -8);   // toward 0
+    EXPECT_EQ(IsSmallScreenHeight(600), 1);
+    EXPECT_EQ(IsSmallScreenHeight(601), 0);
 }
 
 TEST(Helpers, MachineIdFromAdapters) {
