@@ -16,6 +16,9 @@ namespace {
 
 std::atomic<DWORD> g_connectionIds{0};
 
+// Buffered input is cut into frames at least this often while a read goes on.
+const std::size_t kCutEveryBytes = 64 * 1024;
+
 LRESULT CALLBACK SocketWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -258,6 +261,8 @@ bool CQepClientSock::OnReadable() {
     ++m_readEvents;
     std::shared_ptr<PeerRecord> peer = FindPeer(nullptr, 0);
     if (!peer) peer = GetFirstPeer();
+    // What a server that speaks first says first is dropped whole, not cut.
+    const bool firstData = m_readEvents == 1 && m_serverSpeaksFirst;
     std::vector<char> block(static_cast<std::size_t>(GetRecvChunkSize()));
     bool any = false;
     for (;;) {
@@ -267,27 +272,34 @@ bool CQepClientSock::OnReadable() {
         if (OnRawData(*peer, reinterpret_cast<const BYTE*>(block.data()), n)) continue;
         peer->receiver.Append(block.data(), static_cast<std::size_t>(n));
         any = true;
+        // Input that keeps coming is cut as it comes, so only a bounded part of a stream that
+        // cannot be cut is ever buffered.
+        if (!firstData && peer->receiver.GetBuffered() >= kCutEveryBytes && !CutInput(*peer)) return true;
     }
     if (!peer || !any) return true;
-    if (m_readEvents == 1 && m_serverSpeaksFirst) {
+    if (firstData) {
         peer->receiver.Reset();
         SetEvent(m_firstDataEvent);
         return true;
     }
+    CutInput(*peer);
+    return true;
+}
+
+bool CQepClientSock::CutInput(PeerRecord& peer) {
     const CFrameReceiver::Context context{static_cast<DWORD>(m_socket), GetConnectionId()};
     // Each broken frame is reported; the complete frames behind it are handled now, not at
     // the next read, so a reply that follows one is not left waiting for more data.
     for (;;) {
-        const CFrameReceiver::Result r = peer->receiver.Process(context, *this);
+        const CFrameReceiver::Result r = peer.receiver.Process(context, *this);
         if (r == CFrameReceiver::Result::Ok) return true;
-        WriteLog("connection %lu: %s", static_cast<unsigned long>(context.connectionId),
-                 peer->receiver.GetLastError());
+        WriteLog("connection %lu: %s", static_cast<unsigned long>(context.connectionId), peer.receiver.GetLastError());
         OnSocketError();
         if (r == CFrameReceiver::Result::Fatal) {
             // The stream cannot be cut any more: it was reported once; shut the connection.
             m_streamBroken = true;
             shutdown(m_socket, SD_BOTH);
-            return true;
+            return false;
         }
     }
 }

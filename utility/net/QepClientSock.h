@@ -121,6 +121,9 @@ private:
     // frees it and writes a log line when the post fails.
     void PostToTarget(MessageOrigin* origin, PacketRecord* record);
     void PostEvent(LONG code);
+    // Handles the complete frames buffered for the peer, reporting each break; false when
+    // the stream was shut (a frame length that cannot be cut).
+    bool CutInput(PeerRecord& peer);
     // The settings for one message; key holds the key bytes while they are used.
     FilterSettings Settings(DWORD cipherFlags, DWORD compressFlags,
                             std::shared_ptr<const std::vector<BYTE>>& key) const;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -228,6 +229,38 @@ TEST_F(ClientSockTest, LengthOfZeroIsReportedOnceAndEndsTheStream) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].code, CONNECTION_ERROR);
     EXPECT_EQ(Request(TEST_ECHO, "refused", 1000), "<failed timedOut=0>");
+}
+
+TEST_F(ClientSockTest, EndlessStreamThatCannotBeCutIsShutAfterABoundedRead) {
+    // Once armed, every read gets a full block: first a frame length out of range, then more
+    // bytes for as long as they are asked for (up to 64 MiB).
+    class FloodedSock : public CQepClientSock {
+    public:
+        using CQepClientSock::CQepClientSock;
+        std::atomic<bool> armed{false};
+        std::atomic<int> reads{0};
+
+    protected:
+        int Recv(SOCKET socket, char* buffer, int size) override {
+            if (!armed) return CQepClientSock::Recv(socket, buffer, size);
+            if (reads >= (64 << 20) / size) {
+                WSASetLastError(WSAEWOULDBLOCK);
+                return SOCKET_ERROR;
+            }
+            std::memset(buffer, 'f', static_cast<std::size_t>(size));
+            if (reads++ == 0) StoreLe32(reinterpret_cast<BYTE*>(buffer), 0x7FFFFFFF);
+            return size;
+        }
+    };
+    auto* flooded = new FloodedSock(m_key.data(), 128, FILTER_CIPHER, 0, 1, 4000);
+    m_sock.reset(flooded);
+    ASSERT_TRUE(Connect());
+    flooded->armed = true;
+    EXPECT_EQ(Request(TEST_ECHO, "flood", 1000), "<failed timedOut=1>");
+    EXPECT_LE(flooded->reads.load(), 64);
+    const auto items = m_notify.WaitFor(1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].code, CONNECTION_ERROR);
 }
 
 TEST_F(ClientSockTest, CloseFromAnotherThreadEndsTheWait) {
