@@ -61,6 +61,29 @@ TEST(Wire, SplitAtTheLargestPieceSize) {
     }
 }
 
+TEST(Wire, EncipheredMessagesSplitAtTheirEncodedSize) {
+    // With the game server's settings a body of n bytes encodes to 20 + 16m bytes (m full
+    // blocks of 48 + n bytes, plus one): 3919 is the largest that fits one piece.
+    const struct {
+        std::size_t body;
+        std::vector<std::size_t> units;
+    } cases[] = {{3919, {3988}}, {3920, {4000, 4}}, {3935, {4000, 4}}, {3936, {4000, 20}}};
+    for (const auto& c : cases) {
+        PacketRecord record = nettest::Record(211080, std::string(c.body, 'e'));
+        CByteBuffer chunks;
+        ASSERT_TRUE(EncodeMessage(record, nettest::ServerSettings(), chunks)) << c.body;
+        FreePacketBody(&record);
+        LeReader r(chunks.GetData(), chunks.GetLength());
+        for (std::size_t k : c.units) {
+            std::uint32_t got = 0;
+            ASSERT_TRUE(r.ReadU32(got)) << c.body;
+            EXPECT_EQ(got, k) << c.body;
+            r.Skip(got);
+        }
+        EXPECT_EQ(r.Remaining(), 0u) << c.body;
+    }
+}
+
 TEST(Wire, JoinRefusesBadUnits) {
     const struct {
         const char* what;
