@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -192,6 +193,32 @@ TEST_F(ClientSockTest, NotificationsReachTheNotifyThread) {
         EXPECT_EQ(item.origin.socket, static_cast<DWORD>(m_sock->GetSocket()));
     }
     EXPECT_LT(items[0].origin.sequence, items[1].origin.sequence);
+}
+
+TEST_F(ClientSockTest, WithAWindowAndAThreadOnlyTheThreadIsPosted) {
+    const HWND window = CreateWindowExA(0, kSocketWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(m_sock->Connect("127.0.0.1", m_port, 5, window, m_notify.Id(), 0, kGreetingText, 21, 0, 0), 1);
+    EXPECT_EQ(Request(TEST_NOTIFY, Le32(2) + Le32(211080) + "once", 5000), "");
+    EXPECT_EQ(m_notify.WaitFor(2).size(), 2u);
+    Sleep(100);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, window, QEP_WM_MESSAGE, QEP_WM_MESSAGE, PM_REMOVE));
+    m_sock->Close();
+    DestroyWindow(window);
+}
+
+TEST_F(ClientSockTest, KeyIsCopied) {
+    std::vector<BYTE> key = m_key;
+    m_sock.reset(new CQepClientSock(key.data(), 128, FILTER_CIPHER, 0, 1, 4000));
+    std::fill(key.begin(), key.end(), 0);
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_ECHO, "copied", 5000), "copied");
+    key = m_key;
+    ASSERT_EQ(m_sock->SetFilterParams(key.data(), 128, FILTER_CIPHER, 0), 1);
+    std::fill(key.begin(), key.end(), 0);
+    EXPECT_EQ(Request(TEST_ECHO, "again", 5000), "again");
 }
 
 TEST_F(ClientSockTest, BurstOfNotificationsArrivesWhole) {
