@@ -503,6 +503,10 @@ void CEntitySystem::UnregisterCoreObject(CEngineObject* object) {
     }
     m_registry.erase(it->second);
     m_registryIndex.erase(it);
+    // Its control, when it still has one, keeps no pointer to a deleted owner.
+    if (CControlRecord* control = object->GetControlRecord()) {
+        if (FindControl(control->id) == control && control->owner == object) control->owner = nullptr;
+    }
     object->OnRelease();
     if (m_busy > 0) {
         m_dead.push_back(object);

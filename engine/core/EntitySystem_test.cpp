@@ -259,6 +259,14 @@ TEST_F(EntitySystemTest, UnregisteredObjectIsNeverDeleted) {
     system.UnregisterCoreObject(&onStack);  // refused: it was not made by the engine
     onStack.codes.push_back(1);
     EXPECT_EQ(onStack.codes.size(), 1u);
+
+    // Deleted through the registry while its control lives on: the control loses its owner.
+    auto* object = CreateEngineObject(system, new RecordingObject);
+    DWORD control = object->GetControlId();
+    system.UnregisterCoreObject(object);
+    ASSERT_NE(system.FindControl(control), nullptr);
+    EXPECT_EQ(system.FindControl(control)->owner, nullptr);
+    EXPECT_EQ(system.SendEngineMessage(control, 5, AllocMessageData(8), 0), 1);
 }
 
 // Deletes other controls from OnRelease while every control is being deleted.
