@@ -6,7 +6,7 @@
 #include <algorithm>
 
 void DropApplyMessage(EngineMessage& message) {
-    if (!message.borrowed) FreeMessageData(message.data);
+    if (message.code && !message.borrowed) FreeMessageData(message.data);
     message = EngineMessage{0, nullptr, 0, 0};
 }
 
@@ -231,7 +231,7 @@ void CEntitySystem::CompleteApplyParts(ApplyRecord& rec, bool send, bool destroy
         rec.params.message = EngineMessage{0, nullptr, 0, 0};
         DispatchMessage(message, 0);
     }
-    // A message that is not sent (released, or without a code) takes its data along.
+    // A message that is not sent (the Apply released) takes its data along.
     DropApplyMessage(rec.params.message);
     bool passedOn = false;
     if (rec.successor) passedOn = ResumeSuccessor(rec.successor, rec.flags & kApplySequenceHead) != 0;
@@ -268,8 +268,12 @@ void CEntitySystem::Cancel(ApplyRecord& rec, int dropMode) {
         auto tail = m_sequenceTail.find(rec.sequence);
         if (tail != m_sequenceTail.end() && tail->second == &rec) m_sequenceTail.erase(tail);
     }
-    // A dropped message's data is freed with it, whatever the drop mode.
-    if ((dropMode & 0xFF) != 0) DropApplyMessage(rec.params.message);
+    if ((dropMode & 0xFF) != 0) {
+        // A dropped message's data is freed with it, whatever the drop mode.
+        rec.params.message.code = 0;
+        if (!rec.params.message.borrowed) FreeMessageData(rec.params.message.data);
+        rec.params.message.data = nullptr;
+    }
 }
 
 void CEntitySystem::CancelApply(DWORD applyId, DWORD level, int dropMode) {

@@ -98,7 +98,8 @@ struct ApplyParams {
     EngineMessage message;  // sent on completion (code 0 = none)
 };
 
-// Clears a completion message that will not be sent and frees its data (unless borrowed).
+// Clears a completion message that will not be sent; a message with a code takes its data
+// (unless borrowed) along.
 void DropApplyMessage(EngineMessage& message);
 
 // Fills a block: both tick times the last engine time, the interval, the completion message,
