@@ -1,6 +1,7 @@
 #include "engine/render/RenderLayer.h"
 
 #include "engine/core/EngineGeometry.h"
+#include "engine/render/ImageRes.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,68 @@ TEST(RenderLayer, HitTestIsStrictUnsignedAndSkipsZOrderZero) {
     EXPECT_EQ(f.layer.HitTest(64, 60), 2u);
     EXPECT_EQ(f.layer.HitTest(65, 60), 0u);
     EXPECT_EQ(f.layer.DrawOrderKeys().front(), neg);  // drawn at the bottom
+}
+
+// Pixel-accurate hits read the pixel of the picture's current frame under the point: its alpha
+// byte for 32-bit pixels, index and alpha for 2-byte pixels, the index alone for 1-byte pixels.
+TEST(RenderLayer, PixelHitsReadTheCurrentFramePixelOfEachKind) {
+    struct Kind {
+        const char* name;
+        DWORD flags;
+        std::vector<BYTE> hit, miss;
+    };
+    const Kind kinds[] = {
+        {"colour", 0, {9, 9, 9, 1}, {9, 9, 9, 0}},
+        {"index and alpha", kImageLocalPalette | kImageAlpha, {3, 1}, {3, 0}},
+        {"index and alpha, key index", kImageLocalPalette | kImageAlpha, {3, 1}, {7, 255}},
+        {"index", kImageLocalPalette, {3}, {7}},
+    };
+    for (const Kind& kind : kinds) {
+        for (bool rotated : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (rotated ? ", turned 180" : ""));
+            // A 4 x 4 picture of two frames, all "miss" but for a "hit" at (1, 1) of frame 1;
+            // frame 0 holds the opposite pattern, so reading the wrong frame shows.
+            const std::size_t bpp = kind.hit.size();
+            std::vector<BYTE> pixels(4 * 4 * 2 * bpp);
+            for (std::size_t i = 0; i < 32; ++i) {
+                const bool target = i == 4 * 1 + 1 || i == 16 + 4 * 1 + 1;
+                const std::vector<BYTE>& v = (target == (i >= 16)) ? kind.hit : kind.miss;
+                std::copy(v.begin(), v.end(), pixels.begin() + i * bpp);
+            }
+            ImageRes image{};
+            image.width = 4;
+            image.height = 4;
+            image.frameCount = 2;
+            image.flags = kind.flags;
+            image.key = 7;
+            image.pixels = pixels.data();
+            image.pixelBytes = static_cast<DWORD>(pixels.size());
+            PictureRecord picture{};
+            picture.imageId = 1;
+            picture.frame = 3;  // frame 1 of 2
+            picture.image = &image;
+            Fixture f;
+            f.payload.record = &picture;
+            SpriteGeometry g = Sprite(50, 50, 4, 4, 1, rotated ? 180.0 : 0.0);
+            g.drawFlags |= kDrawPixelHit;
+            f.layer.SetPickable(f.Add(g, 1), 1);
+            // (x - 50 + 2, y - 50 + 2) is the pixel; turned by 180 the point mirrors about (50, 50).
+            const int at = rotated ? 51 : 49, other = rotated ? 49 : 51;
+            EXPECT_EQ(f.layer.HitTest(at, at), 1u);
+            EXPECT_EQ(f.layer.HitTest(other, other), 0u);
+            EXPECT_EQ(f.layer.HitTest(at, other), 0u);
+            // The same picture under a wider geometry: columns past the picture are never hit.
+            Fixture wide;
+            wide.payload.record = &picture;
+            SpriteGeometry w = Sprite(50, 50, 12, 4, 1);
+            w.drawFlags |= kDrawPixelHit;
+            picture.frame = 0;  // frame 0's "hit" pixels are everywhere but (1, 1)
+            wide.layer.SetPickable(wide.Add(w, 1), 1);
+            EXPECT_EQ(wide.layer.HitTest(47, 50), 1u);  // pixel (3, 2)
+            EXPECT_EQ(wide.layer.HitTest(48, 50), 0u);  // pixel (4, 2) lies outside the picture
+            EXPECT_EQ(wide.layer.HitTest(55, 50), 0u);
+        }
+    }
 }
 
 TEST(RenderLayer, FocusStackLimitsHitsAndFallsBackWhenTheFocusIsHidden) {
