@@ -102,8 +102,22 @@ DWORD CResourceManager::RegisterName(const std::string& name, const std::string&
 
 DWORD CResourceManager::RegisterEntry(DWORD h1, DWORD h2, DWORD h3, const std::string& path, DWORD flags,
                                       DWORD kind, DWORD type, DWORD offset, DWORD length) {
-    // The same name registered again, under whichever of its hashes it holds, is replaced.
-    if (DWORD old = FindIdByHashes(h1, h2, h3)) RemoveById(old);
+    // The same name registered again, under whichever of its hashes it holds, is replaced; the
+    // same packed entry again (a pack loaded once more) keeps its data, which pictures in use
+    // point at, and its id.
+    if (DWORD old = FindIdByHashes(h1, h2, h3)) {
+        ResEntry& same = m_entries[old];
+        if ((flags & kEntryPacked) && (same.flags & kEntryPacked) && same.path == path && same.offset == offset &&
+            same.length == length && same.kind == kind && same.type == type) {
+            same.flags = flags;
+            if ((flags & kEntryResident) && !LoadEntry(same)) {
+                FatalResourceError(path);
+                return 0;
+            }
+            return old;
+        }
+        RemoveById(old);
+    }
 
     DWORD id, second, third;
     if (!IsKeyUsed(h1)) {

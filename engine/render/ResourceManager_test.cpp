@@ -265,6 +265,34 @@ TEST_F(ResourceManagerTest, PacksLoadedOnceTwiceAndThreeTimes) {
     EXPECT_EQ(entry->kind, RSHash(".imge"));
 }
 
+// Pictures in use point at their entry's picture: loading the pack again keeps it, while the same
+// name from another pack replaces it.
+TEST_F(ResourceManagerTest, PackLoadedAgainKeepsPicturesInUse) {
+    PackWriter first, other;
+    first.Add("one.imge", ".pps", SmallPps(1));
+    other.Add("one.imge", ".pps", SmallPps(7));
+    platform.files.Put("a.rqr", first.Build());
+    platform.files.Put("b.rqr", other.Build());
+    ASSERT_EQ(manager.LoadPack("a.rqr", 0, 0), 1);
+    const DWORD id = manager.FindImageId("one");
+    ImageRes* inUse = manager.GetImageByName("one");
+    ASSERT_NE(inUse, nullptr);
+    EXPECT_EQ(manager.LoadPack("a.rqr", 0, 0), 1);
+    EXPECT_EQ(manager.LoadPack("a.rqr", 0, 1), 1);  // preloading again
+    EXPECT_EQ(manager.FindImageId("one"), id);
+    EXPECT_EQ(manager.GetImageByName("one"), inUse);
+    EXPECT_EQ(inUse->pixels[3], 1);  // still alive (ASan)
+    ResEntry* entry = manager.FindResourceByName("one.imge");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags, kEntryPacked | kEntryResident);
+    EXPECT_EQ(manager.LoadPack("b.rqr", 0, 0), 1);
+    ImageRes* replaced = manager.GetImageByName("one");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->pixels[3], 7);
+    EXPECT_EQ(manager.GetResourceCount(), 1);
+    EXPECT_EQ(Fatals(), 0);
+}
+
 TEST_F(ResourceManagerTest, PackTypeFilterAndPreload) {
     PackWriter w;
     w.Add("one.imge", ".pps", SmallPps(1));
