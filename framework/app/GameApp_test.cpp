@@ -81,6 +81,41 @@ TEST(CGameApp, ConnectFailuresShowTheirText) {
     }
 }
 
+// A chat pane that keeps the lines appended to it.
+class RecordingPane : public CWnd {
+public:
+    std::vector<std::string> lines;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == 0x85B5) {
+            lines.push_back(reinterpret_cast<const char*>(wParam));
+            *result = 0;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+};
+
+class AppWithChat : public ScriptedApp {
+public:
+    RecordingPane pane;
+
+protected:
+    CWnd* GetChatPane() override { return &pane; }
+};
+
+TEST(CGameApp, WelfareConfigFailuresBecomeSystemLinesWithTheDefaultText) {
+    AppWithChat app;
+    ASSERT_TRUE(app.pane.CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 10, 10, nullptr, nullptr));
+    app.ShowWelfareConfigResult(1, "not shown");
+    app.ShowWelfareConfigResult(0, "");
+    app.ShowWelfareConfigResult(0, nullptr);
+    app.ShowWelfareConfigResult(0, "服务器说");
+    EXPECT_EQ(app.pane.lines, (std::vector<std::string>{" <z=zr系统通知> <c=255>获取低保活动配置失败!\r\n",
+                                                        " <z=zr系统通知> <c=255>获取低保活动配置失败!\r\n",
+                                                        " <z=zr系统通知> <c=255>服务器说\r\n"}));
+    app.pane.DestroyWindow();
+}
+
 // Sorted names, as the folder search gives no order.
 std::vector<std::string> Names(const std::vector<CString>& list) {
     std::vector<std::string> names;
