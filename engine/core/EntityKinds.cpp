@@ -34,6 +34,12 @@ int SaturatedSum(long long a, long long b) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
 }
 
+// A frame's delay from the image's table, held inside the int range (the table comes from files).
+int TableDelay(const ImageRes& image, int frame) {
+    DWORD d = image.delays[frame];
+    return d > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(d);
+}
+
 ImageRes* LookUpImage(DWORD id) {
     IResourceManager* manager = GetEngineResourceManager();
     return id && manager ? static_cast<ImageRes*>(manager->GetResourceData(id)) : nullptr;
@@ -331,7 +337,7 @@ int CPictureResource::ShowFrame(int n, bool alwaysUpdate) {
     r->sourceX = 0;
     r->sourceY = frame * r->image->height;
     if (alwaysUpdate || (IsInView() && IsVisible())) UpdateResourceObject();
-    return r->image->delays ? static_cast<int>(r->image->delays[frame]) : 0;
+    return r->image->delays ? TableDelay(*r->image, frame) : 0;
 }
 
 int CPictureResource::SetFrame(int n) { return ShowFrame(n, true); }
@@ -347,7 +353,7 @@ int CPictureResource::GetFrameDelay(int n) const {
     if (count <= 0) return 0;
     const ImageRes* image = Record()->image;
     int frame = ((n % count) + count) % count;
-    return image->delays ? static_cast<int>(image->delays[frame]) : 100;
+    return image->delays ? TableDelay(*image, frame) : 100;
 }
 
 int CPictureResource::GetTotalDuration() const {
@@ -361,9 +367,9 @@ int CPictureResource::GetTotalDuration() const {
 int CPictureResource::GetDurationRange(int from, int to) const {
     int count = GetFrameCount();
     if (count <= 1 || to >= count || from < 0) return 0;
-    int total = 0;
+    long long total = 0;
     for (int i = from; i < to; ++i) total += GetFrameDelay(i);
-    return total;
+    return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
 }
 
 int CPictureResource::SetFrameAtTime(DWORD t) {

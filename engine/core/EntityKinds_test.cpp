@@ -112,6 +112,17 @@ TEST_F(EntityKindsTest, PictureFrameAtTime) {
     still->SetImage(7, 0, 0, 4, 4, kEngineNoColor);
     EXPECT_EQ(still->SetFrameAtTime(123), 0);
     EXPECT_EQ(still->GetFrame(), 0);
+
+    // Delays from a file beyond the int range are held at its top.
+    resources.AddImage(8, nullptr, 4, 4, 3, {0xFFFFFFFFu, 0x80000000u, 10});
+    CPictureResource* slow = Make<CPictureResource>();
+    slow->SetImage(8, 0, 0, 4, 4, kEngineNoColor);
+    EXPECT_EQ(slow->SetFrame(1), 0x7FFFFFFF);
+    EXPECT_EQ(slow->GetFrameDelay(0), 0x7FFFFFFF);
+    EXPECT_EQ(slow->GetTotalDuration(), 0x7FFFFFFF);
+    EXPECT_EQ(slow->GetDurationRange(0, 2), 0x7FFFFFFF);
+    EXPECT_EQ(slow->SetFrameAtTime(5), 0x7FFFFFFF);  // back in frame 0's time
+    EXPECT_EQ(slow->GetFrame(), 0);
 }
 
 TEST_F(EntityKindsTest, SequenceRateRepeatAndZeroTotal) {
