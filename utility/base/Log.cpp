@@ -67,7 +67,8 @@ void TermLog() {}
 
 void WriteLog(const char* format, ...) {
     if (!format) return;
-    char entry[kEntryLimit + 1];
+    // One byte beyond the limit, so the cut can tell whether the last one starts a character.
+    char entry[kEntryLimit + 2];
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(entry, sizeof(entry), format, args);

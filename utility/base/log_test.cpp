@@ -66,10 +66,12 @@ TEST_F(LogTest, LongEntryIsCutAndFlagsChooseLineEnd) {
     std::string gbk(3998, 'a');
     gbk += "\xb0\xa1\xb0\xa1";
     WriteLogText(gbk.c_str());
-    EXPECT_EQ(ReadAll("LogTest20170616.log"), "2017/06/16  23:59:58  " + std::string(3998, 'a'));
+    WriteLog("%s", gbk.c_str());
+    const std::string cut = "2017/06/16  23:59:58  " + std::string(3998, 'a');
+    EXPECT_EQ(ReadAll("LogTest20170616.log"), cut + cut);
     InitLog(nullptr, LOG_LINE_END);
     WriteLog("not written");
-    EXPECT_EQ(ReadAll("LogTest20170616.log"), "2017/06/16  23:59:58  " + std::string(3998, 'a'));
+    EXPECT_EQ(ReadAll("LogTest20170616.log"), cut + cut);
 }
 
 TEST_F(LogTest, TwoWritersShareTheFileWithoutTearing) {
