@@ -62,10 +62,10 @@ void CSession::Run(bool speakFirst) {
             std::printf("session %d: closed by the client\n", m_id);
             return;
         }
-        const CFrameReceiver::Result r = m_receiver.Feed(block, static_cast<std::size_t>(n), context, *this);
+        CFrameReceiver::Result r = m_receiver.Feed(block, static_cast<std::size_t>(n), context, *this);
         while (r == CFrameReceiver::Result::Broken && !m_dropped) {
             std::printf("session %d: protocol break: %s\n", m_id, m_receiver.GetLastError());
-            if (m_receiver.Process(context, *this) != CFrameReceiver::Result::Broken) break;
+            r = m_receiver.Process(context, *this);
         }
         if (r == CFrameReceiver::Result::Fatal) {
             std::printf("session %d: stream broken: %s\n", m_id, m_receiver.GetLastError());
