@@ -207,17 +207,26 @@ TEST(ReplySlot, WaiterIsWokenByItsReplyOrByClose) {
 }
 
 TEST(Receiver, OversizeMessageBreaksTheProtocol) {
-    Fixture f;
-    const std::string piece(4000, 'p');
-    std::string stream;
-    Result r = Result::Ok;
-    DWORD index = 1;
-    for (; index <= 4300 && r == Result::Ok; ++index) {
-        r = f.Feed(RawFrame(Piece(1, 8, index, 0), piece));
+    const struct {
+        DWORD kind;
+        const char* error;
+    } cases[] = {{PIECE_START, "message too large"}, {PIECE_REPLY, "reply too large"}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.slot.Begin(8);
+        const std::string piece(4000, 'p');
+        Result r = Result::Ok;
+        DWORD index = 1;
+        for (; index <= 4300 && r == Result::Ok; ++index) {
+            r = f.Feed(RawFrame(Piece(c.kind, 8, index, 0), piece));
+        }
+        EXPECT_EQ(r, Result::Broken) << c.error;
+        EXPECT_GT(index, 4000u) << c.error;
+        EXPECT_STREQ(f.receiver.GetLastError(), c.error);
+        DWORD awaited = 1, received = 1;
+        f.slot.GetState(awaited, received);
+        EXPECT_EQ(awaited, c.kind == PIECE_REPLY ? 0u : 8u) << c.error;
     }
-    EXPECT_EQ(r, Result::Broken);
-    EXPECT_GT(index, 4000u);
-    EXPECT_STREQ(f.receiver.GetLastError(), "message too large");
 }
 
 }  // namespace
