@@ -308,3 +308,29 @@ TEST(PpsDecode, RefusesCorruptZlibAndOverlongRuns) {
     Decode(rle, over);
     EXPECT_EQ(over.result, 0u);
 }
+
+// A zlib frame is bounded by its plane: a stream that inflates short leaves the rest of the frame
+// zero, one that inflates long is refused.
+TEST(PpsDecode, ZlibFramesShortOrLongerThanTheirPlane) {
+    const PpsSpec spec = PaletteSpec(5, 4, 4, 4, 1, 11);
+    const std::vector<BYTE> whole = WritePps(spec);
+    const std::size_t frameHeader = 32 + 16 * 3, data = frameHeader + 20;
+    for (std::size_t inflated : {std::size_t(10), std::size_t(16), std::size_t(17)}) {
+        SCOPED_TRACE(inflated);
+        std::vector<BYTE> plain(inflated);
+        for (std::size_t i = 0; i < inflated; ++i) plain[i] = static_cast<BYTE>(1 + i % 15);
+        const std::vector<BYTE> part = DeflateBytes(plain.data(), plain.size());
+        std::vector<BYTE> bytes(whole.begin(), whole.begin() + data);
+        const DWORD size = static_cast<DWORD>(part.size());
+        std::memcpy(&bytes[frameHeader + 8], &size, 4);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+        Decoded d;
+        Decode(bytes, d);
+        if (inflated > 16) {
+            EXPECT_EQ(d.result, 0u);
+            continue;
+        }
+        ASSERT_EQ(d.result, 16u) << d.error;
+        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(d.image.pixels[i], i < inflated ? plain[i] : 0) << i;
+    }
+}
