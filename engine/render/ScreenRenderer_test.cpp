@@ -177,6 +177,33 @@ TEST(ScreenRenderer, ColourBackgroundFillsEveryColumnOfAnOddScreen) {
     for (DWORD p : s.presenter.screen) EXPECT_EQ(p, 0xFF102030u);
 }
 
+// A target of another size gets a surface of its size before the frame is drawn; the frame's
+// rectangles of the old size are cut to it.
+TEST(ScreenRenderer, SurfaceFollowsTheTargetSize) {
+    Scene s(40, 30);
+    s.renderer.SetBackgroundColor(RGB(1, 2, 3), 0);
+    ImageRes* im = s.resources.AddImage(1, nullptr, 4, 4, 1);
+    std::fill_n(reinterpret_cast<DWORD*>(im->pixels), 16, 0xFFA0B0C0u);
+    s.Picture(4, 7, 1, 6, 6, 4, 4, 1);
+    ASSERT_EQ(s.renderer.Render(1, nullptr), 0);
+    s.presenter.width = 24;
+    s.presenter.height = 16;
+    s.renderer.InvalidateAll();  // still the old size
+    ASSERT_EQ(s.renderer.Render(2, nullptr), 0);
+    ASSERT_EQ(s.renderer.WorkBuffer().width, 24);
+    ASSERT_EQ(s.renderer.WorkBuffer().height, 16);
+    ViewRect v;
+    s.renderer.GetViewRect(&v);
+    EXPECT_EQ(v.width, 24);
+    EXPECT_EQ(v.halfHeight, 8);
+    ASSERT_EQ(s.presenter.screen.size(), 24u * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            EXPECT_EQ(s.presenter.screen[std::size_t(y) * 24 + x],
+                      (x >= 4 && x < 8 && y >= 4 && y < 8) ? 0xFFA0B0C0u : 0xFF010203u)
+                << x << "," << y;
+}
+
 TEST(ScreenRenderer, LayerFourWinsHitTestsAndBadLayersAreRefused) {
     Scene s(100, 100);
     s.Image(1, 10, 10, kImageAlpha, 1);
