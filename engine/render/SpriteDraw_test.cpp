@@ -1,5 +1,7 @@
 #include "engine/render/SpriteDraw.h"
 
+#include "engine/render/TestResourcePlatform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -214,6 +216,27 @@ TEST(DrawSprite, PalettisedPictureWithoutPaletteDrawsNothing) {
     SpriteGeometry g = Geometry(2, 2, 2, 2);
     DrawSprite(t.buffer, g, pic.image, 0, 0, 2, 2, 1.0, kNoBackColor);
     for (DWORD p : t.pixels) EXPECT_EQ(p, 0x01020304u);
+}
+
+// The missing-palette line is written once per picture, not once per frame.
+TEST(DrawSprite, MissingPaletteIsLoggedOncePerPicture) {
+    ResourcePlatformScope scope;
+    static DWORD nextId = 0x5EED0000;  // fresh ids, also when the test repeats
+    auto lines = [] {
+        const std::string log = ResourcePlatformScope::Log(), line = "256color pic without rgbquad!";
+        int n = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    Picture pic(2, 2, 1, 1, kImageGlobalPalette);
+    pic.image.palette = nullptr;
+    Target t(4, 4, 0);
+    SpriteGeometry g = Geometry(2, 2, 2, 2);
+    for (int picture = 1; picture <= 2; ++picture) {
+        pic.image.id = nextId++;
+        for (int frame = 0; frame < 3; ++frame) DrawSprite(t.buffer, g, pic.image, 0, 0, 2, 2, 1.0, kNoBackColor);
+        EXPECT_EQ(lines(), picture);
+    }
 }
 
 TEST(SpriteClipRect, MovesByTheScrollAndCutsToTheTarget) {
