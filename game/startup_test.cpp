@@ -306,6 +306,54 @@ TEST(Startup, AHandOverFromAnotherWindowChangesNothing) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+int CountLines(const std::vector<std::string>& lines, const std::string& part) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+struct RecordCase {
+    const char* logPart;  // in the client's log
+    int count;            // how often
+};
+
+TEST(Startup, TheHallsRecordsAfterTheEntryAreTakenOnlyWhenWhole) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    // The last record (the player at chair 2 leaves) ends the game: the client closes by itself.
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --records \"" + LC_RECORDS_FILE +
+                                           "\" --answer-box yes");
+    ASSERT_EQ(CountLines(log, "records line "), 10) << "the records file was not read whole";
+    EXPECT_EQ(CountLines(log, "not understood"), 0);
+    const std::vector<std::string> client = ClientLog();
+    ASSERT_TRUE(LogHas(client, "Game entered"));
+    const RecordCase cases[] = {
+        {"Looker-on 2001 entered", 1},
+        {"Hall record of kind 7 used (320 bytes)", 1},
+        {"Hall record of kind 13 used (16 bytes)", 1},
+        {"Hall record of kind 4 refused: it does not come from the hall's window", 1},
+        {"Looker-on 2002 entered", 0},
+        {"Hall record of kind 4 refused: shorter than its kind needs (304 bytes)", 1},
+        {"Looker-on 2003 entered", 0},
+        {"Hall record of kind 13 refused: length is not a multiple of 16 (40 bytes)", 1},
+        {"Hall record of kind 6 refused: it does not come from the hall's window", 1},
+        {"Hall record of kind 6 not used: player-left record for another table", 1},
+        {"Looker-on 2004 entered", 0},
+        {"Hall record of kind 6 used (16 bytes)", 1},
+    };
+    for (const RecordCase& c : cases) {
+        EXPECT_EQ(CountLines(client, c.logPart), c.count) << c.logPart;
+    }
+    EXPECT_TRUE(HasLine(log, "status shown 下家已经退出,游戏结束。"));
+    // The leaving player's leave, then the close road of the game that ended.
+    std::vector<long> requests = LastSessionRequests("LC_SERVER_ENTRY_PORT_FILE");
+    EXPECT_TRUE(InOrder(requests, {201001, 200110, 201120, 201130, 201120}));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 TEST(Startup, ADroppedConnectionShowsTheDisconnectionPrompt) {
     int port = ServerPort("LC_SERVER_DROP_PORT_FILE");
     ASSERT_NE(port, 0);

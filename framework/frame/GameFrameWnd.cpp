@@ -94,6 +94,9 @@ void CGameFrameWnd::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data) {
     if (!problem.empty())
         WriteLog("Hall record of kind %lu %s: %s", static_cast<unsigned long>(kind), used ? "used" : "not used",
                  problem.c_str());
+    else
+        WriteLog("Hall record of kind %lu used (%lu bytes)", static_cast<unsigned long>(kind),
+                 static_cast<unsigned long>(record.size()));
 }
 
 void CGameFrameWnd::OnServerMessage(WPARAM wParam, LPARAM lParam) {

@@ -5,12 +5,24 @@
 // hall key of the settings file (default: mlkp.ini beside the client).
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
-//           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--timeout SECONDS]
+//           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 and posts it WM_CLOSE that
 // many seconds after 0x9105 came;
 // --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
-// --forge-hand-over sends the hand-over from another window than the hall's.
+// --forge-hand-over sends the hand-over from another window than the hall's;
+// --records sends the records of FILE, in order, 2 seconds after the hand-over (the client has
+// entered its table by then). One record a line; blank lines and lines from '#' are skipped:
+//   KIND BODY [MODIFIER...]
+// BODY is one of
+//   looker-on USER CHAIR     a player record (320 bytes) of that user, as the hand-over's
+//   left USER CHAIR [TABLE]  the player-left record: the hall window, user, table (default --table), chair
+//   bytes N HEX              N bytes starting with HEX, the rest zero
+// and the modifiers are
+//   forged   sent from another window of this program than the hall's
+//   plain    not enciphered
+//   size=N   the sent bytes (after enciphering) cut or zero-padded to N
+// Every record is padded to whole 16-byte blocks and enciphered under the hall key otherwise.
 // It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window). Started
 // without arguments (the client offering the hall), it only notes that in EXE.launched beside itself.
 #include <windows.h>
@@ -18,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <vector>
@@ -47,12 +61,14 @@ struct Options {
     int closeAfterAttach = 0;  // seconds; 0: never
     int destroyAfterAttach = 0;  // seconds; 0: never
     bool forgeHandOver = false;
+    std::string records;  // the scenario of records sent after the hand-over; empty: none
     int timeoutSeconds = 120;
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
 enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002 };
-const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3;
+const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4;
+const UINT kRecordsDelayMs = 2000;
 const int kRoomOptions = 0x4, kRoomType = 0x1000000;
 
 Options g_options;
@@ -106,6 +122,7 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--close-after-attach") g_options.closeAfterAttach = std::atoi(value);
         else if (key == "--destroy-after-attach") g_options.destroyAfterAttach = std::atoi(value);
         else if (key == "--forge-hand-over") g_options.forgeHandOver = std::atoi(value) != 0;
+        else if (key == "--records") g_options.records = value;
         else return false;
     }
     return !g_options.client.empty();
@@ -139,14 +156,27 @@ bool LoadHallKey() {
     return true;
 }
 
+// How a record is sent: from which window, enciphered or not, and cut or padded to a size.
+struct SendForm {
+    HWND sender = nullptr;  // null: the hall window
+    bool encipher = true;
+    long size = -1;  // the bytes sent; -1: as enciphered
+};
+
 // Pads the record to whole cipher blocks, enciphers it and sends it to `target` as from `sender`.
-void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record, HWND sender = g_hall) {
+void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record, const SendForm& form = SendForm()) {
     record.resize((record.size() + 15) / 16 * 16, 0);
     std::vector<BYTE> sealed;
-    if (!g_cipher.Encipher(record.data(), record.size(), sealed)) {
+    if (!form.encipher) {
+        sealed = record;
+    } else if (!g_cipher.Encipher(record.data(), record.size(), sealed)) {
         Log("record of kind %lu not enciphered", static_cast<unsigned long>(kind));
         return;
     }
+    if (form.size >= 0) {
+        sealed.resize(static_cast<std::size_t>(form.size), 0);
+    }
+    HWND sender = form.sender ? form.sender : g_hall;
     COPYDATASTRUCT data{kind, static_cast<DWORD>(sealed.size()), sealed.data()};
     ::SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
     Log("sent kind=%lu size=%lu to 0x%x from 0x%x", static_cast<unsigned long>(kind),
@@ -181,6 +211,82 @@ std::vector<BYTE> BuildHandOver() {
     PutPlayer(out, g_options.user + 1, chairs[1], "下家");
     PutPlayer(out, g_options.user + 2, chairs[2], "上家");
     return out;
+}
+
+// Builds the record of one line of the records file; false when the line is not understood.
+bool ParseRecordLine(const std::string& line, DWORD& kind, std::vector<BYTE>& record, SendForm& form) {
+    std::istringstream in(line);
+    std::string body;
+    unsigned long k = 0;
+    if (!(in >> k >> body)) {
+        return false;
+    }
+    kind = static_cast<DWORD>(k);
+    record.clear();
+    if (body == "looker-on") {
+        std::int32_t user = 0, chair = 0;
+        if (!(in >> user >> chair)) return false;
+        PutPlayer(record, user, chair, "旁观者");
+    } else if (body == "left") {
+        std::int32_t user = 0, chair = 0;
+        if (!(in >> user >> chair)) return false;
+        std::int32_t table = g_options.table;
+        std::streampos at = in.tellg();
+        if (!(in >> table)) {
+            in.clear();
+            in.seekg(at);
+            table = g_options.table;
+        }
+        record.assign(16, 0);
+        StoreLe32(&record[0], static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(g_hall)));
+        StoreLe32(&record[4], static_cast<std::uint32_t>(user));
+        StoreLe32(&record[8], static_cast<std::uint32_t>(table));
+        StoreLe32(&record[12], static_cast<std::uint32_t>(chair));
+    } else if (body == "bytes") {
+        std::size_t n = 0;
+        std::string hex;
+        if (!(in >> n >> hex) || n > 65536 || hex.size() % 2 != 0 || hex.size() / 2 > n) return false;
+        record.assign(n, 0);
+        for (std::size_t i = 0; i < hex.size() / 2; ++i) {
+            record[i] = static_cast<BYTE>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+        }
+    } else {
+        return false;
+    }
+    form = SendForm();
+    for (std::string modifier; in >> modifier;) {
+        if (modifier == "forged") form.sender = g_forger;
+        else if (modifier == "plain") form.encipher = false;
+        else if (modifier.compare(0, 5, "size=") == 0) form.size = std::atol(modifier.c_str() + 5);
+        else return false;
+    }
+    return form.size <= 65536;
+}
+
+// Sends the records of the records file to the client's frame, in order.
+void SendScriptedRecords() {
+    std::ifstream in(g_options.records);
+    if (!in) {
+        Log("records file %s not read", g_options.records.c_str());
+        return;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') {
+            continue;
+        }
+        DWORD kind = 0;
+        std::vector<BYTE> record;
+        SendForm form;
+        if (!ParseRecordLine(line, kind, record, form)) {
+            Log("records line %d not understood: %s", number, line.c_str());
+            continue;
+        }
+        Log("records line %d: %s", number, line.c_str());
+        SendRecord(g_clientFrame, kind, record, form);
+    }
 }
 
 std::vector<BYTE> BuildSignAnswer(DWORD token) {
@@ -296,7 +402,12 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
     }
     if (message == HALL_SEND_HAND_OVER) {
-        SendRecord(g_clientFrame, HALL_KIND_TABLE, BuildHandOver(), g_options.forgeHandOver ? g_forger : g_hall);
+        SendForm form;
+        form.sender = g_options.forgeHandOver ? g_forger : g_hall;
+        SendRecord(g_clientFrame, HALL_KIND_TABLE, BuildHandOver(), form);
+        if (!g_options.records.empty()) {
+            ::SetTimer(window, kRecordsTimer, kRecordsDelayMs, nullptr);
+        }
         return 0;
     }
     if (message == HALL_SEND_SIGN) {
@@ -322,6 +433,11 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     switch (message) {
     case WM_TIMER: {
+        if (wParam == kRecordsTimer) {
+            ::KillTimer(window, kRecordsTimer);
+            SendScriptedRecords();
+            return 0;
+        }
         if (wParam == kCloseTimer) {
             ::KillTimer(window, kCloseTimer);
             LogPanes(g_clientFrame);
