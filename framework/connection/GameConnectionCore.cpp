@@ -370,9 +370,9 @@ int CGameConnectionCore::CheckVersion(CString& text, int& requiredMajor, int& re
     if (!app) return 0;
     int length = 0, code = 0;
     ReplyBody reply;
-    int version[2] = {};
+    int version[7] = {};  // major, minor and five ints that are not read
     if (!SendRequestAndWait(text, kReqVersion, length, nullptr, code, reply.Ref(), 1) ||
-        !reply.Ints(length, version, 2)) {
+        !reply.Ints(length, version, 7)) {
         text = kBusyText;
         return 0;
     }

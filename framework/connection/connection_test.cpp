@@ -312,11 +312,12 @@ TEST_F(ConnectionTest, CheckVersion) {
         EXPECT_EQ(major, r.requiredMajor);
         EXPECT_EQ(minor, r.requiredMinor);
     }
-    // A failed exchange, no body or a body too short for two ints: the server is busy.
+    // A failed exchange, no body or a body shorter than its seven ints: the server is busy.
     conn.Fail(Outcome::kTimedOut);
     conn.Answer(10);
     conn.Answer(10, Ints({22}));
-    for (int i = 0; i < 3; ++i) {
+    conn.Answer(10, Ints({22, 1, 0, 0, 0, 0}));
+    for (int i = 0; i < 4; ++i) {
         int major = 0, minor = 0;
         EXPECT_EQ(conn.CheckVersion(text, major, minor), 0);
         EXPECT_STREQ(text, "服务器繁忙，请稍候再试。");

@@ -180,6 +180,38 @@ INSTANTIATE_TEST_SUITE_P(
                      CProxyHandshake::kFailed, kProxyHttpBadReply}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
 
+TEST(ProxyHandshake, EveryRefusalCodeFailsWithItsError) {
+    Bytes out, sent;
+    for (int code : {91, 92, 93, 0, 89, 255}) {
+        CProxyHandshake h;
+        ASSERT_TRUE(h.Start(kProxySocks4, ByAddress(Address(1, 2, 3, 4), 1), {}, out));
+        Bytes reply = FromHex("00 5a 00 00 00 00 00 00");
+        reply[1] = static_cast<unsigned char>(code);
+        EXPECT_EQ(h.Feed(reply.data(), reply.size(), sent), CProxyHandshake::kFailed) << code;
+        EXPECT_EQ(h.GetError(), kProxySocks4Rejected) << code;
+    }
+    for (int code = 1; code <= 255; ++code) {
+        CProxyHandshake h;
+        ASSERT_TRUE(h.Start(kProxySocks5, ByName("gs", 80), {}, out));
+        Bytes reply = FromHex("05 00 05 00 00 01 00");
+        reply[3] = static_cast<unsigned char>(code);
+        EXPECT_EQ(h.Feed(reply.data(), reply.size(), sent), CProxyHandshake::kFailed) << code;
+        EXPECT_EQ(h.GetError(), kProxySocks5Refused) << code;
+    }
+}
+
+TEST(ProxyHandshake, EveryErrorHasATextOfItsOwn) {
+    std::vector<std::string> texts;
+    for (int e = kProxyOk; e <= kProxyReceiveFailed; ++e) {
+        const std::string text = ProxyErrorText(static_cast<ProxyError>(e));
+        EXPECT_NE(text, ProxyErrorText(static_cast<ProxyError>(kProxyReceiveFailed + 1))) << e;
+        for (const auto& other : texts) EXPECT_NE(text, other) << e;
+        texts.push_back(text);
+    }
+    EXPECT_STREQ(ProxyErrorText(kProxySocks4Rejected), "SOCKS4 request rejected");
+    EXPECT_STREQ(ProxyErrorText(kProxyHttpRefused), "HTTP proxy refused the tunnel");
+}
+
 TEST(ProxyHandshake, HttpFailsAtTheFirstWrongByteAndStatusAtItsLineEnd) {
     CProxyHandshake h;
     Bytes out;
