@@ -559,8 +559,8 @@ int CLongCardLogic::FillPlayerResults(const GameEndRecord& record, int, void* ro
         row[6] = StakeMultiplier();
         row[7] = record.scoresBefore[c];
         row[8] = record.silverBefore[c];
-        row[9] = seconds;
-        row[10] = minutes;
+        row[9] = minutes;  // as the base's result lines
+        row[10] = seconds;
         row[11] = 1;
         row[12] = 0;
         row[13] = winner == c ? 1 : 0;

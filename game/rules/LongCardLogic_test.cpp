@@ -553,8 +553,15 @@ TEST_F(LogicTest, SilverChangesTravel) {
     const int holdings[3] = {100, 100, 100};
     EXPECT_EQ(logic.CalcFees(holdings, rest, 0, fees), 0);
 
+    clock.tick += 125000;  // 125 seconds since the start
+    std::vector<std::uint8_t> base(116 * 3, 0xEE);
+    EXPECT_EQ(logic.CGameTableLogic::FillResultLines(r.end, 0, base.data()), 3);
     std::vector<std::uint8_t> rows(116 * 3, 0xEE);
     EXPECT_EQ(logic.FillPlayerResults(r.end, 0, rows.data()), 3);
+    for (const auto* lines : {&base, &rows}) {
+        EXPECT_EQ(LoadLe32(&(*lines)[116 * 2 + 36]), 2u);    // minutes played
+        EXPECT_EQ(LoadLe32(&(*lines)[116 * 2 + 40]), 125u);  // seconds played
+    }
     EXPECT_EQ(LoadLe32(&rows[116 * 2]), 102u);
     EXPECT_EQ(LoadLe32(&rows[116 * 2 + 4]), 0xEEEEEEEEu);  // int 1 is left alone
     EXPECT_EQ(LoadLe32(&rows[116 * 2 + 12]), 2u);
