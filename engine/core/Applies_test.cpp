@@ -150,12 +150,14 @@ TEST_F(AppliesTest, StartingANestedEventWhileItsParentIsCurrentDoesNothing) {
     EXPECT_TRUE(Got().empty());
 }
 
-TEST_F(AppliesTest, EventNothingJoinsCompletesAndStartsItsSuccessor) {
+TEST_F(AppliesTest, EventNothingJoinsCompletesWhenStarted) {
     DWORD e = core->BeginEvent();
     core->EndEvent();
+    EXPECT_TRUE(system.HasEvent(e));
     core->StartEvent(e);
     Pass();
     EXPECT_FALSE(system.HasEvent(e));
+    EXPECT_EQ(system.GetAnimationCount(), 0);
 }
 
 struct CancelCase {

@@ -142,10 +142,34 @@ TEST_F(EngineObjectTest, ReleaseDeletesControlOwnerAndBoundEntity) {
 }
 
 TEST_F(EngineObjectTest, CanvasCreatorsShareTheTextRenderer) {
+    FakeTextRenderer text;
+    text.style.height = 33;
+    text.style.color = 0x123456;
+    resources.textRenderer = &text;
     CCanvasResource* c = core->CreateCanvas(4, 10, 10, 30, 20, 0x00FF00);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetLayer(), 4);
-    EXPECT_EQ(c->Record()->textRenderer, resources.textRenderer);
+    EXPECT_EQ(c->Record()->textRenderer, &text);
+    // The canvas draws and measures in its own style (half its height by default, then its own
+    // colour and font) and gives the shared renderer its style back.
+    c->DrawText(2, 3, "ab");
+    c->SetTextColor(0x00FF);
+    c->SetFont(12, 700, "黑体");
+    c->DrawText(0, 0, "c");
+    ASSERT_EQ(text.drawn.size(), 2u);
+    EXPECT_EQ(text.drawn[0].height, 10);
+    EXPECT_EQ(text.drawn[0].x, 2);
+    EXPECT_EQ(text.drawn[0].markup, "ab");
+    EXPECT_EQ(text.drawn[1].height, 12);
+    EXPECT_EQ(text.drawn[1].color, COLORREF{0x00FF});
+    EXPECT_EQ(text.style.height, 33);
+    EXPECT_EQ(text.style.color, COLORREF{0x123456});
+    c->FitToText("abcde");
+    EXPECT_EQ(c->Record()->width, 40);
+    EXPECT_EQ(c->Record()->height, 12);
+    c->FitToText("");  // nothing to fit: the size stays
+    EXPECT_EQ(c->Record()->width, 40);
+    resources.textRenderer = nullptr;
     int entities = system.GetEntityCount();
     EXPECT_EQ(core->CreateCanvas(4, 0, 0, 0, 20, 0), nullptr);
     EXPECT_EQ(system.GetEntityCount(), entities);  // the refused canvas leaves nothing behind

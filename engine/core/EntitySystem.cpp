@@ -120,6 +120,7 @@ CEntitySystem::~CEntitySystem() {
     // Entities go before the controls that point at them; objects still registered belong to
     // their creators.
     DeleteAllEntities(false);
+    for (auto& kv : m_controls) kv.second->FreeData();
     m_controls.clear();
 }
 
@@ -189,7 +190,9 @@ void CEntitySystem::DestroyEntity(DWORD entityId) {
     CancelAppliesOn(entityId, 7, 0);
     CResourceObject* entity = FindObject(entityId);
     if (!entity) return;
-    if (m_renderer && entity->GetLayerKey()) m_renderer->RemoveFocusItem(entity->GetLayerKey());
+    // Keys are per layer and the focus stack is layer 4's.
+    if (m_renderer && entity->GetLayer() == 4 && entity->GetLayerKey())
+        m_renderer->RemoveFocusItem(entity->GetLayerKey());
     FreeEntity(entity);
 }
 

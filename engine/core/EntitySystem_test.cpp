@@ -216,6 +216,29 @@ TEST_F(EntitySystemTest, FocusNeedsLayerFour) {
     EXPECT_EQ(a->codes.back(), 15);
 }
 
+TEST_F(EntitySystemTest, DestroyingAnEntityOfAnotherLayerKeepsTheFocus) {
+    auto* a = CreateEngineObject(system, new RecordingObject);
+    CResourceObject* focused = Node(0, 0, 4);
+    system.BindControl(a->GetControlRecord(), focused, 0);
+    system.SetFocus(a->GetControlId());
+    ASSERT_EQ(system.GetFocusControl(), a->GetControlId());
+    CResourceObject* other = Node(0, 0, 2);
+    ASSERT_EQ(other->GetLayerKey(), focused->GetLayerKey());  // keys are per layer
+    system.DestroyEntity(other->GetId());
+    EXPECT_EQ(system.GetFocusControl(), a->GetControlId());
+    system.DestroyEntity(focused->GetId());
+    EXPECT_EQ(system.GetFocusControl(), 0u);
+}
+
+TEST(EntitySystemLife, ControlDataIsFreedWithTheSystemWithoutCleanUp) {
+    // The leak checker of the sanitized build fails this test when the data outlives the system.
+    CEntitySystem system;
+    CResourceObject* e = system.CreateResourceObject(kKindNode, "n", 0, 0, 1, 1, 0, 0, 1, 1.0);
+    CControlRecord* control = system.ApplyControl(e->GetId(), kControlOwnsData);
+    ASSERT_NE(control, nullptr);
+    control->data = AllocMessageData(64);
+}
+
 TEST_F(EntitySystemTest, FrameLimiterSurvivesClockWrap) {
     system.SetFrameInterval(30);
     TestClock() = 1000;

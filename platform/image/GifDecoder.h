@@ -17,7 +17,7 @@ struct GifFrames {
 };
 
 // Decodes every frame. Pixels outside a frame's rectangle stay as the previous frame and its
-// disposal left them; on the first frame they take the background colour. A transparent index,
+// disposal left them; on the first frame they are clear (disposal 2 clears too). A transparent index,
 // or an index past the frame's palette, draws nothing. Frames reaching past the logical screen are
 // cut to it. Data that ends inside a frame keeps the pixels decoded so far. False, with the reason,
 // when the bytes are not a GIF, hold no frame, hold a code that is not in the table, or the frames

@@ -70,7 +70,7 @@ public:
     }
     void RemoveLayerItem(int layer, DWORD key) override {
         if (layer >= 0 && layer <= 4) layers[layer].erase(key);
-        focus.erase(std::remove(focus.begin(), focus.end(), key), focus.end());
+        if (layer == 4) focus.erase(std::remove(focus.begin(), focus.end(), key), focus.end());
     }
     int SetLayerItemPickable(int layer, DWORD key, int on) override {
         Item* it = Find(layer, key);
@@ -135,6 +135,33 @@ public:
     int geometryUpdates = 0;
     int hitTests = 0;
     bool failAdds = false;
+};
+
+// Measures a text as 8 pixels a byte by its style's height and records what it draws, with the
+// style it drew in.
+class FakeTextRenderer : public ITextRenderer {
+public:
+    int Create() override { return 1; }
+    void Destroy() override {}
+    void SelectFont(int height, int, const char*, int, int) override { style.height = height; }
+    void GetStyle(TextStyle* out) override { *out = style; }
+    void SetStyle(const TextStyle& s) override { style = s; }
+    int GetLineHeight() override { return style.height; }
+    void DrawMarkupText(DWORD*, int, int, int x, int y, const char* markup) override {
+        drawn.push_back({x, y, markup, style.height, style.color});
+    }
+    void MeasureText(int x, int y, const char* markup, int* width, int* bottom) override {
+        *width = x + 8 * static_cast<int>(std::strlen(markup));
+        *bottom = y + (*markup ? style.height : 0);
+    }
+    struct Drawn {
+        int x, y;
+        std::string markup;
+        int height;
+        COLORREF color;
+    };
+    TextStyle style{};
+    std::vector<Drawn> drawn;
 };
 
 class FakeResourceManager : public IResourceManager {
