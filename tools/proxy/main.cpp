@@ -1,8 +1,9 @@
 // A loopback test proxy: SOCKS4, SOCKS4A, SOCKS5 (no authentication or user/password) and HTTP
 // CONNECT (Basic), told apart by the first byte a client sends, forwarding to the target it asks
-// for. With --user and --password, SOCKS5 and HTTP clients must present them.
+// for. With --user and --password, SOCKS5 and HTTP clients must present them. A name given with
+// --alias stands for 127.0.0.1 here alone, so a client that cannot resolve it must send it by name.
 //
-//   lc_proxy [--port N] [--user U --password P]
+//   lc_proxy [--port N] [--user U --password P] [--alias NAME]
 //
 // It listens on 127.0.0.1 (port 0: any free port), writes its port to the file named by
 // LC_PORT_FILE when set, and logs one line per handshake to standard output (never a password).
@@ -27,6 +28,7 @@ namespace {
 
 std::string g_user;
 std::string g_password;
+std::string g_alias;
 bool g_auth = false;
 
 void Log(const std::string& line) {
@@ -68,7 +70,8 @@ bool ReadZeroText(int fd, std::string& text) {
 }
 
 // Connects to host:port (IPv4); -1 on failure.
-int ConnectTarget(const std::string& host, unsigned port) {
+int ConnectTarget(const std::string& named, unsigned port) {
+    const std::string host = !g_alias.empty() && named == g_alias ? "127.0.0.1" : named;
     addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -240,8 +243,9 @@ int main(int argc, char** argv) {
         if (option == "--port") port = std::atoi(argv[i + 1]);
         else if (option == "--user") g_user = argv[i + 1];
         else if (option == "--password") g_password = argv[i + 1];
+        else if (option == "--alias") g_alias = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: lc_proxy [--port N] [--user U --password P]\n");
+            std::fprintf(stderr, "usage: lc_proxy [--port N] [--user U --password P] [--alias NAME]\n");
             return 2;
         }
     }

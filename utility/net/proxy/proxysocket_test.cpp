@@ -12,6 +12,9 @@
 
 namespace {
 
+// The loopback proxies resolve this name to 127.0.0.1; the client cannot.
+const char kProxyOnlyName[] = "lc-target.invalid";
+
 void Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -77,6 +80,9 @@ TEST_F(ProxySocketTest, EveryKindReachesTheTargetAndHandsOverTheHandle) {
         {kProxySocks4, "127.0.0.1", false},  {kProxySocks4a, "localhost", false},
         {kProxySocks5, "127.0.0.1", false},  {kProxySocks5, "localhost", true},
         {kProxyHttp, "127.0.0.1", false},    {kProxyHttp, "localhost", true},
+        // A name only the proxy resolves goes to it by name.
+        {kProxySocks4a, kProxyOnlyName, false}, {kProxySocks5, kProxyOnlyName, false},
+        {kProxySocks5, kProxyOnlyName, true},   {kProxyHttp, kProxyOnlyName, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + (c.credentials ? " with credentials" : ""));
@@ -93,6 +99,14 @@ TEST_F(ProxySocketTest, EveryKindReachesTheTargetAndHandsOverTheHandle) {
         EXPECT_TRUE(PumpUntil([&] { return target.peer.received == "game bytes"; }));
         closesocket(handle);
     }
+}
+
+TEST_F(ProxySocketTest, Socks4CannotSendAName) {
+    Target target;
+    CBlockingProxySocket proxy;
+    EXPECT_FALSE(proxy.ConnectThroughProxy(kProxyOnlyName, target.Start(), kProxySocks4, "127.0.0.1", openPort,
+                                           nullptr, nullptr, 5, 1));
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
 }
 
 TEST_F(ProxySocketTest, RejectedCredentialsEndTheWaitAtOnce) {
