@@ -130,8 +130,9 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
         break;
     case kFormatTga:
         // TGA has no signature and stb tries it last: bytes of another format are not a TGA
-        // picture.
-        if (data[0] == 0xFF || (length >= 2 && std::memcmp(data, "BM", 2) == 0) ||
+        // picture. (A TGA may start with 0xFF, an id field of 255 bytes, but its colour map type
+        // is 0 or 1, never the 0xD8 of a JPEG.)
+        if ((length >= 2 && data[0] == 0xFF && data[1] == 0xD8) || (length >= 2 && std::memcmp(data, "BM", 2) == 0) ||
             (length >= 4 && (std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "\x89PNG", 4) == 0)))
             return Fail(error, "bytes are not a TGA picture");
         break;

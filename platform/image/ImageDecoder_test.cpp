@@ -96,6 +96,26 @@ TEST(ImageDecoder, ColourBmpAndJpeg) {
     EXPECT_NEAR(j.bgra[0], 50, 6);
 }
 
+TEST(ImageDecoder, TgaWithAndWithoutAnIdField) {
+    const std::vector<BYTE> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                                    1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255};
+    for (int idLength : {0, 255}) {  // an id of 255 bytes starts the file with 0xFF
+        SCOPED_TRACE(idLength);
+        DecodedImage t = Decode(WriteTga(3, 2, rgba, idLength), kFormatTga);
+        ASSERT_EQ(t.width, 3);
+        ASSERT_EQ(t.height, 2);
+        ASSERT_EQ(t.bgra.size(), rgba.size());
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            EXPECT_EQ(t.bgra[i], rgba[i + 2]) << i;
+            EXPECT_EQ(t.bgra[i + 1], rgba[i + 1]) << i;
+            EXPECT_EQ(t.bgra[i + 2], rgba[i]) << i;
+            EXPECT_EQ(t.bgra[i + 3], rgba[i + 3]) << i;
+        }
+        EXPECT_TRUE(t.alphaValid);
+        EXPECT_TRUE(t.palette.empty());
+    }
+}
+
 TEST(ImageDecoder, GifFramesDelaysAndTransparentIndex) {
     std::vector<GifFrame> frames(3);
     const int delays[] = {5, 10, 20};
@@ -147,7 +167,8 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         {"png as ico", png, kFormatIco},  {"tif", png, kFormatTif},   {"png as pcx", png, kFormatPcx},
         {"png as wbmp", png, kFormatWbmp}, {"wmf", png, kFormatWmf},  {"mng", png, kFormatMng},
         {"png as bmp", png, kFormatBmp},  {"png as gif", png, kFormatGif},
-        {"png as jpg", png, kFormatJpg},
+        {"png as jpg", png, kFormatJpg},  {"png as tga", png, kFormatTga},
+        {"jpeg as tga", WriteJpg(8, 8, std::vector<BYTE>(8 * 8 * 3, 40)), kFormatTga},
         {"cut png", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2), kFormatPng},
         {"empty", {}, kFormatPng},
         {"bmp rows past the end", hugeBmp, kFormatBmp},
