@@ -64,16 +64,28 @@ TEST(SystemResourceFiles, OpensGbkPathsWithEitherSeparator) {
 
 #ifdef _WIN32
 TEST(SystemCursorLoader, LoadsCursorFilesByGbkPath) {
-    WriteNamed(nullptr, L"光标.cur", WriteCursor(5, 9));
-    CursorHandle cursor = SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "光标.cur");
-    ASSERT_NE(cursor, nullptr);
-    ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(static_cast<HCURSOR>(cursor), &info));
-    EXPECT_FALSE(info.fIcon);
-    EXPECT_EQ(info.xHotspot, 5u);
-    EXPECT_EQ(info.yHotspot, 9u);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
+    const struct {
+        const wchar_t* wide;
+        const char* name;
+        std::vector<BYTE> bytes;
+        DWORD hotX, hotY;
+    } cases[] = {
+        {L"光标.cur", "光标.cur", WriteCursor(5, 9), 5, 9},
+        {L"抓牌.ani", "抓牌.ani", WriteAnimatedCursor(7, 3, 3, 10), 7, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNamed(nullptr, c.wide, c.bytes);
+        CursorHandle cursor = SystemCursorLoader().LoadCursorFile(GetProgramFolder() + c.name);
+        ASSERT_NE(cursor, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(static_cast<HCURSOR>(cursor), &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, c.hotX);
+        EXPECT_EQ(info.yHotspot, c.hotY);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+    }
     EXPECT_EQ(SystemCursorLoader().LoadCursorFile(GetProgramFolder() + "没有.cur"), nullptr);
 }
 
