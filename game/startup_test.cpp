@@ -198,7 +198,7 @@ TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
     ASSERT_NE(port, 0);
     ClearClientLog();
     std::vector<std::string> log =
-        RunHall("--port " + std::to_string(port) + " --table 2 --chair 1 --close-after-attach 3 --answer-box yes");
+        RunHall("--port " + std::to_string(port) + " --table 2 --chair 1 --close-after-attach 2 --answer-box yes");
     std::string attach = Find(log, "message 0x9105 ");
     ASSERT_NE(attach, "") << "no 0x9105";
     const std::string window = attach.substr(attach.find("wParam=") + 7, attach.find(' ', attach.find("wParam=")) -
@@ -241,7 +241,7 @@ Pane FindPane(const std::vector<std::string>& log, unsigned id, unsigned parent)
 TEST(Startup, TheFrameSplitsTheTableFromTheRightColumn) {
     int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
     ASSERT_NE(port, 0);
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 3 --answer-box yes");
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 1 --answer-box yes");
     const bool small = ::GetSystemMetrics(SM_CYSCREEN) < 601;
     const long screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     const unsigned first = 0xE900;
@@ -276,7 +276,7 @@ TEST(Startup, TheClientEndsByItselfWhenTheHallWindowIsGone) {
     int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
     ASSERT_NE(port, 0);
     ClearClientLog();
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --destroy-after-attach 3");
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --destroy-after-attach 2");
     ASSERT_TRUE(HasLine(log, "hall window destroyed"));
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
     EXPECT_NE(Find(log, "client ended "), "");  // with the time it took
@@ -292,7 +292,7 @@ TEST(Startup, AHandOverFromAnotherWindowChangesNothing) {
     ASSERT_NE(port, 0);
     ClearClientLog();
     std::vector<std::string> log = RunHall("--port " + std::to_string(port) +
-                                           " --forge-hand-over 1 --close-after-attach 3 --answer-box yes");
+                                           " --forge-hand-over 1 --close-after-attach 2 --answer-box yes");
     ASSERT_NE(Find(log, "sent kind=1 "), "");
     std::vector<std::string> client = ClientLog();
     EXPECT_TRUE(LogHas(client, "Hall record of kind 1 refused: it does not come from the hall's window"));
@@ -371,7 +371,7 @@ TEST(Startup, TheServersPlayerNotificationsAfterTheEntryUpdateTheTableRecords) {
     int port = ServerPort("LC_SERVER_PLAYERS_PORT_FILE");
     ASSERT_NE(port, 0);
     ClearClientLog();
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 3 --answer-box yes");
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 2 --answer-box yes");
     const std::vector<std::string> client = ClientLog();
     EXPECT_TRUE(LogHas(client, "Game entered"));
     // Each notification changed the records it names (the update reports 1 only on a change).
