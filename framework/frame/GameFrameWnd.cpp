@@ -48,6 +48,16 @@ void CGameFrameWnd::ActivateFrame(int cmdShow) {
     CFrameWnd::ActivateFrame(cmdShow);
 }
 
+LRESULT CGameFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == FRAME_MSG_HALL_RECORD_7 &&
+        (!m_gameRecord || reinterpret_cast<const BYTE*>(wParam) != m_gameRecord ||
+         static_cast<std::size_t>(lParam) != m_gameRecordLength)) {
+        WriteLog("Hall record message 0x8679 refused: it does not carry the record being handed on");
+        return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CGameFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case WM_DESTROY:
@@ -313,5 +323,11 @@ void CGameFrameWnd::OnPlayerLeft(const PlayerLeftRecord& record, bool sendLeave)
 }
 
 void CGameFrameWnd::OnGameRecord(const BYTE* data, std::size_t length) {
+    const BYTE* outer = m_gameRecord;
+    const std::size_t outerLength = m_gameRecordLength;
+    m_gameRecord = data;
+    m_gameRecordLength = length;
     SendMessage(FRAME_MSG_HALL_RECORD_7, reinterpret_cast<WPARAM>(data), static_cast<LPARAM>(length));
+    m_gameRecord = outer;
+    m_gameRecordLength = outerLength;
 }

@@ -26,6 +26,9 @@ public:
     CGameFrameWnd();
     ~CGameFrameWnd() override;
 
+    // Refuses 0x8679 unless it carries the record OnGameRecord is handing on: its wParam is a
+    // pointer, and any process can send the message. Derived frames take 0x8679 in OnWndMsg.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     int OnCreate(CREATESTRUCTA* cs) override;
@@ -104,4 +107,6 @@ private:
     void OnSize(UINT type);
 
     CGameFrameCore m_core;
+    const BYTE* m_gameRecord = nullptr;  // the record of 0x8679 being sent, and its length
+    std::size_t m_gameRecordLength = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/app/CommWaitDlg.h"
 #include "platform/mfc/CSingleDocTemplate.h"
 #include "platform/mfc/CWinApp.h"
@@ -40,6 +42,38 @@ TEST_F(FrameTest, ServerMessagesAreTakenOnlyFromTheRegistryAndFreed) {
     frame->SendMessage(WM_SERVER_MESSAGE, reinterpret_cast<WPARAM>(&forgedOrigin), reinterpret_cast<LPARAM>(&forgedPacket));
     frame->SendMessage(WM_SERVER_MESSAGE, 0x10, 0x20);
     EXPECT_TRUE(::IsWindow(window));
+}
+
+// A game frame that takes 0x8679 and can hand a record on as the hall dispatch does.
+class RecordFrame : public CGameFrameWnd {
+public:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == FRAME_MSG_HALL_RECORD_7) {
+            taken.assign(reinterpret_cast<const BYTE*>(wParam), reinterpret_cast<const BYTE*>(wParam) + lParam);
+            ++count;
+            *result = 0;
+            return TRUE;
+        }
+        return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+    void HandOn(const BYTE* data, std::size_t length) { OnGameRecord(data, length); }
+    std::vector<BYTE> taken;
+    int count = 0;
+};
+
+TEST(GameFrameRecords, Message8679CarriesOnlyTheRecordBeingHandedOn) {
+    auto* frame = new RecordFrame;
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    const HWND window = frame->m_hWnd;
+    const BYTE record[6] = {7, 0, 0, 0, 1, 2};
+    frame->HandOn(record, sizeof record);
+    EXPECT_EQ(frame->count, 1);
+    EXPECT_EQ(frame->taken, std::vector<BYTE>(record, record + sizeof record));
+    // Sent by anyone else, with a pointer of their choice, or with the right pointer afterwards.
+    ::SendMessageA(window, FRAME_MSG_HALL_RECORD_7, 0x10, 4);
+    ::SendMessageA(window, FRAME_MSG_HALL_RECORD_7, reinterpret_cast<WPARAM>(record), sizeof record);
+    EXPECT_EQ(frame->count, 1);
+    ::DestroyWindow(window);
 }
 
 TEST_F(FrameTest, WithoutAnApplicationRecordsAreIgnoredAndCloseDestroys) {

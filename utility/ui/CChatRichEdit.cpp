@@ -37,7 +37,12 @@ BOOL CChatRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     if (!InitRichEdit20()) {
         return FALSE;
     }
-    return CWnd::Create("RichEdit20A", "", style, rect, parent, id);
+    if (!CWnd::Create("RichEdit20A", "", style, rect, parent, id)) {
+        return FALSE;
+    }
+    // The control's own limit (32767 characters) would silently drop the lines of a long session.
+    SendMessage(EM_EXLIMITTEXT, 0, kChatTextLimit);
+    return TRUE;
 }
 
 void CChatRichEdit::SetDefaultFont() {

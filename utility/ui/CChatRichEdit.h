@@ -27,6 +27,9 @@ public:
 // Loads the rich edit libraries (and OLE for the calling thread); FALSE when they cannot be loaded.
 BOOL InitRichEdit20();
 
+// The chat pane's text limit, in characters.
+constexpr long kChatTextLimit = 0x7FFFFFFE;
+
 class CChatRichEdit : public CRichEditCtrl {
 public:
     CChatRichEdit() = default;
