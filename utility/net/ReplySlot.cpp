@@ -15,6 +15,15 @@ void CReplySlot::ResetLocked(DWORD sequence) {
     FreePacketBody(&m_reply);
     m_hasReply = false;
     m_replySequence = 0;
+    m_brokenSequence = 0;
+}
+
+void CReplySlot::BreakLocked() {
+    m_brokenSequence = m_awaited;
+    m_awaited = 0;
+    m_received = 0;
+    m_assembly.Clear();
+    m_changed.notify_all();
 }
 
 void CReplySlot::Begin(DWORD sequence) {
@@ -33,18 +42,14 @@ CReplySlot::Piece CReplySlot::AcceptPiece(const PieceHeader& h, const BYTE* chun
     }
     if (h.sequence < m_awaited) return Piece::Dropped;
     if (h.sequence > m_awaited) {
-        m_awaited = 0;
-        m_received = 0;
-        m_assembly.Clear();
+        BreakLocked();
         why = "reply of a newer sequence than the awaited one";
         return Piece::Broken;
     }
     if (h.index < m_received + 1) return Piece::Dropped;
     const bool gap = h.index > m_received + 1;
     if (gap || m_assembly.GetLength() + 4 + k > kOriginBytes + kMaxMessageBytes) {
-        m_awaited = 0;
-        m_received = 0;
-        m_assembly.Clear();
+        BreakLocked();
         why = gap ? "gap in the pieces of a reply" : "reply too large";
         return Piece::Broken;
     }
@@ -76,10 +81,15 @@ bool CReplySlot::Complete(DWORD sequence, PacketRecord& record) {
 CReplySlot::Wait CReplySlot::WaitFor(DWORD sequence, DWORD timeoutMs, PacketRecord& reply) {
     std::unique_lock<std::mutex> lock(m_lock);
     const bool done = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return m_closed || (m_hasReply && m_replySequence == sequence);
+        return m_closed || (m_hasReply && m_replySequence == sequence) ||
+               (sequence != 0 && m_brokenSequence == sequence);
     });
     if (m_closed) return Wait::Closed;
     if (!done) return Wait::TimedOut;
+    if (sequence != 0 && m_brokenSequence == sequence) {
+        m_brokenSequence = 0;
+        return Wait::Broken;
+    }
     reply = m_reply;
     m_reply.body = nullptr;
     m_reply.length = 0;

@@ -25,7 +25,8 @@ public:
         Taken,      // appended; more pieces follow
         Completed,  // the last piece: assembled holds the origin and the chunk list
         Dropped,    // a late piece of an older exchange, or a repeat
-        Broken,     // nothing awaited, a newer sequence, a gap, or too large (the slot is reset)
+        Broken,     // nothing awaited, a newer sequence, a gap, or too large (the slot is reset
+                    // and the waiter of a broken reply woken)
     };
     // The reply piece handling; origin is written in front of the first piece.
     Piece AcceptPiece(const PieceHeader& header, const BYTE* chunk, std::size_t k, const MessageOrigin& origin,
@@ -35,8 +36,9 @@ public:
     // awaited, and wakes the waiter; false (the record untouched) otherwise.
     bool Complete(DWORD sequence, PacketRecord& record);
 
-    enum class Wait { Replied, TimedOut, Closed };
-    // Waits for the reply of the sequence; on Replied the caller owns reply's body.
+    enum class Wait { Replied, TimedOut, Closed, Broken };
+    // Waits for the reply of the sequence; on Replied the caller owns reply's body. Broken: the
+    // reply broke the protocol and will not come.
     Wait WaitFor(DWORD sequence, DWORD timeoutMs, PacketRecord& reply);
 
     // Wakes every waiter (they return Closed) and refuses new waits until Reopen.
@@ -47,6 +49,8 @@ public:
 
 private:
     void ResetLocked(DWORD sequence);
+    // Gives up the awaited reply: its waiter returns Broken.
+    void BreakLocked();
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
@@ -55,6 +59,7 @@ private:
     CByteBuffer m_assembly;
     bool m_hasReply = false;
     DWORD m_replySequence = 0;
+    DWORD m_brokenSequence = 0;
     PacketRecord m_reply{};
     bool m_closed = false;
 };

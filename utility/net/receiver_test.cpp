@@ -206,6 +206,29 @@ TEST(ReplySlot, WaiterIsWokenByItsReplyOrByClose) {
     EXPECT_EQ(slot.WaitFor(10, 1, reply), CReplySlot::Wait::TimedOut);
 }
 
+TEST(Receiver, AReplyThatBreaksTheProtocolWakesItsWaiter) {
+    const struct {
+        const char* what;
+        PieceHeader piece;
+    } cases[] = {
+        {"newer sequence", Piece(PIECE_REPLY, 9, 1, 1)},
+        {"gap in the pieces", Piece(PIECE_REPLY, 8, 2, 1)},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.slot.Begin(8);
+        PacketRecord reply{};
+        CReplySlot::Wait result = CReplySlot::Wait::Replied;
+        std::thread waiter([&] { result = f.slot.WaitFor(8, 60000, reply); });
+        EXPECT_EQ(f.Feed(RawFrame(c.piece, "late")), Result::Broken) << c.what;
+        waiter.join();
+        EXPECT_EQ(result, CReplySlot::Wait::Broken) << c.what;
+        // The next exchange waits as usual.
+        f.slot.Begin(10);
+        EXPECT_EQ(f.slot.WaitFor(10, 1, reply), CReplySlot::Wait::TimedOut) << c.what;
+    }
+}
+
 TEST(Receiver, OversizeMessageBreaksTheProtocol) {
     const struct {
         DWORD kind;
