@@ -488,6 +488,7 @@ void CQepClientSock::FreePeers() {
 }
 
 void CQepClientSock::Close() {
+    std::lock_guard<std::recursive_mutex> guard(m_closeLock);
     if (m_quitEvent) SetEvent(m_quitEvent);
     AbortPeers();
     if (m_thread) {

@@ -152,4 +152,5 @@ private:
     CRITICAL_SECTION m_peerLock;
     std::map<std::string, std::shared_ptr<PeerRecord>> m_peers;
     std::atomic<LONG> m_busySenders{0};
+    std::recursive_mutex m_closeLock;  // one Close at a time: a second finds everything closed
 };

@@ -303,6 +303,19 @@ TEST_F(ClientSockTest, CloseFromAnotherThreadEndsTheWait) {
     EXPECT_EQ(Request(TEST_ECHO, "closed", 1000), "<failed timedOut=0>");
 }
 
+TEST_F(ClientSockTest, TwoClosesAtOnceCloseOnce) {
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(Connect()) << round;
+        std::thread first([this] { m_sock->Close(); });
+        std::thread second([this] { m_sock->Close(); });
+        first.join();
+        second.join();
+        EXPECT_EQ(m_sock->GetConnectionId(), 0u) << round;
+    }
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Request(TEST_ECHO, "after", 5000), "after");
+}
+
 TEST_F(ClientSockTest, ReopenGetsANewIdAndRefusedConnectFails) {
     ASSERT_TRUE(Connect());
     const DWORD first = m_sock->GetConnectionId();
