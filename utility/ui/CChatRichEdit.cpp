@@ -41,7 +41,7 @@ BOOL CChatRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
         return FALSE;
     }
     // The control's own limit (32767 characters) would silently drop the lines of a long session.
-    SendMessage(EM_EXLIMITTEXT, 0, kChatTextLimit);
+    SendMessage(EM_EXLIMITTEXT, 0, kChatOutputTextLimit);
     return TRUE;
 }
 

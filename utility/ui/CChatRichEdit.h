@@ -28,7 +28,7 @@ public:
 BOOL InitRichEdit20();
 
 // The chat pane's text limit, in characters.
-constexpr long kChatTextLimit = 0x7FFFFFFE;
+constexpr long kChatOutputTextLimit = 0x7FFFFFFE;
 
 class CChatRichEdit : public CRichEditCtrl {
 public:

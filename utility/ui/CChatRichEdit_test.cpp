@@ -157,7 +157,7 @@ TEST_F(ChatFixture, AppendingScrollsToTheEnd) {
 
 TEST_F(ChatFixture, ALongSessionKeepsEveryLine) {
     // Far more than the rich edit's default limit of 32767 characters.
-    EXPECT_EQ(edit.SendMessage(EM_GETLIMITTEXT), kChatTextLimit);
+    EXPECT_EQ(edit.SendMessage(EM_GETLIMITTEXT), kChatOutputTextLimit);
     std::string markup;
     long expected = 4;  // "last"
     for (int i = 0; i < 10000; ++i) {
