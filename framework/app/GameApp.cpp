@@ -1,5 +1,6 @@
 #include "framework/app/GameApp.h"
 
+#include <array>
 #include <cstring>
 
 #include "framework/common/Helpers.h"
@@ -17,6 +18,7 @@ CGameCommThread* CGameApp::s_commThread = nullptr;
 namespace {
 
 const UINT WM_CHAT_APPEND = 0x85B5;
+const UINT kDefaultPortraitIcon = 151;
 
 CString SkinPathOfApp() {
     CGameApp* app = GetGameApp();
@@ -39,8 +41,6 @@ CGameApp::CGameApp(const char* gameCode, int defaultPort, int majorVersion, int 
       m_gameCode(gameCode ? gameCode : ""),
       m_hallLink(m_records, m_hallCipher) {
     m_smallScreen = IsSmallScreenHeight(::GetSystemMetrics(SM_CYSCREEN));
-    m_portraits32.Create(32, 32, ILC_COLORDDB | ILC_MASK, 4, 1);
-    m_portraits16.Create(16, 16, ILC_COLORDDB | ILC_MASK, 4, 1);
     CCommWaitDlg::SetSkinPathSource(&SkinPathOfApp);
     CCommWaitDlg::SetHallReplyHandler(&HallReplyOfApp);
 }
@@ -143,7 +143,7 @@ BOOL CGameApp::InitInstance() {
     InitLog("Game", 0xA001D);
     // The installation's keys: without them no connection can be enciphered.
     std::string error;
-    if (!LoadKeySettings(GetSettingsPath().GetString(), m_keys, error) || !m_hallCipher.SetKey(m_keys.hallKey)) {
+    if (!LoadKeys(GetSettingsPath(), error)) {
         WriteLog("settings: %s", error.c_str());
         CString text;
         text.Format("游戏配置文件有误：%s", error.c_str());
@@ -166,6 +166,10 @@ BOOL CGameApp::InitInstance() {
         return FALSE;
     }
     return ConnectGameServer();
+}
+
+BOOL CGameApp::LoadKeys(const char* settingsPath, std::string& error) {
+    return LoadKeySettings(settingsPath, m_keys, error) && m_hallCipher.SetKey(m_keys.hallKey);
 }
 
 BOOL CGameApp::ParseHallCommandLine() {
@@ -279,6 +283,53 @@ void CGameApp::AttachMainWindow(HWND mainWindow) {
     m_hallLink.AttachMainWindow(mainWindow);
 }
 
+int CGameApp::OpenPageThroughHall(const char* address, int flag) {
+    CWnd* main = AfxGetMainWnd();
+    return m_hallLink.OpenPageThroughHall(main ? main->GetSafeHwnd() : nullptr, address, flag);
+}
+
+CString CGameApp::RequestSignFromHall() {
+    // The hall answers to the wait dialog; without it no answer could arrive.
+    const HWND waitDialog = s_commThread ? s_commThread->GetWaitDialogWindow() : nullptr;
+    if (!waitDialog) {
+        return CString();
+    }
+    return CString(m_hallLink.RequestSignFromHall(waitDialog).c_str());
+}
+
+BOOL CGameApp::PostToHallFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+    return m_hallLink.PostToHallFrame(message, wParam, lParam);
+}
+
+int CGameApp::SwitchRoomThroughHall(int target) {
+    std::array<BYTE, kRoomSwitchSize> record;
+    if (!m_records.BuildRoomSwitch(target, IsTableTimerRunning() != 0, record)) {
+        return 0;
+    }
+    if (m_hallLink.SendRoomSwitch(record)) {
+        if (CWnd* main = AfxGetMainWnd()) {
+            main->PostMessage(WM_CLOSE);
+        }
+    }
+    return 1;
+}
+
+int CGameApp::SwitchToPreviousRoom(int) {
+    return SwitchRoomThroughHall(m_records.FindAdjacentRoom(-1, IsTableTimerRunning() != 0));
+}
+
+int CGameApp::SwitchToNextRoom(int) {
+    return SwitchRoomThroughHall(m_records.FindAdjacentRoom(1, IsTableTimerRunning() != 0));
+}
+
+int CGameApp::LoadPortrait(int number) {
+    return m_portraits.LoadPortrait(GetPortraitFolder().GetString(), number, LoadIcon(kDefaultPortraitIcon));
+}
+
+void CGameApp::LoadChairPortraits() {
+    m_portraits.LoadChairPortraits(m_records, GetPortraitFolder().GetString(), LoadIcon(kDefaultPortraitIcon));
+}
+
 void CGameApp::CloseConnection() {
     if (CGameConnection* connection = GetConnection()) {
         connection->Disconnect();
@@ -379,7 +430,10 @@ void CGameApp::SetTableState(const BYTE* body, int length) {
     if (length < 0) {
         return;
     }
-    m_records.SetTableState(body, static_cast<std::size_t>(length), GetTableDataBuffer(), GetTableDataBufferSize());
+    if (m_records.SetTableState(body, static_cast<std::size_t>(length), GetTableDataBuffer(),
+                                GetTableDataBufferSize())) {
+        LoadChairPortraits();
+    }
 }
 
 void CGameApp::AskTakeSilver(const BYTE*, int length) {

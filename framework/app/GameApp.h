@@ -13,8 +13,8 @@
 #include "framework/connection/GameAppServices.h"
 #include "framework/hall/HallLink.h"
 #include "framework/hall/HallRecords.h"
+#include "framework/hall/Portraits.h"
 #include "framework/hall/TableRecords.h"
-#include "platform/mfc/CImageList.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "utility/base/Settings.h"
@@ -42,7 +42,13 @@ public:
     virtual void LeaveGame();
     virtual BOOL StartWithArguments(const char* arguments);
     virtual int GetChairCount() { return kChairCount; }
+    // Ask the hall to move the user to the previous or next room (the argument is not used);
+    // the result is SwitchRoomThroughHall's.
+    virtual int SwitchToPreviousRoom(int);
+    virtual int SwitchToNextRoom(int);
 
+    // The connection, hall-record and signing keys of the settings file; FALSE with the reason.
+    BOOL LoadKeys(const char* settingsPath, std::string& error);
     BOOL ParseHallCommandLine();
     int ConnectGameServer();
     BOOL StartCommThread();
@@ -52,6 +58,24 @@ public:
     void CloseConnection();
     void ReportExitToHall(HWND window);
     void AttachMainWindow(HWND mainWindow);
+    // Kind 11 with the main window; 1 when sent, 0 when the hall window is not a window.
+    int OpenPageThroughHall(const char* address, int flag);
+    // The user's sign from the hall, answered to the wait dialog; empty on failure or after 6 s.
+    CString RequestSignFromHall();
+    // Posts to the hall's frame window; 0 when there is none.
+    BOOL PostToHallFrame(UINT message, WPARAM wParam, LPARAM lParam);
+    // Sends the room switch to target (kind 15) and, when the hall handled it in time, posts
+    // WM_CLOSE to the main window. 0 without a target, while a game runs or when the current room
+    // is not in the list; else 1.
+    int SwitchRoomThroughHall(int target);
+
+    // Portraits: "<portrait folder><number>_0.bmp", or icon 151 when the file is missing, in the
+    // 32 and 16 pixel lists; one image index per portrait number, -1 when never loaded.
+    int LoadPortrait(int number);
+    void LoadChairPortraits();
+    int GetPortraitImageIndex(int number) const { return m_portraits.GetPortraitImageIndex(number); }
+    HIMAGELIST GetPortraitList32() const { return m_portraits.Large(); }
+    HIMAGELIST GetPortraitList16() const { return m_portraits.Small(); }
 
     // Accessors.
     const char* GetGameCode() const { return m_gameCode.c_str(); }
@@ -150,7 +174,7 @@ private:
     CTableRecords m_records;
     CHallCipher m_hallCipher;
     CHallLink m_hallLink;
-    CImageList m_portraits32, m_portraits16;
+    CPortraitImages m_portraits;
     int m_activitiesEnabled = 0;
     std::map<int, ActivityLink> m_activityLinks;
     std::vector<int> m_enabledActivities;

@@ -242,7 +242,7 @@ void CGameFrameWnd::ShowStatusTextFor(const std::string& text, int seconds) {
 }
 
 void CGameFrameWnd::LoadChairPortraits() {
-    // FIXME: the application's portrait lists (CPortraitImages) are not wired yet.
+    if (CGameApp* app = GetGameApp()) app->LoadChairPortraits();
 }
 
 bool CGameFrameWnd::EnterGame(std::string& failure) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/app/CommWaitDlg.h"
+#include "framework/app/GameApp.h"
+#include "framework/hall/test_records.h"
 #include "platform/mfc/CSingleDocTemplate.h"
 #include "platform/mfc/CWinApp.h"
 #include "utility/net/PostedRecords.h"
@@ -103,6 +105,37 @@ TEST(GameFrame, TheTemplateMakesTheFrameWithTheEmptyViewAndItEndsTheProgram) {
     EXPECT_FALSE(::IsWindow(window));
     MSG msg;
     EXPECT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameFrame, TheHandedOverTableLoadsTheChairPortraitsBeforeTheEntry) {
+    CGameApp app("mlkp", 21231, 22, 1);
+    app.Records().Seat().userId = 5001;
+    app.Records().Seat().chair = 0;
+    Bytes handOver(444);
+    Bytes block(176);
+    block.Int(8, 2);
+    handOver.Append(block);
+    for (const auto& player : {std::pair<int, int>(5001, 90011), std::pair<int, int>(5002, 90012)}) {
+        Bytes record = PlayerBytes(player.first, player.first - 5001);
+        record.Int(72, player.second);
+        handOver.Append(record);
+    }
+    handOver.Append(Bytes(360));
+    ASSERT_EQ(app.Records().OnEnterTableData(handOver.data(), handOver.size()).matched, 1);
+    auto* frame = new CGameFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    const HWND window = frame->m_hWnd;
+    EXPECT_EQ(app.GetPortraitImageIndex(90011), -1);
+    frame->SendMessage(FRAME_MSG_TABLE_HANDED_OVER);
+    EXPECT_EQ(app.GetPortraitImageIndex(90011), 0);
+    EXPECT_EQ(app.GetPortraitImageIndex(90012), 1);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessageA(&msg, window, FRAME_MSG_ENTER_GAME, FRAME_MSG_ENTER_GAME, PM_REMOVE));
+    ::DestroyWindow(window);
 }
 
 }  // namespace

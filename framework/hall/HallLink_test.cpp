@@ -2,66 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 #include "framework/hall/test_records.h"
+#include "framework/hall/test_window_thread.h"
 
 namespace {
-
-typedef std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> Handler;
-
-LRESULT CALLBACK HandlerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* handler = reinterpret_cast<Handler*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (handler && msg >= WM_USER) return (*handler)(hwnd, msg, wParam, lParam);
-    if (handler && msg == WM_COPYDATA) return (*handler)(hwnd, msg, wParam, lParam);
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-// A window with its own thread and message loop, as the hall and the wait dialog have.
-class WindowThread {
-public:
-    explicit WindowThread(Handler handler) : m_handler(std::move(handler)) {
-        m_thread = std::thread([this] { Run(); });
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_ready.wait(hold, [this] { return m_window != nullptr; });
-    }
-    ~WindowThread() {
-        PostMessageA(m_window, WM_CLOSE, 0, 0);
-        m_thread.join();
-    }
-    HWND Window() const { return m_window; }
-
-private:
-    void Run() {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = HandlerProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "HallLinkTestWindow";
-        RegisterClassA(&wc);
-        HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_handler));
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_window = window;
-        }
-        m_ready.notify_all();
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            if (msg.message == WM_CLOSE && msg.hwnd == window) break;
-            DispatchMessageA(&msg);
-        }
-        DestroyWindow(window);
-    }
-
-    Handler m_handler;
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::condition_variable m_ready;
-    HWND m_window = nullptr;
-};
 
 // What the hall received.
 struct Received {
@@ -82,7 +28,7 @@ protected:
         records.Seat().table = 3;
         records.Seat().chair = 1;
     }
-    Handler RecordingHall() {
+    WindowHandler RecordingHall() {
         return [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             Received r;
             r.message = msg;
