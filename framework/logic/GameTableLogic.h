@@ -255,6 +255,9 @@ public:
     void SetGameId(const char* id);
     CTableUser* ChairPlayer(int chair) const { return IsValidChair(chair) ? chairs_[chair].player : nullptr; }
     int Side(int chair) const { return IsValidChair(chair) ? chairs_[chair].side : -1; }
+    void SetSide(int chair, int side) {
+        if (IsValidChair(chair)) chairs_[chair].side = side;
+    }
     int& FirstFlags(int chair) { return chairs_[Clamp(chair)].firstFlags; }
     int& SecondFlags(int chair) { return chairs_[Clamp(chair)].secondFlags; }
     int& ChairPoints(int chair) { return chairs_[Clamp(chair)].points; }
@@ -279,6 +282,10 @@ protected:
     // The user id kept in the chair's saved copy (0 when none).
     int ChairCopyUserId(int chair) const { return copies_[Clamp(chair)].ints[0]; }
     CTableRandom& Random() const { return *rng_; }
+    // The game's own values: the start values (IsWithinChairTime reads the third) and the
+    // chairs' turn stamps.
+    int& StartValue(int i) { return startValues_[i < 0 ? 0 : (i > 3 ? 3 : i)]; }
+    std::uint32_t& ChairTurnStamp(int chair) { return chairs_[Clamp(chair)].turnStamp; }
     ITableClock& Clock() const { return *clock_; }
     // One line of the table's log.
     virtual void LogLine(const char* text) const;

@@ -451,6 +451,361 @@ TEST_F(TableTest, LossReduction) {
 }
 
 
+TEST_F(TableTest, StakeByFeeMode) {
+    // Base value 30: the doubling factor is 2^floor(log2(400 / 100)) x (30 / 10 + 1) = 16, or
+    // 4 x (0 / 10 + 1) = 4 while every chair's first flags have bit 0x2.
+    CGameTableLogic t(-1, 30, 1, 3, 0, 0, 3, &rng, &clock);
+    const int silver[3] = {400, 800, 1000};
+    for (int c = 0; c < 3; ++c) {
+        auto u = std::make_unique<CTableUser>();
+        u->userId = 60 + c;
+        u->silver = silver[c];
+        t.AddUser(std::move(u));
+        t.SeatPlayer(c, 60 + c);
+    }
+    struct Case { int mode, limit, flags, want; };
+    const Case cases[] = {
+        {6, 10, 0, 80},     // other modes: the plain product
+        {0, 0, 0, 80},      // no limit set
+        {0, 50, 0, 50},     {1, 50, 0, 50}, {1, 100, 0, 80},
+        {0, 50, 0x2, 20},   // base argument 0 while the first start flag is set
+        {7, 300, 0, 300},   // the smallest silver (400) reaches the limit: the limit, above the product
+        {8, 400, 0, 400},   {9, 401, 0, 80}, {7, 0, 0, 80},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) t.FirstFlags(i) = c.flags;
+        int params[kGameParams];
+        OpenParams(params);
+        params[6] = c.mode;
+        params[8] = c.limit;
+        int chair;
+        ASSERT_EQ(t.CheckStart(chair, params), START_OK);
+        EXPECT_EQ(t.GetStake(5), c.want) << "mode " << c.mode << " limit " << c.limit << " flags " << c.flags;
+        t.ResetRoundState();
+    }
+}
+
+TEST_F(TableTest, CapChairLoss) {
+    const int silver[3] = {500, 120, 5000};
+    for (int c = 0; c < 3; ++c) {
+        Seat(c, 110 + c, 0, silver[c]);
+        logic.FirstFlags(c) = 0x4;
+    }
+    struct Case { int chair, a, limit, rate, want, out; };
+    const Case cases[] = {
+        {0, -3, 0, 10, -30, 3},      // a x stake multiplier 10; out = loss x rate / -100
+        {1, -20, 0, 10, -120, 12},   // no more than the chair's silver
+        {0, -20, 150, 10, -150, 15}, // no more than the loss limit
+        {1, -20, 100, 50, -100, 50}, // the tighter of the two
+        {2, -20, 0, 0, -200, 0},
+        {0, -25, 0, 7, -250, 17},    // 17.5 truncated
+    };
+    for (const Case& c : cases) {
+        int params[kGameParams];
+        OpenParams(params);
+        params[0] = 10;  // the smallest silver (120) gives a doubling factor of 1
+        params[3] = c.limit;
+        params[4] = c.rate;
+        int chair;
+        ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+        ASSERT_EQ(logic.StakeMultiplier(), 10);
+        int out = -99;
+        EXPECT_EQ(logic.CapChairLoss(c.chair, c.a, out), c.want) << c.chair << " " << c.a;
+        EXPECT_EQ(out, c.out) << c.chair << " " << c.a;
+        logic.ResetRoundState();
+    }
+    logic.RemovePlayer(111, 1);
+    int out = -99;
+    EXPECT_EQ(logic.CapChairLoss(1, -20, out), 0);
+    EXPECT_EQ(out, -99);
+}
+
+TEST_F(TableTest, SidesAndPartners) {
+    CGameTableLogic t(-1, -1, 1, 4, 0, 0, 3, &rng, &clock);
+    EXPECT_EQ(t.CountSides(), 1);  // every side -1
+    const int sides[4] = {0, 1, 0, 1};
+    for (int c = 0; c < 4; ++c) t.SetSide(c, sides[c]);
+    EXPECT_EQ(t.CountSides(), 2);
+    EXPECT_EQ(t.CountSideChairs(0), 2);
+    EXPECT_EQ(t.CountSideChairs(5), 0);
+    EXPECT_EQ(t.CountOtherSideChairs(1), 2);
+    struct Walk { int chair, side, on, off; };
+    // Walking backwards: from 0 the chairs 3, 2, 1, 0.
+    const Walk walks[] = {{0, 0, 2, 3}, {1, 0, 0, 3}, {0, 1, 3, 2}, {2, 7, -1, 1}};
+    for (const Walk& w : walks) {
+        EXPECT_EQ(t.NextChairOnSide(w.chair, w.side), w.on) << w.chair << " " << w.side;
+        EXPECT_EQ(t.NextChairOffSide(w.chair, w.side), w.off) << w.chair << " " << w.side;
+    }
+    EXPECT_EQ(t.CompareSides(1, 1, 5), -5);
+    EXPECT_EQ(t.CompareSides(0, 2, 5), 0);
+    EXPECT_EQ(t.CompareSides(0, 1, 5), 1);
+    // Chair 0's two opponents are 1 and 3; 3, reached first, takes the remainder.
+    EXPECT_EQ(t.ShareOfSide(0, 3, 0, 7), 4);
+    EXPECT_EQ(t.ShareOfSide(0, 1, 0, 7), 3);
+    EXPECT_EQ(t.ShareOfSide(0, 0, 0, 7), 0);
+
+    t.SetFirstChair(0);
+    const GameEndRecord r{};
+    struct Mode { int mode, chair, want; };
+    const Mode modes[] = {{1, 2, 1}, {1, 1, 0}, {8, 1, 1}, {8, 2, 0}, {4, 3, 1}, {2, 1, 0}, {2, 2, 0}};
+    for (const Mode& m : modes) {
+        if (m.mode == 8 || m.mode == 4) t.SetPairMode(0, m.mode == 8);
+        else if (m.mode == 2) t.SetSingleMode();
+        else t.SetGameMode(m.mode);
+        ASSERT_EQ(t.GameMode(), m.mode);
+        EXPECT_EQ(t.IsPartnerOfFirst(r, 0, m.chair), m.want) << "mode " << m.mode << " chair " << m.chair;
+    }
+    for (int c = 0; c < 4; ++c) t.SetSide(c, 0);
+    EXPECT_EQ(t.NextChairOffSide(0, 0), -1);
+}
+
+TEST_F(TableTest, CounterTurnsAndAge) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(logic.RaiseChairCounter(1), 1);
+    EXPECT_EQ(logic.RaiseChairCounter(1), 0);  // at the limit 3
+    EXPECT_EQ(logic.ChairCounter(1), 3);
+    EXPECT_EQ(logic.RaiseChairCounter(3), 0);
+
+    clock.tick = 10000;
+    logic.SetCurrentChair(1);
+    clock.tick = 15000;
+    EXPECT_EQ(logic.GetActingChair(0, 4), 1);
+    EXPECT_EQ(logic.GetActingChair(0, 5), 0);  // not more than 5 seconds
+    EXPECT_EQ(logic.GetActingChair(1, 0), 1);
+    logic.StampTurn();
+    EXPECT_EQ(logic.GetActingChair(0, 4), 0);
+
+    EXPECT_FALSE(logic.IsGameYoungerThan(3));  // no play start: long ago
+    for (int c = 0; c < 3; ++c) Seat(c, 120 + c, 0, 0);
+    int params[kGameParams];
+    OpenParams(params);
+    int chair;
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    clock.tick = 15000 + 2999;
+    EXPECT_TRUE(logic.IsGameYoungerThan(3));
+    EXPECT_FALSE(logic.IsGameYoungerThan(0));
+    clock.tick = 15000 + 3000;
+    EXPECT_FALSE(logic.IsGameYoungerThan(3));
+}
+
+TEST_F(TableTest, WithinChairTime) {
+    struct Game : CGameTableLogic {
+        using CGameTableLogic::CGameTableLogic;
+        using CGameTableLogic::ChairTurnStamp;
+        using CGameTableLogic::StartValue;
+    } t(-1, -1, 1, 3, 0, 0, 3, &rng, &clock);
+    clock.tick = 20000;
+    t.ChairTurnStamp(1) = 17000;
+    EXPECT_EQ(t.IsWithinChairTime(1, 10), 0);  // the third start value is 0
+    t.StartValue(2) = 1;
+    struct Case { int chair, seconds, want; };
+    const Case cases[] = {{1, 4, 1}, {1, 3, 0}, {0, 100, 0}, {5, 100, 0}};  // 3 s old; chair 0 never stamped
+    for (const Case& c : cases) EXPECT_EQ(t.IsWithinChairTime(c.chair, c.seconds), c.want) << c.chair << " " << c.seconds;
+    t.SetStatusBits(0x1);
+    EXPECT_EQ(t.IsWithinChairTime(1, 4), 0);  // a game is running
+    t.ClearStatusBits(0x1);
+    for (int c = 0; c < 3; ++c) {
+        auto u = std::make_unique<CTableUser>();
+        u->userId = 130 + c;
+        t.AddUser(std::move(u));
+        t.SeatPlayer(c, 130 + c);
+    }
+    int params[kGameParams];
+    OpenParams(params);
+    int chair;
+    ASSERT_EQ(t.CheckStart(chair, params), START_OK);
+    t.ClearStatusBits(0x1);
+    EXPECT_EQ(t.IsWithinChairTime(1, 4), 0);  // the game counter is 1
+}
+
+TEST_F(TableTest, StartGameRedrawsTheFirstChair) {
+    Seat(0, 140, 0, 0);
+    logic.SetStatusBits(0x1001);
+    logic.SetCurrentChair(2);
+    rng.Seed(1);  // the next draw is 41: chair 41 mod 3 = 2
+    EXPECT_EQ(logic.StartGame(4, 9), 1);
+    std::vector<std::uint8_t> table(kTableRecordSize);
+    ASSERT_EQ(logic.FillTableRecord(table.data(), static_cast<int>(table.size())), 1);
+    EXPECT_EQ(LoadLe32(&table[128]), 2u);  // first chair
+    EXPECT_EQ(LoadLe32(&table[428]), 9u);  // game value: the second argument
+    EXPECT_EQ(LoadLe32(&table[180]), 0u);  // the reset without its flag clears the status
+    EXPECT_EQ(static_cast<int>(LoadLe32(&table[184])), -1);
+    EXPECT_NE(logic.ChairPlayer(0), nullptr);  // and keeps the players
+    rng.Seed(1);
+    rng.Next();
+    logic.StartGame(0, 0);  // 18467 mod 3 = 2, then 6334 mod 3 = 1
+    logic.StartGame(0, 0);
+    EXPECT_EQ(logic.FirstChair(), 1);
+}
+
+TEST_F(TableTest, GameHeaderAndResultLines) {
+    CGameTableLogic t(12, 3, 1, 3, TABLE_OPTION_102, 0, 3, &rng, &clock);  // round start 5000
+    std::vector<CTableUser*> users;
+    for (int c = 0; c < 3; ++c) {
+        auto u = std::make_unique<CTableUser>();
+        u->userId = 150 + c;
+        u->minutes = c;
+        users.push_back(t.AddUser(std::move(u)));
+        t.SeatPlayer(c, 150 + c);
+        t.FirstFlags(c) = c == 2 ? 0 : 0x4;  // not every chair in the stake mode
+    }
+    int params[kGameParams];
+    OpenParams(params);
+    params[5] = 50;   // silver-result limit
+    params[10] = 6;   // base multiplier
+    int chair;
+    clock.tick = 8000;
+    ASSERT_EQ(t.CheckStart(chair, params), START_OK);
+    ASSERT_EQ(t.BaseMultiplier(), 6);
+    t.RemovePlayer(152, 1);
+    clock.tick = 8000 + 125000;
+
+    GameEndRecord r{};
+    const int before[3] = {10, 20, 30}, silverBefore[3] = {100, 200, 300};
+    const int results[3] = {5, -5, 0}, silverResults[3] = {50, -30, -20};
+    for (int c = 0; c < 3; ++c) {
+        r.scoresBefore[c] = before[c];
+        r.silverBefore[c] = silverBefore[c];
+        r.scoreResults[c] = results[c];
+        r.silverResults[c] = silverResults[c];
+        r.levels[c] = c + 1;
+        r.fees[c] = c == 0 ? 4 : 0;
+    }
+    std::strcpy(r.levelTexts[1], "lv two");
+    std::vector<std::uint8_t> block(kGameHeaderSize + 3 * kResultLineSize, 0xEE);
+    EXPECT_EQ(t.FillGameHeader(r, 0, 77, block.data(), static_cast<int>(block.size()) - 1), 0);
+    ASSERT_EQ(t.FillGameHeader(r, 0, 77, block.data(), static_cast<int>(block.size())), 1);
+    auto at = [&](std::size_t off) { return static_cast<int>(LoadLe32(&block[off])); };
+    const int header[9] = {3, 12, 77, 0, 0x1 | 0x2, 0, 5000, 0, 0};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(at(4 * i), header[i]) << "header int " << i;
+    const int unset = static_cast<int>(0xEEEEEEEEu);
+    // Ints 0..23 of the lines of chairs 0 and 1; 2 m 5 s played.
+    const int lines[2][24] = {
+        {150, 12, 3, 0, 77, 6, 0, 10, 100, 2, 125, 1, 0, 1, unset, unset, 5, 50, 1, 0, 0, 0, 0, 4},
+        {151, 12, 3, 1, 77, 6, 0, 20, 200, 2, 125, 1, 0, unset, 1, unset, -5, -30, 2, 0, 0, 0, 0, 0},
+    };
+    for (int c = 0; c < 2; ++c) {
+        const std::size_t line = kGameHeaderSize + kResultLineSize * c;
+        for (int i = 0; i < 24; ++i) {
+            if (i >= 19 && i <= 22) continue;
+            EXPECT_EQ(at(line + 4 * i), lines[c][i]) << "chair " << c << " int " << i;
+        }
+        EXPECT_EQ(at(line + 4 * 24), unset);
+    }
+    EXPECT_EQ(std::memcmp(&block[kGameHeaderSize + kResultLineSize + 76], "lv two\0\0\0\0\0\0\0\0\0", 16), 0);
+    // The empty chair's line: only the table number and the value.
+    const std::size_t empty = kGameHeaderSize + 2 * kResultLineSize;
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ(at(empty + 4 * i), i == 1 ? 12 : (i == 4 ? 77 : unset)) << "int " << i;
+
+    t.AddToChairs(block.data() + kGameHeaderSize);
+    EXPECT_EQ(users[0]->minutes, 2);
+    EXPECT_EQ(users[1]->minutes, 3);
+    r.silverResults[0] = 49;
+    for (int c = 0; c < 3; ++c) t.FirstFlags(c) = 0x4;
+    t.FillGameHeader(r, 0, 77, block.data(), static_cast<int>(block.size()));
+    EXPECT_EQ(at(16), 0);
+}
+
+TEST_F(TableTest, FinishClearsOrAppliesResults) {
+    for (int c = 0; c < 3; ++c) Seat(c, 160 + c, 10 * (c + 1), 0)->level = 7;
+    LevelNameMap map;
+    map[7] = MakeLevelNameEntry("seven");
+    map[1] = MakeLevelNameEntry("one");
+    int params[kGameParams];
+    OpenParams(params);
+    params[10] = 6;
+    int chair;
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    const int points[3] = {3, -3, 0};
+    for (int c = 0; c < 3; ++c) logic.ChairPoints(c) = points[c];
+    GameEndRecord r{};
+    ASSERT_EQ(logic.FinishGame(r, 0, 0, 1, map), 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(r.scoreChanges[c], 6 * points[c]);
+        EXPECT_EQ(r.scoreResults[c], 0);
+        EXPECT_EQ(r.levels[c], 7);
+        EXPECT_STREQ(r.levelTexts[c], "seven");
+        EXPECT_EQ(logic.ChairPlayer(c)->score, 10 * (c + 1));
+    }
+    GameEndRecord applied{};
+    ASSERT_EQ(logic.FinishGame(applied, 0, 0, 0, map), 1);
+    EXPECT_EQ(applied.scoreResults[0], 18);
+    EXPECT_EQ(logic.ChairPlayer(0)->score, 28);
+    EXPECT_EQ(logic.ChairPlayer(1)->score, 2);
+    EXPECT_EQ(logic.ChairPlayer(0)->level, 1);  // 28 reaches 10, not 30
+    EXPECT_STREQ(applied.levelTexts[0], "one");
+}
+
+TEST_F(TableTest, CheckBalance) {
+    struct Case { int values[3]; int a, want; bool cleared; };
+    const Case cases[] = {{{5, -3, -2}, 0, 1, false}, {{5, -3, -2}, 1, 0, true},
+                          {{-5, 3, 1}, 0, 1, false},  {{-5, 3, 1}, 2, 0, true}};
+    for (const Case& c : cases) {
+        int values[3] = {c.values[0], c.values[1], c.values[2]}, fees[3] = {1, 1, 1};
+        EXPECT_EQ(logic.CheckBalance(values, fees, c.a), c.want) << c.a;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(values[i], c.cleared ? 0 : c.values[i]);
+            EXPECT_EQ(fees[i], c.cleared ? 0 : 1);
+        }
+    }
+}
+
+TEST_F(TableTest, SeatedActiveAndUserValues) {
+    struct Idle : CTableUser {
+        bool IsActive() const override { return false; }
+    };
+    EXPECT_EQ(logic.CountSeated(), 0);
+    Seat(0, 5, 0, 0)->further = 42;
+    Seat(1, -2, 0, 0);
+    EXPECT_EQ(logic.CountSeated(), 1);  // a positive id only
+    EXPECT_EQ(logic.CountActivePlayers(), 2);
+    auto idle = std::make_unique<Idle>();
+    idle->userId = 9;
+    logic.AddUser(std::move(idle));
+    logic.SeatPlayer(2, 9);
+    EXPECT_EQ(logic.CountSeated(), 2);
+    EXPECT_EQ(logic.CountActivePlayers(), 2);
+    EXPECT_EQ(logic.GetUserValue(5), 42);
+    EXPECT_EQ(logic.GetUserValue(6), 0);
+}
+
+TEST_F(TableTest, ChairCopiesWhileFlagged) {
+    CTableUser* p[3];
+    for (int c = 0; c < 3; ++c) p[c] = Seat(c, 170 + c, 10 + c, 100 + c);
+    int params[kGameParams];
+    OpenParams(params);
+    int chair;
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);  // no flag: nothing copied
+    logic.SecondFlags(0) = 0x8000000;
+    GameEndRecord r{};
+    logic.CopyChairHoldings(r);
+    EXPECT_EQ(r.scoresBefore[1], 0);
+    logic.ResetRoundState();
+    ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
+    p[1]->score = 50;
+    p[1]->silver = 500;
+    logic.CopyChairHoldings(r);
+    EXPECT_EQ(r.scoresBefore[1], 11);  // the copy taken at the start
+    EXPECT_EQ(r.silverBefore[1], 101);
+    logic.RefreshChairCopy(1);
+    logic.CopyChairHoldings(r);
+    EXPECT_EQ(r.scoresBefore[1], 50);
+    EXPECT_EQ(r.silverBefore[1], 500);
+    logic.RemovePlayer(172, 1);
+    std::vector<std::uint8_t> lines(3 * kResultLineSize, 0);
+    EXPECT_EQ(logic.FillResultLines(r, 0, lines.data()), 3);
+    EXPECT_EQ(LoadLe32(&lines[2 * kResultLineSize]), 172u);  // the line of the copy
+    EXPECT_EQ(LoadLe32(&lines[2 * kResultLineSize + 12]), 2u);
+    logic.CopyChairHoldings(r);
+    EXPECT_EQ(r.scoresBefore[2], 12);
+    logic.SecondFlags(0) = 0;
+    std::vector<std::uint8_t> plain(3 * kResultLineSize, 0);
+    logic.FillResultLines(r, 0, plain.data());
+    EXPECT_EQ(LoadLe32(&plain[2 * kResultLineSize]), 0u);  // no flag: the empty chair has no line
+    logic.CopyChairHoldings(r);
+    EXPECT_EQ(r.scoresBefore[1], 50);
+}
+
 // Simulated players and the game buffer. Four chairs, level unit 2.
 class LoggedTable : public CGameTableLogic {
 public:

@@ -38,7 +38,7 @@ protected:
     CLongCardLogic logic{&rng, &clock, &log};
 
     // Replaces the chair's hand by the counts (tile ids made up from the kinds).
-    void SetHand(int chair, std::initializer_list<std::pair<int, int>> kinds) {
+    void SetHand(int chair, const std::vector<std::pair<int, int>>& kinds) {
         ChairRecord& r = logic.GetChairRecord(chair);
         std::memset(r.handCounts, 0, sizeof r.handCounts);
         for (int& t : r.tiles) t = -1;
@@ -49,7 +49,7 @@ protected:
         }
         r.tileCount = n;
     }
-    void SetMelds(int chair, std::initializer_list<MeldRecord> melds) {
+    void SetMelds(int chair, const std::vector<MeldRecord>& melds) {
         TableState& s = logic.GetTableState();
         int n = 0;
         for (const MeldRecord& m : melds) s.melds[chair][n++] = m;
@@ -69,10 +69,13 @@ protected:
         }
     }
     // Starts a game through the base's start check (which deals).
-    void Start(int stakeBase = 0, bool stake = false, int baseValue = 2) {
+    void Start(int stakeBase = 0, bool stake = false, int baseValue = 2, int stakeFlags = 0x4) {
         SeatAll();
         if (stake)
-            for (int c = 0; c < kChairs; ++c) logic.FirstFlags(c) = 0x4;
+            for (int c = 0; c < kChairs; ++c) logic.FirstFlags(c) = stakeFlags;
+        ASSERT_EQ(StartCheck(stakeBase, baseValue), START_OK);
+    }
+    int StartCheck(int stakeBase = 0, int baseValue = 2) {
         int p[kGameParams] = {};
         p[0] = stakeBase;
         p[10] = baseValue;
@@ -80,7 +83,20 @@ protected:
         p[12] = INT_MAX;
         p[13] = p[14] = 1000;
         int chair = -1;
-        ASSERT_EQ(logic.CheckStart(chair, p), START_OK);
+        return logic.CheckStart(chair, p);
+    }
+    // Counts the fans of chair 1 winning on the offered tile (dealer: chair 0).
+    RoundResultBlock Fans(const std::vector<std::pair<int, int>>& hand, const std::vector<MeldRecord>& melds, int tile) {
+        logic.Reset(1);
+        logic.SetFirstChair(0);
+        SetHand(1, hand);
+        SetMelds(1, melds);
+        Offer(tile, 0);
+        RoundResultBlock r;
+        std::memset(&r, 0, sizeof r);
+        r.winner = 1;
+        logic.CountFans(r);
+        return r;
     }
 };
 
@@ -452,6 +468,160 @@ TEST_F(LogicTest, RedAndColourFans) {
     r.winner = -1;
     logic.CountFans(r);
     EXPECT_EQ(r.totalFans, 0);
+}
+
+TEST_F(LogicTest, FansOfEachKind) {
+    const std::vector<MeldRecord> blackPengs = {
+        Meld(kMeldPeng, {4, 25, 46}),  Meld(kMeldPeng, {6, 27, 48}),  Meld(kMeldPeng, {12, 33, 54}),
+        Meld(kMeldPeng, {13, 34, 55}), Meld(kMeldPeng, {15, 36, 57}), Meld(kMeldPeng, {17, 38, 59})};
+    const std::vector<MeldRecord> redKillAndTuHuo = {Meld(kMeldKill, {0, 21, 42, 63}),
+                                                     Meld(kMeldTuHuo, {14, 35, 56, 77, 98})};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> hand;
+        std::vector<MeldRecord> melds;
+        int tile, red, tuHuo, allTriples, noBlack, allBlack, total;
+    };
+    // None of these hands wins (value 0), so the base fan stays 1.
+    const Case cases[] = {
+        {"all black", {{2, 2}}, blackPengs, 19, 0, 0, 0, 0, 1, 2},
+        {"all triples, four 幺四", {{2, 3}, {5, 4}, {7, 2}}, {}, 7, 2, 0, 1, 0, 0, 4},
+        {"red kill 2, red tu-huo 3", {{2, 2}}, redKillAndTuHuo, 19, 5, 0, 0, 0, 0, 6},
+        {"three 地牌", {{0, 3}, {2, 2}}, {}, 19, 1, 0, 0, 0, 0, 2},
+        {"four 地牌", {{0, 4}, {2, 2}}, {}, 19, 2, 0, 0, 0, 0, 3},
+        {"five 地牌", {{0, 5}, {2, 2}}, {}, 19, 0, 0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const RoundResultBlock r = Fans(c.hand, c.melds, c.tile);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(r.value, 0);
+        EXPECT_EQ(r.baseFan, 1);
+        EXPECT_EQ(r.redFans, c.red);
+        EXPECT_EQ(r.tuHuoFans, c.tuHuo);
+        EXPECT_EQ(r.allTriplesFan, c.allTriples);
+        EXPECT_EQ(r.noBlackFan, c.noBlack);
+        EXPECT_EQ(r.allBlackFan, c.allBlack);
+        EXPECT_EQ(r.totalFans, c.total);
+    }
+}
+
+TEST_F(LogicTest, AnswerPhaseHu) {
+    // Chair 0: a pair of 板凳 and six pengs worth 32 at 1988 (as the throw test); the offered
+    // 四六 wins with value 33, enough for a non-dealer, short of the dealer's 34.
+    logic.SetStatus(STATUS_RUNNING | STATUS_ANSWER);
+    SetHand(0, {{2, 2}});
+    SetMelds(0, {Meld(kMeldPeng, {4, 25, 46}), Meld(kMeldPeng, {6, 27, 48}), Meld(kMeldPeng, {12, 33, 54}),
+                 Meld(kMeldPeng, {13, 34, 55}), Meld(kMeldPeng, {15, 36, 57}), Meld(kMeldPeng, {17, 38, 59})});
+    logic.GetTableState().checkMeldScore[0] = 32;
+    struct Case { int dealer, current, offering, want; };
+    const Case cases[] = {
+        {1, 1, 2, 0x1008},  // hu
+        {0, 1, 2, 0x1000},  // the dealer needs 34
+        {1, 0, 2, 0x1018},  // the current chair may pass as well
+        {1, 1, 0, 0x100C},  // the offering chair may chi
+        {1, 2, 1, 0x100C},  // so may the chair after it
+    };
+    for (const Case& c : cases) {
+        logic.SetFirstChair(c.dealer);
+        logic.SetCurrentChair(c.current);
+        Offer(18, c.offering);
+        EXPECT_EQ(logic.GetAllowedActions(0), c.want) << c.dealer << " " << c.current << " " << c.offering;
+    }
+}
+
+TEST_F(LogicTest, DealerChoice) {
+    rng.Seed(1);  // 41, 18467, 6334: chairs 2, 2, 1
+    EXPECT_EQ(logic.ChooseDealer(), 2);
+    EXPECT_EQ(logic.ChooseDealer(), 2);
+    EXPECT_EQ(logic.ChooseDealer(), 1);
+    Start();
+    ASSERT_EQ(logic.GameCounter(), 1);
+    logic.SetFirstChair(1);
+    ASSERT_EQ(StartCheck(), START_OK);  // the second deal keeps the dealer
+    EXPECT_EQ(logic.GameCounter(), 2);
+    EXPECT_EQ(logic.FirstChair(), 1);
+    logic.SetFirstChair(0);
+    EXPECT_EQ(logic.ChooseDealer(), 0);
+
+    struct Case { int winner, dealer, next; };
+    const Case cases[] = {{1, 0, 1}, {0, 2, 0}, {-1, 0, 2}, {-1, 1, 0}, {-1, 2, 1}};
+    for (const Case& c : cases) {
+        logic.SetLastWinner(c.winner);
+        logic.SetFirstChair(c.dealer);
+        EXPECT_EQ(logic.ChooseNextDealer(), c.next) << c.winner << " " << c.dealer;
+    }
+}
+
+TEST_F(LogicTest, TableHeadAndTail) {
+    std::vector<std::uint8_t> bytes(TableBlock::kWireSize);
+    auto at = [&](std::size_t off) { return static_cast<int>(LoadLe32(&bytes[off])); };
+    clock.tick = 90000;
+    ASSERT_EQ(logic.FillTableBlock(bytes.data(), static_cast<int>(bytes.size()), 0, 0), 6908);
+    // Before any start: no deal, no start stamp, avatars -1 after the full reset.
+    const int fresh[][2] = {{32, 0}, {36, 0}, {40, 0}, {44, 0}, {48, 0}, {80, -1}, {88, -1}, {92, 0}};
+    for (const auto& f : fresh) EXPECT_EQ(at(f[0]), f[1]) << "offset " << f[0];
+    EXPECT_EQ(bytes[0], 0);
+
+    clock.tick = 1000;
+    Start(5, true, 2, 0x4 | 0x4000);  // silver per unit 5 x 2^3 for holdings of 1000
+    logic.SetFirstChair(2);
+    logic.SetCurrentChair(1);
+    logic.SetStatus(0x401);
+    for (int c = 0; c < kChairs; ++c) {
+        logic.Avatars()[c] = 7 + c;
+        logic.LastSilver()[c] = c - 1;
+        logic.TotalSilver()[c] = 10 * c - 5;
+        logic.FurtherValues()[c] = 100 + c;
+    }
+    clock.tick = 1000 + 61500;
+    ASSERT_EQ(logic.FillTableBlock(bytes.data(), static_cast<int>(bytes.size()), 1, 0), 6908);
+    char id[32] = {};
+    std::memcpy(id, logic.GameId(), 31);
+    ASSERT_EQ(std::strlen(id), 30u);
+    EXPECT_EQ(std::memcmp(&bytes[0], id, 32), 0);
+    const int head[][2] = {{32, 1},  {36, 40}, {40, 2},  {44, 1},  {48, 1},  {52, 2},  {56, 1},  {60, 0x401},
+                           {64, 20}, {68, 10}, {72, 40}, {76, 20}, {80, 7},  {84, 8},  {88, 9},  {92, 61},
+                           {96, 0},  {6856, -1}, {6860, 0}, {6864, 1}, {6868, -5}, {6872, 5}, {6876, 15},
+                           {6880, 100}, {6884, 101}, {6888, 102}, {6892, 0}};
+    for (const auto& h : head) EXPECT_EQ(at(h[0]), h[1]) << "offset " << h[0];
+
+    // The round reset clears the start flags and the silver values.
+    logic.ResetRoundState();
+    logic.FillTableBlock(bytes.data(), static_cast<int>(bytes.size()), 1, 0);
+    for (int off : {32, 36, 40, 44, 48, 92, 6856, 6872, 6888}) EXPECT_EQ(at(off), 0) << "offset " << off;
+    EXPECT_EQ(at(80), 7);
+}
+
+TEST_F(LogicTest, HugeFanCountsAreClamped) {
+    Start();
+    logic.SetFirstChair(0);
+    // More fans than a real hand reaches: seven tu-huo of 地牌 (7 x 3 red fans, meld score
+    // 7 x 16 = 112) and an empty hand, so no tile wins with groups 0 + 7 melds.
+    const MeldRecord tuHuo = Meld(kMeldTuHuo, {0, 21, 42, 63, 84});
+    SetMelds(1, {tuHuo, tuHuo, tuHuo, tuHuo, tuHuo, tuHuo, tuHuo});
+    SetHand(1, {});
+    Offer(-1, -1);
+    logic.SetLastWinner(1);
+    logic.SetGameMode(1);
+    RoundResultBlock r;
+    ASSERT_EQ(logic.FillGameResult(r, 0, 0), 1);
+    EXPECT_EQ(r.value, 112);
+    EXPECT_EQ(r.baseFan, 1 + 7);  // (112 - 33) / 10
+    EXPECT_EQ(r.redFans, 21);
+    EXPECT_EQ(r.allTriplesFan, 1);
+    EXPECT_EQ(r.noBlackFan, 1);
+    EXPECT_EQ(r.totalFans, 31);
+    // x = 2^30: the winner's 2^31 does not fit.
+    EXPECT_EQ(r.end.chairScores[1], INT_MAX);
+    EXPECT_EQ(r.end.chairScores[0], -(1 << 30));
+    EXPECT_EQ(r.end.chairScores[2], -(1 << 30));
+    EXPECT_EQ(r.end.scoreResults[0], INT_MIN);  // x points per unit 2
+    EXPECT_EQ(r.end.scoreResults[1], INT_MAX);
+    logic.GetTableState().outOfPlay[2] = 2;
+    ASSERT_EQ(logic.FillGameResult(r, 0, 0), 1);
+    EXPECT_EQ(r.end.chairScores[0], -(1 << 30) + 8);
+    EXPECT_EQ(r.end.chairScores[1], INT_MAX);
+    EXPECT_EQ(r.end.chairScores[2], -(1 << 30) - 16);
 }
 
 TEST_F(LogicTest, ScoringAWin) {
