@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/EngineGeometry.h"
+#include "engine/render/DirtyRectMerge.h"
 #include "engine/render/ImageRes.h"
 #include "engine/render/RectOps.h"
 #include "engine/render/SpriteBlitters.h"
@@ -265,25 +266,8 @@ RECT CRenderLayer::GetDirtyRect(SpriteGeometry& g, const RECT& bounds) {
 }
 
 void CRenderLayer::MergeDirtyRects(std::vector<RECT>& list) {
-    for (SpriteGeometry& record : m_dirty) {
-        const RECT r = GetDirtyRect(record, m_bounds);
-        bool merged = false;
-        for (RECT& e : list) {
-            const RECT u = rect::Union(r, e);
-            if (rect::IsEmpty(u)) continue;
-            if (rect::Equal(u, r)) {
-                e = r;
-            } else if (rect::Equal(u, e)) {
-            } else if ((r.left == e.left && r.right == e.right) || (r.top == e.top && r.bottom == e.bottom)) {
-                e = u;
-            } else {
-                continue;
-            }
-            merged = true;
-            break;
-        }
-        if (!merged) list.push_back(r);
-    }
+    dirty::CDirtyRectMerger merger(list);
+    for (SpriteGeometry& record : m_dirty) merger.Add(GetDirtyRect(record, m_bounds));
     m_dirty.clear();
 }
 

@@ -6,6 +6,7 @@ lc_library(lc_render_drawing PORTABLE
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersFast.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlittersSse2.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteDraw.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/DirtyRectMerge.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer.cpp
   WIN_SOURCES
@@ -21,6 +22,7 @@ lc_test(render_drawing_test
     ${render_drawing_win_tests}
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteBlitters_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SpriteDraw_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/DirtyRectMerge_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RenderLayer_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenRenderer_test.cpp
   DEPS lc_render_drawing)
