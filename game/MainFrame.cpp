@@ -51,6 +51,7 @@ void CMainFrame::SkinSplitters() {
     for (CSkinSplitterWnd* splitter : {&m_outer, &m_inner}) {
         splitter->SetBarStyle(2);
         splitter->SetBarBitmaps(vertical, horizontal);
+        if (::IsWindow(splitter->m_hWnd)) splitter->Invalidate();
     }
 }
 

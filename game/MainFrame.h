@@ -16,6 +16,8 @@ public:
     CWnd* GetTableView() override { return m_tablePane; }
     CWnd* GetChatView() override { return m_chatPane; }
     CWnd* GetPlayerView() override { return m_playerPane; }
+    // A new skin: the splitters take its bitmaps (the library has freed the old skin's).
+    void OnSkinChanged() override { SkinSplitters(); }
 
     // Width of the table pane and heights of the right column's first three rows at creation.
     static int TablePaneWidth(int screenWidth, bool smallScreen);
@@ -26,6 +28,7 @@ public:
 private:
     // 0x85B1: the game has been entered on the server.
     void OnGameStart();
+    // Style 2 with the skin's bar bitmaps, then repaint.
     void SkinSplitters();
 
     CSkinSplitterWnd m_outer;  // one row, two columns

@@ -103,3 +103,12 @@ SkinCommand DecodeSkinCommand(int command, const std::map<int, std::string>& ski
     result.path = skin->second;
     return result;
 }
+
+POINT SkinMenuPoint(const RECT& frame, int screenWidth, int verticalOffset) {
+    POINT at;
+    at.x = frame.right < screenWidth ? frame.right : screenWidth;
+    at.y = frame.top + verticalOffset;
+    return at;
+}
+
+std::string SkinPathCopy(const std::string& path) { return path.substr(0, kSkinPathChars - 1); }

@@ -3,6 +3,7 @@
 // the skin menu commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,8 +27,9 @@ const int kLatencyReportSeconds = 60;
 // The frame's messages.
 enum : UINT {
     FRAME_MSG_CLOSE = 0x0010,  // WM_CLOSE
+    FRAME_MSG_SHOW_SKIN_MENU = 0x0400 + 804,  // WM_USER+804, wParam: a registered SkinMenuRecord
     FRAME_MSG_START = 0x85B1,
-    FRAME_MSG_SKIN_COMMAND = 0x85B4,
+    FRAME_MSG_SKIN_COMMAND = 0x85B4,  // wParam: a skin menu command
     FRAME_MSG_TABLE_HANDED_OVER = 0x8615,
     FRAME_MSG_ENTER_GAME = 0x8616,
     FRAME_MSG_NOTICE_DOWNLOADED = 0x8617,
@@ -91,3 +93,15 @@ struct SkinCommand {
 };
 SkinCommand DecodeSkinCommand(int command, const std::map<int, std::string>& skins, const std::string& currentSkin,
                               const std::function<bool(const std::string&)>& fileExists);
+
+// The record of the skin menu message; only its fourth int, a vertical offset, is read.
+struct SkinMenuRecord {
+    int values[3] = {0, 0, 0};
+    int verticalOffset = 0;
+};
+// Where the skin menu opens (its right edge at x): the frame's right edge kept on the screen, the
+// offset below the frame's top.
+POINT SkinMenuPoint(const RECT& frame, int screenWidth, int verticalOffset);
+// The copy of a skin path handed to the wait dialog: at most 260 characters with the terminator.
+const std::size_t kSkinPathChars = 260;
+std::string SkinPathCopy(const std::string& path);

@@ -130,4 +130,26 @@ TEST(FrameRules, SkinCommands) {
     }
 }
 
+TEST(FrameRules, SkinMenuOpensAtTheFramesRightEdgeKeptOnTheScreen) {
+    const struct {
+        RECT frame;
+        int screenWidth, offset, x, y;
+    } cases[] = {
+        {{100, 50, 900, 700}, 1024, 30, 900, 80},
+        {{-4, -4, 1028, 772}, 1024, 45, 1024, 41},  // maximised: the edge lies beyond the screen
+        {{0, 0, 1024, 768}, 1024, 0, 1024, 0},
+    };
+    for (const auto& c : cases) {
+        const POINT at = SkinMenuPoint(c.frame, c.screenWidth, c.offset);
+        EXPECT_EQ(at.x, c.x);
+        EXPECT_EQ(at.y, c.y);
+    }
+}
+
+TEST(FrameRules, TheWaitDialogsSkinPathIsAtMost259Characters) {
+    EXPECT_EQ(SkinPathCopy("C:\\g\\skins\\blue\\skin.ini"), "C:\\g\\skins\\blue\\skin.ini");
+    const std::string longPath = "C:\\" + std::string(300, 'a');
+    EXPECT_EQ(SkinPathCopy(longPath), longPath.substr(0, 259));
+}
+
 }  // namespace

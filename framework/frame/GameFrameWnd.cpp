@@ -1,12 +1,17 @@
 #include "framework/frame/GameFrameWnd.h"
 
+#include <memory>
+
 #include "framework/app/CommWaitDlg.h"
 #include "framework/app/GameApp.h"
+#include "framework/app/PostedText.h"
 #include "framework/connection/GameConnection.h"
+#include "framework/frame/PostedPointers.h"
 #include "framework/frame/RecordNotifications.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
+#include "utility/base/System.h"
 #include "utility/net/PostedRecords.h"
 
 namespace {
@@ -83,6 +88,14 @@ BOOL CGameFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return TRUE;
     case FRAME_MSG_ENTER_GAME:
         m_core.OnEnterGame();
+        *result = 0;
+        return TRUE;
+    case FRAME_MSG_SHOW_SKIN_MENU:
+        OnShowSkinMenu(wParam);
+        *result = 0;
+        return TRUE;
+    case FRAME_MSG_SKIN_COMMAND:
+        OnSkinCommand(static_cast<int>(wParam));
         *result = 0;
         return TRUE;
     default:
@@ -269,9 +282,73 @@ void CGameFrameWnd::QueueNoticeDownload() {
     // FIXME: the notice download (web links and activities) is not built yet.
 }
 
+BOOL CGameFrameWnd::RequestSkinMenu(int verticalOffset) {
+    auto* record = new SkinMenuRecord;
+    record->verticalOffset = verticalOffset;
+    FramePostedPointers().Register(record);
+    if (PostMessage(FRAME_MSG_SHOW_SKIN_MENU, reinterpret_cast<WPARAM>(record))) return TRUE;
+    FramePostedPointers().Forget(record);
+    delete record;
+    return FALSE;
+}
+
+void CGameFrameWnd::OnShowSkinMenu(WPARAM wParam) {
+    const auto* posted = reinterpret_cast<const SkinMenuRecord*>(wParam);
+    if (!FramePostedPointers().Take(posted)) {
+        WriteLog("Skin menu refused: its record is not ours");
+        return;
+    }
+    const std::unique_ptr<const SkinMenuRecord> record(posted);
+    IFrameSkin* skin = GetFrameSkin();
+    if (!skin) {
+        WriteLog("Skin menu not shown: there is no skin object");
+        return;
+    }
+    RECT frame;
+    GetWindowRect(&frame);
+    const POINT at = SkinMenuPoint(frame, ::GetSystemMetrics(SM_CXSCREEN), record->verticalOffset);
+    CWnd* bar = GetDialogBar();
+    const HWND owner = bar && ::IsWindow(bar->m_hWnd) ? bar->m_hWnd : m_hWnd;
+    const int command = skin->ShowSkinMenu(at.x, at.y, owner);
+    if (command > 0) PostMessage(FRAME_MSG_SKIN_COMMAND, static_cast<WPARAM>(command));
+}
+
+void CGameFrameWnd::OnSkinCommand(int command) {
+    const HCURSOR cursor = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    IFrameSkin* skin = GetFrameSkin();
+    const std::map<int, std::string> none;
+    const SkinCommand decoded =
+        DecodeSkinCommand(command, skin ? skin->GetSkinIndexMap() : none, skin ? skin->GetSkinFile() : std::string(),
+                          [](const std::string& path) { return PathExists(path.c_str(), 0); });
+    switch (decoded.kind) {
+    case SkinCommand::OpenDownloadPage:
+        // FIXME: the skin download page opens once the application's web pages exist.
+        WriteLog("Skin command %d: the skin download page cannot be opened yet", command);
+        break;
+    case SkinCommand::Switch:
+        m_core.BeginSkinSwitch(decoded.path);
+        break;
+    case SkinCommand::None:
+        if (!skin) WriteLog("Skin command %d ignored: there is no skin object", command);
+        break;
+    }
+    ::SetCursor(cursor);
+}
+
 void CGameFrameWnd::ApplySkin(const std::string& path) {
+    // FIXME: the skin object takes the path first (and keeps it as the chosen skin) once it exists.
+    SendSkinToWaitDialog(path);
     SkinSwitch(path.c_str(), 1);
     OnSkinChanged();
+}
+
+void CGameFrameWnd::SendSkinToWaitDialog(const std::string& path) {
+    CGameApp* app = GetGameApp();
+    CGameCommThread* thread = app ? app->GetCommThread() : nullptr;
+    const HWND dialog = thread ? thread->GetWaitDialogWindow() : nullptr;
+    if (!dialog || !::IsWindow(dialog)) return;
+    // The dialog takes the registered copy and frees it.
+    ::SendMessageA(dialog, WM_WAITDLG_SKIN, reinterpret_cast<WPARAM>(NewPostedText(SkinPathCopy(path).c_str())), 0);
 }
 
 bool CGameFrameWnd::LeaveCostsPenalty() {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "framework/frame/FrameSkin.h"
 #include "framework/frame/GameFrameCore.h"
 #include "framework/hall/HallDispatch.h"
 #include "platform/mfc/CFrameWnd.h"
@@ -49,6 +50,13 @@ public:
     virtual int GetSeatPanelHeight();
     virtual void StartTimer5(int seconds) { m_core.StartTimer5(seconds); }
     virtual void StartLatencyReport() { StartTimer5(kLatencyReportSeconds); }
+
+    // The skin object behind the skin menu; null while there is none (the menu then does nothing).
+    virtual IFrameSkin* GetFrameSkin() { return nullptr; }
+
+    // Asks the frame to show the skin menu `verticalOffset` pixels below its top (WM_USER+804 with
+    // a registered record). FALSE when the message could not be posted.
+    BOOL RequestSkinMenu(int verticalOffset);
 
     BOOL IsActive() const { return m_core.IsActive() ? TRUE : FALSE; }
     void SetActive(BOOL active) { m_core.SetActive(active != FALSE); }
@@ -105,6 +113,9 @@ private:
     void OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
     void OnServerMessage(WPARAM wParam, LPARAM lParam);
     void OnSize(UINT type);
+    void OnShowSkinMenu(WPARAM wParam);
+    void OnSkinCommand(int command);
+    void SendSkinToWaitDialog(const std::string& path);
 
     CGameFrameCore m_core;
     const BYTE* m_gameRecord = nullptr;  // the record of 0x8679 being sent, and its length

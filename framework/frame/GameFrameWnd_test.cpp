@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "framework/app/CommWaitDlg.h"
@@ -9,6 +12,8 @@
 #include "framework/hall/test_records.h"
 #include "platform/mfc/CSingleDocTemplate.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/skin/SkinLibrary.h"
+#include "tools/fixtures/SkinWriter.h"
 #include "utility/net/PostedRecords.h"
 
 namespace {
@@ -136,6 +141,128 @@ TEST(GameFrame, TheHandedOverTableLoadsTheChairPortraitsBeforeTheEntry) {
     MSG msg;
     EXPECT_TRUE(::PeekMessageA(&msg, window, FRAME_MSG_ENTER_GAME, FRAME_MSG_ENTER_GAME, PM_REMOVE));
     ::DestroyWindow(window);
+}
+
+// Handles the messages already posted to this thread, and those they post in turn.
+void Drain() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+}
+
+// Handles this thread's messages until the condition holds or two seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+        Drain();
+        ::Sleep(5);
+    }
+    return done();
+}
+
+// The skin object: two skins, the first in use; its menu answers `choice`.
+class FakeSkin : public IFrameSkin {
+public:
+    int ShowSkinMenu(int x, int y, HWND owner) override {
+        shown.push_back({x, y});
+        owners.push_back(owner);
+        return choice;
+    }
+    const std::map<int, std::string>& GetSkinIndexMap() const override { return skins; }
+    std::string GetSkinFile() const override { return current; }
+
+    std::map<int, std::string> skins;
+    std::string current;
+    int choice = 0;
+    std::vector<POINT> shown;
+    std::vector<HWND> owners;
+};
+
+class SkinFrame : public CGameFrameWnd {
+public:
+    IFrameSkin* GetFrameSkin() override { return withSkin ? &skin : nullptr; }
+    CWnd* GetDialogBar() override { return &bar; }
+    void OnSkinChanged() override { changed.push_back(SkinCurrentFile()); }
+    std::string Pending() { return Core().PendingSkin(); }
+
+    FakeSkin skin;
+    bool withSkin = true;
+    CWnd bar;
+    std::vector<std::string> changed;  // the library's skin when the frame was told
+};
+
+// An application with its communication thread, the library on the first of two skins, and a
+// frame at (100, 50) to (800, 550) with its operation bar.
+class SkinMenuTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, temp);
+        const std::string folder = std::string(temp) + "lc_frame_skins\\";
+        first = WriteSkinFile(folder + "first", "[SKIN]\nName=first\n");
+        second = WriteSkinFile(folder + "second", "[CommColors]\nWaitBarfg=1 2 3\nWaitBarbg=4 5 6\n");
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        ASSERT_EQ(SkinLoad(first.c_str(), 1), 1);
+        ASSERT_TRUE(app.StartCommThread());
+        frame = new SkinFrame;
+        frame->skin.skins = {{0, first}, {1, second}};
+        frame->skin.current = first;
+        ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+        window = frame->m_hWnd;
+        ::KillTimer(window, FRAME_TIMER_HALL_WATCH);  // the test has no hall
+        frame->SetWindowPos(nullptr, 100, 50, 700, 500, SWP_NOZORDER);
+        ASSERT_TRUE(frame->bar.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 10, 10, window,
+                                        reinterpret_cast<HMENU>(0x1234)));
+    }
+    void TearDown() override {
+        if (::IsWindow(window)) ::DestroyWindow(window);
+        app.StopCommThread();
+        SkinRemove();
+    }
+    // The strip turns on the communication thread: a colour is looked for more than once.
+    bool WaitBarShows(COLORREF color) {
+        const CColorBandStatic& bar = app.GetCommThread()->WaitDialog().WaitBar();
+        return PumpUntil([&] { return std::count(bar.Bands(), bar.Bands() + band::kBands, color) == 1; });
+    }
+
+    CGameApp app{"mlkp", 21231, 22, 1};
+    std::string first, second;
+    SkinFrame* frame = nullptr;
+    HWND window = nullptr;
+};
+
+TEST_F(SkinMenuTest, ASkinChosenInTheMenuReachesTheLibraryTheWaitDialogAndTheFrame) {
+    frame->skin.choice = 20002;
+    ASSERT_TRUE(frame->RequestSkinMenu(30));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->changed.empty() && !::IsIconic(window); }));
+    ASSERT_EQ(frame->skin.shown.size(), 1u);
+    EXPECT_EQ(frame->skin.shown[0].x, std::min(800, ::GetSystemMetrics(SM_CXSCREEN)));
+    EXPECT_EQ(frame->skin.shown[0].y, 80);
+    EXPECT_EQ(frame->skin.owners[0], frame->bar.m_hWnd);
+    EXPECT_EQ(frame->changed, std::vector<std::string>{second});
+    EXPECT_EQ(SkinCurrentFile(), second);
+    EXPECT_TRUE(WaitBarShows(RGB(1, 2, 3)));
+}
+
+TEST_F(SkinMenuTest, ForeignRecordsTheSkinInUseAndAMissingSkinObjectChangeNothing) {
+    SkinMenuRecord forged;
+    frame->SendMessage(FRAME_MSG_SHOW_SKIN_MENU, reinterpret_cast<WPARAM>(&forged));
+    frame->SendMessage(FRAME_MSG_SHOW_SKIN_MENU, 0x1234);
+    EXPECT_TRUE(frame->skin.shown.empty());
+
+    frame->skin.choice = 20001;  // the skin in use
+    ASSERT_TRUE(frame->RequestSkinMenu(0));
+    Drain();
+    EXPECT_EQ(frame->skin.shown.size(), 1u);
+    frame->withSkin = false;
+    ASSERT_TRUE(frame->RequestSkinMenu(0));
+    frame->PostMessage(FRAME_MSG_SKIN_COMMAND, 20002);
+    frame->PostMessage(FRAME_MSG_SKIN_COMMAND, 20000);
+    Drain();
+    EXPECT_EQ(frame->skin.shown.size(), 1u);
+    // A switch would have minimised the frame at once and set timer 4.
+    EXPECT_FALSE(::IsIconic(window));
+    EXPECT_TRUE(frame->Pending().empty());
+    EXPECT_EQ(SkinCurrentFile(), first);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Heap records that one of the client's threads hands the frame (or the frame hands the wait
-// dialog) by a posted message: notice jobs (0x8617), web-page records (0x8618), the skin menu
-// record (WM_USER+804) and the skin path copy (0x85B4). The sender registers a record before it
-// posts it; the receiver reads or frees it only when Take finds it, so a message that another
-// process posts with a made-up pointer is refused.
+// Heap records that one of the client's threads hands the frame by a posted message: notice jobs
+// (0x8617), web-page records (0x8618) and the skin menu record (WM_USER+804). (The wait dialog
+// takes its texts, the skin path among them, as posted texts.) The sender registers a record
+// before it posts it; the receiver reads or frees it only when Take finds it, so a message that
+// another process posts with a made-up pointer is refused.
 #pragma once
 
 #include <cstddef>

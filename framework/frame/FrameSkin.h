@@ -1,0 +1,18 @@
+// What the frame's skin menu and skin switch ask of the skin object: the menu itself, the skins
+// found (index -> skin file) and the skin in use.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+class IFrameSkin {
+public:
+    virtual ~IFrameSkin() = default;
+    // Pops up the skin menu with its right edge at (x, y) for the owner; the chosen command, 0 when
+    // the menu was dismissed.
+    virtual int ShowSkinMenu(int x, int y, HWND owner) = 0;
+    virtual const std::map<int, std::string>& GetSkinIndexMap() const = 0;
+    virtual std::string GetSkinFile() const = 0;
+};
