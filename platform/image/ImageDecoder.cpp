@@ -3,6 +3,7 @@
 #include "platform/image/GifDecoder.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageScan.h"
+#include "platform/image/StbImage.h"
 
 #include <stb_image.h>
 
@@ -129,12 +130,7 @@ bool DecodeImageBytes(const BYTE* data, std::size_t length, int format, DecodedI
         if (!JpegTablesSound(data, length)) return Fail(error, "JPEG Huffman table holds more than 256 codes");
         break;
     case kFormatTga:
-        // TGA has no signature and stb tries it last: bytes of another format are not a TGA
-        // picture. (A TGA may start with 0xFF, an id field of 255 bytes, but its colour map type
-        // is 0 or 1, never the 0xD8 of a JPEG.)
-        if ((length >= 2 && data[0] == 0xFF && data[1] == 0xD8) || (length >= 2 && std::memcmp(data, "BM", 2) == 0) ||
-            (length >= 4 && (std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "\x89PNG", 4) == 0)))
-            return Fail(error, "bytes are not a TGA picture");
+        if (!StbTakesAsTga(data, len)) return Fail(error, "bytes are not a TGA picture");
         break;
     default:
         return Fail(error, Refusal(format));

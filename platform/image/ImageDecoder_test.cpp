@@ -158,6 +158,10 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
             bigChunk[i - 4] = 0x40;
             break;
         }
+    // A JPEG behind 0xFF fill bytes, whose Huffman table is too large: named a TGA, it must not
+    // reach the JPEG decoder, which stb tries before TGA.
+    std::vector<BYTE> fillJpg = jpg;
+    fillJpg.insert(fillJpg.begin(), 14, BYTE{0xFF});
     struct Case {
         const char* what;
         std::vector<BYTE> bytes;
@@ -169,6 +173,8 @@ TEST(ImageDecoder, RefusesWhatItCannotDecode) {
         {"png as bmp", png, kFormatBmp},  {"png as gif", png, kFormatGif},
         {"png as jpg", png, kFormatJpg},  {"png as tga", png, kFormatTga},
         {"jpeg as tga", WriteJpg(8, 8, std::vector<BYTE>(8 * 8 * 3, 40)), kFormatTga},
+        {"jpeg behind fill bytes as tga (found by fuzzing)", fillJpg, kFormatTga},
+        {"bmp as tga", WriteBmp24(2, 2, std::vector<BYTE>(12, 9)), kFormatTga},
         {"cut png", std::vector<BYTE>(png.begin(), png.begin() + png.size() / 2), kFormatPng},
         {"empty", {}, kFormatPng},
         {"bmp rows past the end", hugeBmp, kFormatBmp},
