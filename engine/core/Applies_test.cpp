@@ -365,4 +365,106 @@ TEST_F(AppliesTest, UsualSceneBurst) {
     EXPECT_EQ(renderer->ItemCount(), 0u);
 }
 
+TEST_F(AppliesTest, ResumeByIdRestartsTheCadenceFromThePass) {
+    CResourceObject* e = Node();
+    DWORD moved = core->ApplyMove(e, 0, 1000, 0, 1, 100, 0, nullptr, 0);
+    DWORD waiting = core->ApplyTick(100000, 0, nullptr, 0, 0);  // never due here
+    Pass(100);  // 1100: the move's first tick
+    ASSERT_EQ(e->GetX(), 1);
+    system.PauseApply(moved, 0);
+    system.PauseApply(waiting, 0);
+    Pass(110);  // 1210: due by the old cadence, but paused
+    EXPECT_EQ(e->GetX(), 1);
+    system.ResumeApplyById(moved);
+    system.ResumeApplyById(waiting);
+    system.ResumeApplyById(99999);  // not active: nothing
+    // A record that ticked keeps its first tick time; one that never ticked takes the pass time.
+    EXPECT_EQ(system.FindActiveApply(moved)->params.firstTick, 1000u);
+    EXPECT_EQ(system.FindActiveApply(waiting)->params.firstTick, 1210u);
+    EXPECT_EQ(system.FindActiveApply(moved)->paused, 0);
+    Pass(50);  // 1260: the next tick is one interval after the resuming pass
+    EXPECT_EQ(e->GetX(), 1);
+    Pass(50);
+    EXPECT_EQ(e->GetX(), 2);
+}
+
+struct DropCase {
+    int code;
+    int borrowed;
+    bool freesData;
+};
+
+TEST_F(AppliesTest, DroppingAMessageFreesOnlyTheDataItCarries) {
+    // The sanitized build fails a row that frees the caller's data or leaks the message's.
+    const DropCase cases[] = {{0, 0, false}, {5, 0, true}, {5, 1, false}};
+    for (const DropCase& c : cases) {
+        void* data = AllocMessageData(16);
+        EngineMessage m{c.code, data, 7, c.borrowed};
+        DropApplyMessage(m);
+        EXPECT_EQ(m.code, 0);
+        EXPECT_EQ(m.data, nullptr);
+        EXPECT_EQ(m.target, 0u);
+        if (!c.freesData) FreeMessageData(data);
+    }
+    // An Apply whose message has code 0 sends nothing and leaves the data to its caller, whether
+    // it completes or is released.
+    void* completed = AllocMessageData(16);
+    void* released = AllocMessageData(16);
+    core->ApplyWait(0, 0, completed, core->GetControlId(), 0);
+    core->ApplyWait(100000, 0, released, core->GetControlId(), 0);
+    Pass();
+    Pass();
+    EXPECT_EQ(system.GetActiveApplyCount(), 1);
+    system.ClearApplies();
+    EXPECT_TRUE(Got().empty());
+    EXPECT_TRUE(Drain().empty());
+    FreeMessageData(completed);
+    FreeMessageData(released);
+}
+
+// When the message `trigger` comes, adds a wait that would send 99 to the core and then clears
+// the Applies or cleans the whole engine up, from inside the pass.
+class Clearer : public CCoreObject {
+public:
+    int OnEvent(EngineMessage* m) override {
+        if (m->code != 1) return 1;
+        ApplyWait(0, 99, AllocMessageData(8), 0, 0);
+        if (cleanUp) {
+            m_system->CleanUp();
+        } else {
+            m_system->ClearApplies();
+        }
+        return 1;
+    }
+    bool cleanUp = false;
+};
+
+TEST_F(AppliesTest, ClearingFromACompletionReleasesEveryApplySilently) {
+    for (bool cleanUp : {false, true}) {  // the clean-up last: it deletes the core object too
+        SCOPED_TRACE(cleanUp ? "CleanUp" : "ClearApplies");
+        auto* clearer = CreateEngineObject(system, new Clearer);
+        clearer->cleanUp = cleanUp;
+        CResourceObject* e = Node();
+        const DWORD id = e->GetId();
+        core->ApplyWait(100000, 97, AllocMessageData(8), 0, 0);       // walked before the trigger
+        core->ApplyWait(0, 1, nullptr, clearer->GetControlId(), 0);  // the trigger
+        core->ApplyFade(e, -0.01, 0.0, 0, 30, 98, AllocMessageData(8), 1, 0);  // walked after it
+        for (int i = 0; i < 5; ++i) Pass();
+        // Nothing sent, the pending wait released with the rest, nothing destroyed by a release.
+        EXPECT_TRUE(Drain().empty());
+        EXPECT_EQ(system.GetActiveApplyCount(), 0);
+        EXPECT_EQ(system.GetPendingCount(), 0);
+        if (cleanUp) {
+            EXPECT_EQ(system.GetEntityCount(), 0);
+            EXPECT_EQ(system.GetControlCount(), 0);
+        } else {
+            CResourceObject* kept = system.FindObject(id);
+            EXPECT_EQ(kept, e);
+            if (kept) {
+                EXPECT_EQ(kept->GetAlpha(), 1.0);
+            }
+        }
+    }
+}
+
 }  // namespace

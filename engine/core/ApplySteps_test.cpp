@@ -1,6 +1,8 @@
 #include "engine/core/ApplySteps.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/EntityKinds.h"
 #include "engine/core/testing/EngineWorld.h"
@@ -193,6 +195,57 @@ TEST_F(FramePlayTest, DegenerateTargetsFinish) {
     ApplyParams timed = Block(2, -1);  // a negative time plays on
     EXPECT_EQ(FramePlayStep(p, &timed, &system, 10), 0);
     EXPECT_EQ(FramePlayStep(p, &timed, &system, 100000), 0);
+}
+
+TEST_F(FramePlayTest, LoopsThatLateTicksMissEndAtTheSquaredCap) {
+    // Three loops of 400 ms: the cap is 3 x 3 x 400 = 3600 ms after the first tick. Ticks 400 ms
+    // apart always land on frame 0, so the last frame is never seen and only the cap ends it.
+    CPictureResource* p = Picture(4, {100, 100, 100, 100});
+    core->ApplyAnimate(p, 0, 3, 0, 0, 72, nullptr, core->GetControlId());
+    Pass(400);  // 1400: the first tick
+    DWORD endedAfter = 0;
+    for (int i = 0; i < 20 && !endedAfter; ++i) {
+        Pass(400);
+        if (!core->codes.empty()) {
+            endedAfter = TestClock() - 1400;
+        } else {
+            ASSERT_EQ(p->GetFrame(), 0) << TestClock();
+        }
+    }
+    EXPECT_EQ(endedAfter, 4000u);  // the first tick past 3600 ms
+    EXPECT_EQ(p->GetFrame(), 3);   // the cap shows the last frame
+    EXPECT_EQ(core->codes, std::vector<int>{72});
+}
+
+TEST_F(FramePlayTest, AnimationsRunThroughPassesInAnEventChain) {
+    // P1 advances two frames; the Event chained after it plays one loop of P2 from frame 1
+    // (cap 1 x 1 x 600 - 100 = 500 ms). Passes every 50 ms.
+    CPictureResource* p1 = Picture(4, {100, 200, 100, 200});
+    CPictureResource* p2 = Picture(4, {100, 200, 100, 200});
+    DWORD ev = core->BeginEvent();
+    core->ApplyAnimate(p1, 1, 2, 0, 0, 0, nullptr, 0);
+    core->ChainEvent();
+    core->ApplyAnimate(p2, 0, 1, 1, 0, 71, nullptr, core->GetControlId());
+    core->EndEvent();
+    core->StartEvent(ev);
+    ASSERT_EQ(p2->GetFrame(), 1);  // the creator shows the start frame at once
+    std::vector<std::string> changes;
+    int f1 = p1->GetFrame(), f2 = p2->GetFrame();
+    for (int i = 0; i < 30; ++i) {
+        Pass(50);
+        const std::string t = std::to_string(TestClock());
+        if (p1->GetFrame() != f1) changes.push_back(t + " P1=" + std::to_string(f1 = p1->GetFrame()));
+        if (p2->GetFrame() != f2) changes.push_back(t + " P2=" + std::to_string(f2 = p2->GetFrame()));
+        for (int code : core->codes) changes.push_back(t + " message " + std::to_string(code));
+        core->codes.clear();
+    }
+    // P1: resumed at 1050, ticks at 1150 (frame 1, next in 200) and 1350 (frame 2, done), which
+    // completes the Event and resumes P2 there; P2 ticks at 1550 (first), 1750 and 1800 (frame 1
+    // still, next in 30), 1850 (frame 2), 1950 (frame 3) and 2150 (600 ms > cap: done).
+    const std::vector<std::string> expected = {"1150 P1=1", "1350 P1=2", "1850 P2=2", "1950 P2=3",
+                                               "2150 message 71"};
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(system.GetAnimationCount(), 0);
 }
 
 }  // namespace

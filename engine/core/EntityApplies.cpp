@@ -248,9 +248,13 @@ void CEntitySystem::CompleteApplyParts(ApplyRecord& rec, bool send, bool destroy
 
 void CEntitySystem::ClearApplies() {
     if (m_inPass) {
-        // Called from a handler inside a pass: the walk completes them, silently.
+        // Called from a handler inside a pass: what was queued meanwhile is activated too, and
+        // every record is cancelled so that the walk (this one or the next) releases it: no
+        // message, no destruction of its entity.
+        ActivatePending();
         for (auto& rec : m_active) {
             if (rec->id) Cancel(*rec, 1);
+            rec->flags &= ~kApplyDestroyTarget;
         }
         return;
     }

@@ -3,6 +3,8 @@
 
 #include "engine/core/testing/EngineWorld.h"
 
+#include <vector>
+
 namespace {
 
 class EntityKindsTest : public EngineWorld {
@@ -201,6 +203,34 @@ TEST_F(EntityKindsTest, ParticlesAndPoolAndCopy) {
     ASSERT_EQ(copy->CopyFrom(source, 1), 1);
     EXPECT_EQ(copy->GetWidth(), 30);
     EXPECT_EQ(static_cast<CopyRecord*>(copy->GetPayload()->record)->layerItemKey, source->GetLayerKey());
+}
+
+TEST_F(EntityKindsTest, SequenceOwningItsDefinitionReturnsItsBlocks) {
+    SequenceFrame frames[2] = {};
+    SequenceDef def{16, 16, frames, 2, 200, nullptr};
+    const std::vector<void*> both = {frames, &def};
+    struct Case {
+        DWORD flags;
+        bool returnsBlocks;
+    };
+    for (Case c : {Case{kSequenceOwnsDefinition | kSequenceRunning, true}, Case{kSequenceRunning, false}}) {
+        resources.freedBlocks.clear();
+        auto* state = new SequenceState{};
+        state->definition = &def;
+        state->flags = c.flags;
+        CSequenceResource* s = Make<CSequenceResource>();
+        s->SetOwnedPayload(new ResourcePayload{kKindSequence, 0, sizeof(SequenceState), 16, 16, state, 0});
+        // The state goes with the entity (record size not 0); the leak checker sees it otherwise.
+        system.DestroyEntity(s->GetId());
+        EXPECT_EQ(resources.freedBlocks, c.returnsBlocks ? both : std::vector<void*>{}) << c.flags;
+    }
+    // Record size 0: the blocks go back, the state stays its owner's.
+    SequenceState kept{};
+    kept.definition = &def;
+    kept.flags = kSequenceOwnsDefinition;
+    resources.freedBlocks.clear();
+    FreeSequenceState(&kept, 0);
+    EXPECT_EQ(resources.freedBlocks, both);
 }
 
 }  // namespace

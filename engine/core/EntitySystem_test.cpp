@@ -4,6 +4,9 @@
 #include "engine/core/testing/EngineWorld.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -313,6 +316,158 @@ TEST_F(EntitySystemTest, DeleteAllControlsSurvivesOwnersDeletingOthers) {
     system.DeleteAllControls();
     EXPECT_EQ(system.GetControlCount(), 0);
     EXPECT_EQ(system.GetCoreObjectCount(), 0);
+}
+
+struct EnableCase {
+    int flag;
+    int answer;  // the owner's OnEvent result
+    int code;    // what the owner receives
+};
+
+TEST_F(EntitySystemTest, EnablingTellsTheOwnerAndGatesTheHandlers) {
+    const EnableCase cases[] = {{0, 1, 69}, {1, 1, 70}, {0, 0, 69}, {1, 7, 70}};
+    CControlRecord* c = core->GetControlRecord();
+    c->SetEventHandler(kHandlerSlots - 1, 5, 0, nullptr);
+    for (const EnableCase& e : cases) {
+        core->codes.clear();
+        core->answer = e.answer;
+        EXPECT_EQ(c->SetEnabled(e.flag), e.answer);
+        EXPECT_EQ(core->codes, std::vector<int>{e.code});
+        EXPECT_EQ(c->enabled, e.flag);
+        EXPECT_EQ(c->GetEventHandler(kHandlerSlots - 1) != nullptr, e.flag != 0);
+    }
+    CControlRecord* ownerless = system.CreateControl();
+    EXPECT_EQ(ownerless->SetEnabled(0), 0);
+    EXPECT_EQ(ownerless->enabled, 0);
+}
+
+enum class ControlEnd { Delete, DestroyEntity, Clear };
+struct ControlDataCase {
+    DWORD flags;
+    ControlEnd end;
+    bool recordFrees;
+};
+
+TEST_F(EntitySystemTest, ControlDataIsFreedByTheRecordOnlyWithFlag20) {
+    // The sanitized build fails a row that leaks owned data or frees the caller's.
+    const ControlDataCase cases[] = {
+        {kControlOwnsData, ControlEnd::Delete, true},
+        {0, ControlEnd::Delete, false},
+        {kControlOwnsData | kControlDiesWithEntity, ControlEnd::DestroyEntity, true},
+        {kControlDiesWithEntity, ControlEnd::DestroyEntity, false},
+        {kControlOwnsData, ControlEnd::Clear, true},
+        {kControlDestroysEntity, ControlEnd::Clear, false},
+    };
+    for (const ControlDataCase& c : cases) {
+        CResourceObject* e = Node();
+        CControlRecord* control = system.ApplyControl(e->GetId(), c.flags);
+        const DWORD id = control->id;
+        control->SetEventHandler(3, 3, 0, nullptr);
+        void* data = AllocMessageData(32);
+        control->data = data;
+        switch (c.end) {
+        case ControlEnd::Delete:
+            EXPECT_EQ(system.DeleteControl(id), 1);
+            EXPECT_EQ(system.FindControl(id), nullptr);
+            break;
+        case ControlEnd::DestroyEntity:
+            system.DestroyEntity(e->GetId());
+            EXPECT_EQ(system.FindControl(id), nullptr);
+            break;
+        case ControlEnd::Clear:
+            ASSERT_EQ(e->GetPickable(), 1);
+            control->Clear();
+            EXPECT_EQ(control->data, nullptr);
+            EXPECT_EQ(control->id, 0u);
+            EXPECT_EQ(control->entityId, 0u);
+            EXPECT_EQ(control->entity, nullptr);
+            EXPECT_EQ(control->flags, 0u);
+            EXPECT_EQ(e->GetControlId(), 0u);
+            EXPECT_EQ(e->GetPickable(), 0);
+            // The handler table and the enabled flag stay.
+            EXPECT_NE(control->GetEventHandler(3), nullptr);
+            break;
+        }
+        if (!c.recordFrees) FreeMessageData(data);
+    }
+}
+
+TEST_F(EntitySystemTest, RemoveChildEntityUnlinksAndKeepsTheChild) {
+    CResourceObject* parent = Node();
+    CResourceObject* a = Node();
+    CResourceObject* b = Node();
+    system.AddChildEntity(parent, a, kLinkMove | kLinkDestroy);
+    system.AddChildEntity(parent, b, kLinkMove);
+    EXPECT_EQ(system.RemoveChildEntity(parent->GetId(), a->GetId()), 1);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(parent->GetChild(0), b);
+    parent->MoveBy(5, 0);
+    EXPECT_EQ(a->GetX(), 0);
+    EXPECT_EQ(b->GetX(), 5);
+    EXPECT_EQ(system.RemoveChildEntity(parent->GetId(), a->GetId()), 0);
+    EXPECT_EQ(system.RemoveChildEntity(9999, b->GetId()), 0);  // no parent: logged, nothing changes
+    EXPECT_EQ(b->GetParent(), parent);
+    const DWORD aId = a->GetId();
+    system.DestroyEntity(parent->GetId());  // the unlinked child is no longer destroyed with it
+    EXPECT_NE(system.FindObject(aId), nullptr);
+}
+
+TEST_F(EntitySystemTest, MessageCountIsTheQueueLength) {
+    const DWORD target = core->GetControlId();
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int count;
+    };
+    const Step steps[] = {
+        {"post", [&] { system.PostMessage(3, nullptr); }, 1},
+        {"post code 0", [&] { system.PostMessage(0, nullptr); }, 1},
+        {"send mode 0 with target", [&] { system.SendEngineMessage(target, 4, nullptr, 0); }, 1},
+        {"send mode 1", [&] { system.SendEngineMessage(target, 4, nullptr, 1); }, 2},
+        {"send without target", [&] { system.SendEngineMessage(0, 4, nullptr, 0); }, 3},
+        {"dispatch mode 0", [&] { system.DispatchMessage(EngineMessage{5, nullptr, target}, 0); }, 3},
+        {"dispatch mode 1", [&] { system.DispatchMessage(EngineMessage{5, nullptr, target}, 1); }, 4},
+        {"pop", [&] { system.PopEngineMessage(); }, 3},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        EXPECT_EQ(system.GetMessageCount(), s.count) << s.what;
+    }
+    EXPECT_EQ(core->codes, (std::vector<int>{4, 5}));  // the two delivered at once
+}
+
+TEST_F(EntitySystemTest, RenderHandsThePassTimeToTheRenderer) {
+    Pass(30);
+    TestClock() += 7;  // the clock moves on; the frame is drawn at its pass time
+    int context = 0;
+    renderer->changed = 1;
+    EXPECT_EQ(system.Render(&context), 0);
+    ASSERT_EQ(renderer->renders.size(), 1u);
+    EXPECT_EQ(renderer->renders[0].first, 1030u);
+    EXPECT_EQ(renderer->renders[0].second, &context);
+    renderer->changed = 0;
+    EXPECT_EQ(system.Render(nullptr), -1);  // the renderer's own result
+}
+
+class LoggingSound : public FakeSoundManager {
+public:
+    explicit LoggingSound(std::vector<std::string>& log) : m_log(log) {}
+    void CloseMusic() override { m_log.push_back("close music"); }
+    void DisableSamples() override { m_log.push_back("samples off"); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+TEST(EntitySystemLife, TeardownClosesTheMusicThenSwitchesSamplesOff) {
+    std::vector<std::string> log;
+    {
+        CEntitySystem system;
+        system.SetSoundManager(std::make_unique<LoggingSound>(log));
+        system.CleanUp();
+        EXPECT_TRUE(log.empty());  // the clean-up leaves the sound alone
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"close music", "samples off"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/testing/EngineWorld.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -291,6 +292,59 @@ TEST_F(MouseControlTest, CursorIsShownOnceChosen) {
     mouse->ApplyCursor();
     EXPECT_EQ(cursors.shown.size(), 2u);
     mouse->SetCursorHost(nullptr);
+}
+
+TEST_F(MouseControlTest, CursorFileIsTheManagersCursor) {
+    RecordingCursors cursors;
+    mouse->SetCursorHost(&cursors);
+    resources.cursors["busy"] = 1;
+    void* busy = resources.GetCursor("busy");
+    core->SetCursorFile("busy");  // through the core object, shown at once
+    EXPECT_EQ(cursors.shown, std::vector<void*>{busy});
+    EXPECT_TRUE(cursors.loaded.empty());  // no system cursor
+    mouse->ApplyCursor();
+    EXPECT_EQ(cursors.shown, (std::vector<void*>{busy, busy}));
+    mouse->SetCursorFile(nullptr);  // no name: the chosen cursor stays
+    mouse->ApplyCursor();
+    EXPECT_EQ(cursors.shown, (std::vector<void*>{busy, busy, busy}));
+    mouse->SetCursorHost(nullptr);
+}
+
+TEST_F(MouseControlTest, LongPressTimeDecidesTheLongHoverTick) {
+    struct Case {
+        int ms;
+        int tick;  // the first 100 ms tick whose hover time exceeds ms
+    };
+    const Case cases[] = {{1500, 16}, {300, 4}, {250, 3}, {0, 1}};
+    for (const Case& c : cases) {
+        CResourceObject* e = nullptr;
+        Target* a = Control(50, 50, &e);
+        mouse->SetLongPressTime(c.ms);
+        EXPECT_EQ(mouse->GetLongPressTime(), c.ms);
+        mouse->OnPointerMove(50, 50);
+        int fired = 0;
+        for (int t = 1; t <= 20 && !fired; ++t) {
+            mouse->OnInputTick();
+            if (std::count(a->got.begin(), a->got.end(), kEventLongHover)) fired = t;
+        }
+        EXPECT_EQ(fired, c.tick) << c.ms;
+        mouse->OnPointerMove(-10000, -10000);
+        system.DestroyEntity(e->GetId());
+    }
+}
+
+TEST_F(MouseControlTest, PointerStateIsTheMouseRecord) {
+    CResourceObject* e = nullptr;
+    Control(60, 70, &e);
+    mouse->OnPointerMove(60, 70);
+    const MouseEventRecord* state = core->GetPointerState();
+    ASSERT_EQ(state, &mouse->Record());
+    EXPECT_EQ(state->hoveredId, e->GetId());
+    EXPECT_EQ(state->x, 60);
+    EXPECT_EQ(state->y, 70);
+    system.SetMouseControlId(0);
+    EXPECT_EQ(core->GetPointerState(), nullptr);
+    system.SetMouseControlId(mouse->GetControlId());
 }
 
 }  // namespace

@@ -237,4 +237,97 @@ TEST_F(ResourceObjectTest, ExtremeValuesSaturate) {
     EXPECT_EQ(static_cast<int>(SpriteRadius(2147483647, 2147483647)), 1518500250);
 }
 
+TEST_F(ResourceObjectTest, RemoveAllChildrenKeepsTheArray) {
+    CResourceObject& root = Make();
+    std::vector<CResourceObject*> children;
+    for (int i = 0; i < 12; ++i) {
+        children.push_back(&Make());
+        root.AddChildObject(children.back(), kLinkMove);
+    }
+    ASSERT_EQ(root.GetLinkCapacity(), 20);
+    root.RemoveAllChildren();
+    EXPECT_EQ(root.GetLinkCount(), 0);
+    EXPECT_EQ(root.GetLinkCapacity(), 20);
+    root.MoveBy(5, 0);
+    for (CResourceObject* c : children) {
+        EXPECT_EQ(c->GetParent(), nullptr);
+        EXPECT_EQ(c->GetX(), 0);
+    }
+    EXPECT_EQ(root.AddChildObject(children[3], 0), 1);
+    EXPECT_EQ(root.GetLinkCapacity(), 20);
+}
+
+struct LinkBitsStep {
+    bool set;
+    DWORD bits;
+    DWORD result;
+};
+
+TEST_F(ResourceObjectTest, LinkFlagsAreSetAndClearedPerChild) {
+    CResourceObject& root = Make();
+    CResourceObject& a = Make(10, 0);
+    CResourceObject& b = Make(20, 0);
+    root.AddChildObject(&a, kLinkAlpha);
+    root.AddChildObject(&b, kLinkAlpha);
+    const LinkBitsStep steps[] = {
+        {true, kLinkMove, kLinkAlpha | kLinkMove},
+        {true, kLinkMove | kLinkZOrder, kLinkAlpha | kLinkMove | kLinkZOrder},
+        {false, kLinkAlpha, kLinkMove | kLinkZOrder},
+        {false, kLinkSize, kLinkMove | kLinkZOrder},
+        {false, kLinkMove | kLinkZOrder, 0},
+        {true, kLinkMove, kLinkMove},
+    };
+    for (const LinkBitsStep& s : steps) {
+        DWORD got = s.set ? root.SetLinkFlags(a.GetId(), s.bits) : root.ClearLinkFlags(a.GetId(), s.bits);
+        EXPECT_EQ(got, s.result) << (s.set ? "set " : "clear ") << s.bits;
+        EXPECT_EQ(root.GetLink(0)->flags, s.result);
+    }
+    EXPECT_EQ(root.GetLink(1)->flags, DWORD{kLinkAlpha});
+    EXPECT_EQ(root.SetLinkFlags(999, kLinkMove), 0u);
+    EXPECT_EQ(root.ClearLinkFlags(999, kLinkMove), 0u);
+    root.MoveBy(1, 0);  // the new flags drive the propagation
+    EXPECT_EQ(a.GetX(), 11);
+    EXPECT_EQ(b.GetX(), 20);
+}
+
+TEST_F(ResourceObjectTest, DrawFlagsReplaceTheWord) {
+    struct Case {
+        DWORD flags;
+        int inView;
+    };
+    const Case cases[] = {{kDrawInView, 1}, {0x10, 0}, {0x10000000, 0}, {kDrawInView | kDrawSmooth, 1}, {0, 0}};
+    CResourceObject& e = Make();
+    ASSERT_NE(e.AttachToLayer(&renderer_, 2), 0u);
+    e.SetClipRect(RECT{0, 0, 5, 5});  // the clip bit, which a replacement drops
+    for (const Case& c : cases) {
+        e.UpdateResourceObject();
+        e.SetDrawFlags(c.flags);
+        EXPECT_EQ(e.IsChanged(), 1);
+        EXPECT_EQ(e.Geometry().drawFlags, c.flags);
+        EXPECT_EQ(e.IsInView(), c.inView) << c.flags;
+        e.UpdateResourceObject();
+        EXPECT_EQ(renderer_.Find(2, e.GetLayerKey())->snapshot.drawFlags, c.flags);
+    }
+}
+
+TEST_F(ResourceObjectTest, ScreenToLayerUsesTheEntitysLayer) {
+    renderer_.layerOffset[1] = POINT{100, -50};
+    renderer_.layerOffset[3] = POINT{7, 9};
+    CResourceObject& one = Make();
+    CResourceObject& three = Make();
+    CResourceObject& none = Make();
+    one.AttachToLayer(&renderer_, 1);
+    three.AttachToLayer(&renderer_, 3);
+    struct Case {
+        CResourceObject* entity;
+        POINT expected;
+    };
+    const Case cases[] = {{&one, {105, -44}}, {&three, {12, 15}}, {&none, {5, 6}}};
+    for (const Case& c : cases) {
+        POINT p = c.entity->ScreenToLayer(5, 6);
+        EXPECT_EQ(p.x, c.expected.x) << c.entity->GetId();
+        EXPECT_EQ(p.y, c.expected.y) << c.entity->GetId();
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeRenderer : public IScreenRenderer {
@@ -28,7 +29,10 @@ public:
     void InitScreen(void*, int w, int h) override {
         view = ViewRect{w / 2, h / 2, w, h, w / 2, h / 2, w, h};
     }
-    int Render(DWORD, void*) override { return changed ? 0 : -1; }
+    int Render(DWORD time, void* context) override {
+        renders.push_back({time, context});
+        return changed ? 0 : -1;
+    }
     int SetDisplayMode(int) override { return 0; }
     int SetBackgroundMode(int) override { return 999999; }
     int SetBackgroundColor(COLORREF, DWORD) override { return 999999; }
@@ -82,9 +86,11 @@ public:
         Item* it = Find(layer, key);
         return it ? it->owner : 0;
     }
-    POINT* ScreenToLayer(POINT* out, int, int x, int y) override {
-        out->x = x;
-        out->y = y;
+    // Layer coordinates = screen coordinates + the layer's offset.
+    POINT* ScreenToLayer(POINT* out, int layer, int x, int y) override {
+        const POINT d = layer >= 0 && layer <= 4 ? layerOffset[layer] : POINT{0, 0};
+        out->x = x + d.x;
+        out->y = y + d.y;
         return out;
     }
     // Topmost pickable, shown item whose unrotated box holds the point (live geometry).
@@ -129,6 +135,8 @@ public:
     DWORD nextKey[5] = {};
     std::vector<DWORD> focus;
     std::vector<RECT> dirty;
+    std::vector<std::pair<DWORD, void*>> renders;  // pass time and device context of each Render
+    POINT layerOffset[5] = {};
     ViewRect view{400, 300, 800, 600, 400, 300, 800, 600};
     int changed = 0;
     int updates = 0;
@@ -223,10 +231,17 @@ public:
     }
     const char* GetResourceFolder() override { return folder.c_str(); }
     int LoadCursorFile(const char*, const char*, int) override { return 1; }
-    void* GetCursor(const char*) override { return nullptr; }
+    void* GetCursor(const char* name) override {
+        auto it = cursors.find(name);
+        return it == cursors.end() ? nullptr : &it->second;
+    }
     int LoadGlobalPalette(const char*, int) override { return 1; }
     DWORD NewResourceId() override { return nextId++; }
-    DWORD FreeBlock(void*) override { return 0; }
+    // Records the block; the caller's test owns its memory.
+    DWORD FreeBlock(void* block) override {
+        freedBlocks.push_back(block);
+        return 0;
+    }
     int GetResourceCount() override { return static_cast<int>(images.size()); }
     int GetPaletteCount() override { return 0; }
     DWORD GetBlockMemoryTotal() override { return 0; }
@@ -235,6 +250,8 @@ public:
     std::map<DWORD, std::unique_ptr<ImageRes>> images;
     std::map<std::string, DWORD> names;
     std::vector<std::string> registered;
+    std::map<std::string, int> cursors;  // a registered cursor's handle is its entry
+    std::vector<void*> freedBlocks;
     std::string folder = "start\\";
     DWORD nextId = 5000;
     int uses = 0;
