@@ -324,12 +324,13 @@ void CQepClientSock::OnReplyAssembled(DWORD sequence, const BYTE* bytes, std::si
     std::shared_ptr<const std::vector<BYTE>> key;
     MessageOrigin* origin = nullptr;
     PacketRecord* record = nullptr;
-    if (!UnpackMessage(bytes, length, &origin, &record, Settings(0, 0, key))) {
-        WriteLog("connection %lu: a reply could not be unpacked", static_cast<unsigned long>(GetConnectionId()));
-        return;
-    }
     std::shared_ptr<PeerRecord> peer = FindPeer(nullptr, 0);
     if (!peer) peer = GetFirstPeer();
+    if (!UnpackMessage(bytes, length, &origin, &record, Settings(0, 0, key))) {
+        WriteLog("connection %lu: a reply could not be unpacked", static_cast<unsigned long>(GetConnectionId()));
+        if (peer) peer->slot.Fail(sequence);  // it will not come: the request fails now
+        return;
+    }
     if (peer) peer->slot.Complete(sequence, *record);
     FreeMessage(origin, record);
 }

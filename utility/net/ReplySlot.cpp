@@ -78,6 +78,11 @@ bool CReplySlot::Complete(DWORD sequence, PacketRecord& record) {
     return true;
 }
 
+void CReplySlot::Fail(DWORD sequence) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (sequence != 0 && sequence == m_awaited) BreakLocked();
+}
+
 CReplySlot::Wait CReplySlot::WaitFor(DWORD sequence, DWORD timeoutMs, PacketRecord& reply) {
     std::unique_lock<std::mutex> lock(m_lock);
     const bool done = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {

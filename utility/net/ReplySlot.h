@@ -36,6 +36,10 @@ public:
     // awaited, and wakes the waiter; false (the record untouched) otherwise.
     bool Complete(DWORD sequence, PacketRecord& record);
 
+    // Gives up the awaited reply of the sequence, which arrived but could not be read: its
+    // waiter returns Broken. Nothing happens for a sequence that is not awaited.
+    void Fail(DWORD sequence);
+
     enum class Wait { Replied, TimedOut, Closed, Broken };
     // Waits for the reply of the sequence; on Replied the caller owns reply's body. Broken: the
     // reply broke the protocol and will not come.

@@ -229,6 +229,20 @@ TEST(Receiver, AReplyThatBreaksTheProtocolWakesItsWaiter) {
     }
 }
 
+TEST(ReplySlot, AReplyThatCannotBeReadFailsItsWaiter) {
+    CReplySlot slot;
+    slot.Begin(4);
+    slot.Fail(3);  // not awaited: nothing happens
+    PacketRecord reply{};
+    EXPECT_EQ(slot.WaitFor(4, 1, reply), CReplySlot::Wait::TimedOut);
+    std::thread failer([&] { slot.Fail(4); });
+    EXPECT_EQ(slot.WaitFor(4, 60000, reply), CReplySlot::Wait::Broken);
+    failer.join();
+    PacketRecord late = nettest::Record(9, "late");
+    EXPECT_FALSE(slot.Complete(4, late));  // given up: a late copy is not taken
+    FreePacketBody(&late);
+}
+
 TEST(Receiver, OversizeMessageBreaksTheProtocol) {
     const struct {
         DWORD kind;
