@@ -312,8 +312,7 @@ TEST(PpsDecode, RefusesCorruptZlibAndOverlongRuns) {
 // A zlib frame is bounded by its plane: a stream that inflates short leaves the rest of the frame
 // zero, one that inflates long is refused.
 TEST(PpsDecode, ZlibFramesShortOrLongerThanTheirPlane) {
-    const PpsSpec spec = PaletteSpec(5, 4, 4, 4, 1, 11);
-    const std::vector<BYTE> whole = WritePps(spec);
+    const std::vector<BYTE> whole = WritePps(PaletteSpec(5, 4, 4, 4, 1, 11));
     const std::size_t frameHeader = 32 + 16 * 3, data = frameHeader + 20;
     for (std::size_t inflated : {std::size_t(10), std::size_t(16), std::size_t(17)}) {
         SCOPED_TRACE(inflated);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/EngineGeometry.h"
-#include "engine/render/DirtyRectMerge.h"
 #include "engine/render/ImageRes.h"
 #include "engine/render/RectOps.h"
 #include "engine/render/SpriteBlitters.h"
@@ -267,6 +266,10 @@ RECT CRenderLayer::GetDirtyRect(SpriteGeometry& g, const RECT& bounds) {
 
 void CRenderLayer::MergeDirtyRects(std::vector<RECT>& list) {
     dirty::CDirtyRectMerger merger(list);
+    MergeDirtyRects(merger);
+}
+
+void CRenderLayer::MergeDirtyRects(dirty::CDirtyRectMerger& merger) {
     for (SpriteGeometry& record : m_dirty) merger.Add(GetDirtyRect(record, m_bounds));
     m_dirty.clear();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/EngineRecords.h"
+#include "engine/render/DirtyRectMerge.h"
 
 struct LayerItem {
     DWORD key = 0;
@@ -50,8 +51,10 @@ public:
 
     void AddDirtyRecord(const SpriteGeometry& geometry);
     int HasDirtyRecords() const { return m_dirty.empty() ? 0 : 1; }
-    // Merges this layer's dirty records into the frame list and empties them.
+    // Merges this layer's dirty records into the frame list and empties them; the merger form
+    // lets several layers share one merger's indexes over the list.
     void MergeDirtyRects(std::vector<RECT>& list);
+    void MergeDirtyRects(dirty::CDirtyRectMerger& merger);
 
     void BuildFullDrawList();
     void BuildDirtyDrawList(const std::vector<RECT>& list);

@@ -279,7 +279,8 @@ void CScreenRenderer::CollectDirtyRects() {
         for (CRenderLayer& layer : m_layers) layer.MergeDirtyRects(discarded);
         return;
     }
-    for (CRenderLayer& layer : m_layers) layer.MergeDirtyRects(m_frameRects);
+    dirty::CDirtyRectMerger merger(m_frameRects);  // one set of indexes for all five layers
+    for (CRenderLayer& layer : m_layers) layer.MergeDirtyRects(merger);
 }
 
 int CScreenRenderer::Render(DWORD frameTime, void* deviceContext) {

@@ -18,21 +18,24 @@ struct FakeClock : ITableClock {
     long long Seconds() override { return 1500000000; }
 };
 
+// Adds a user with the values and seats it at the chair of the table.
+CTableUser* SeatUser(CGameTableLogic& table, int chair, int id, int score, int silver) {
+    auto u = std::make_unique<CTableUser>();
+    u->userId = id;
+    u->score = score;
+    u->silver = silver;
+    CTableUser* p = table.AddUser(std::move(u));
+    table.SeatPlayer(chair, id);
+    return p;
+}
+
 class TableTest : public testing::Test {
 protected:
     CTableRandom rng{7};
     FakeClock clock;
     CGameTableLogic logic{-1, -1, 1, 3, 0, 0, 3, &rng, &clock};
 
-    CTableUser* Seat(int chair, int id, int score, int silver) {
-        auto u = std::make_unique<CTableUser>();
-        u->userId = id;
-        u->score = score;
-        u->silver = silver;
-        CTableUser* p = logic.AddUser(std::move(u));
-        logic.SeatPlayer(chair, id);
-        return p;
-    }
+    CTableUser* Seat(int chair, int id, int score, int silver) { return SeatUser(logic, chair, id, score, silver); }
     static void OpenParams(int p[kGameParams]) {
         std::memset(p, 0, sizeof(int) * kGameParams);
         p[11] = INT_MIN;  // lower score bound
@@ -355,11 +358,7 @@ TEST_F(TableTest, ResultWithFeesAndCaps) {
     } game(-1, -1, 1, 3, 0, 0, 3, &rng, &clock);
     const int silver[3] = {30, 100, 50};
     for (int c = 0; c < 3; ++c) {
-        auto u = std::make_unique<CTableUser>();
-        u->userId = 50 + c;
-        u->silver = silver[c];
-        game.AddUser(std::move(u));
-        game.SeatPlayer(c, 50 + c);
+        SeatUser(game, c, 50 + c, 0, silver[c]);
         game.FirstFlags(c) = 0x4;
     }
     int params[kGameParams];
@@ -456,13 +455,7 @@ TEST_F(TableTest, StakeByFeeMode) {
     // 4 x (0 / 10 + 1) = 4 while every chair's first flags have bit 0x2.
     CGameTableLogic t(-1, 30, 1, 3, 0, 0, 3, &rng, &clock);
     const int silver[3] = {400, 800, 1000};
-    for (int c = 0; c < 3; ++c) {
-        auto u = std::make_unique<CTableUser>();
-        u->userId = 60 + c;
-        u->silver = silver[c];
-        t.AddUser(std::move(u));
-        t.SeatPlayer(c, 60 + c);
-    }
+    for (int c = 0; c < 3; ++c) SeatUser(t, c, 60 + c, 0, silver[c]);
     struct Case { int mode, limit, flags, want; };
     const Case cases[] = {
         {6, 10, 0, 80},     // other modes: the plain product
@@ -603,12 +596,7 @@ TEST_F(TableTest, WithinChairTime) {
     t.SetStatusBits(0x1);
     EXPECT_EQ(t.IsWithinChairTime(1, 4), 0);  // a game is running
     t.ClearStatusBits(0x1);
-    for (int c = 0; c < 3; ++c) {
-        auto u = std::make_unique<CTableUser>();
-        u->userId = 130 + c;
-        t.AddUser(std::move(u));
-        t.SeatPlayer(c, 130 + c);
-    }
+    for (int c = 0; c < 3; ++c) SeatUser(t, c, 130 + c, 0, 0);
     int params[kGameParams];
     OpenParams(params);
     int chair;
@@ -641,11 +629,8 @@ TEST_F(TableTest, GameHeaderAndResultLines) {
     CGameTableLogic t(12, 3, 1, 3, TABLE_OPTION_102, 0, 3, &rng, &clock);  // round start 5000
     std::vector<CTableUser*> users;
     for (int c = 0; c < 3; ++c) {
-        auto u = std::make_unique<CTableUser>();
-        u->userId = 150 + c;
-        u->minutes = c;
-        users.push_back(t.AddUser(std::move(u)));
-        t.SeatPlayer(c, 150 + c);
+        users.push_back(SeatUser(t, c, 150 + c, 0, 0));
+        users.back()->minutes = c;
         t.FirstFlags(c) = c == 2 ? 0 : 0x4;  // not every chair in the stake mode
     }
     int params[kGameParams];
