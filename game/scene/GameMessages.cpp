@@ -131,8 +131,10 @@ std::vector<std::uint8_t> BuildGameMessage(const CommonHead& common, std::int32_
     if (cut) *cut = tooLong;
     if (tooLong) size = kGameMessageMaxData;
     GameMessageHead head{common, -1, gameId, subCode, 0, strict ? 1 : 0, static_cast<std::int32_t>(size)};
-    std::vector<std::uint8_t> out = Encode(head, [](RecordWriter& w, const GameMessageHead& h) { VisitHead(w, h); });
-    if (size) out.insert(out.end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    std::vector<std::uint8_t> out(GameMessageHead::kWireSize + size);
+    RecordWriter w(out.data(), GameMessageHead::kWireSize);
+    VisitHead(w, head);
+    if (size) std::memcpy(out.data() + GameMessageHead::kWireSize, data, size);
     return out;
 }
 
