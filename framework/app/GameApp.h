@@ -15,6 +15,7 @@
 #include "framework/hall/HallRecords.h"
 #include "framework/hall/Portraits.h"
 #include "framework/hall/TableRecords.h"
+#include "framework/skin/GameSkin.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "utility/base/Settings.h"
@@ -34,9 +35,12 @@ public:
     virtual CGameConnection* GetConnection() { return nullptr; }
     virtual BYTE* GetTableDataBufferHook() { return nullptr; }
     virtual void PlaySoundEffect(UINT, UINT) {}
-    // Loads the skin (the game's skin object); nothing by default.
-    virtual void LoadSkin() {}
-    virtual void UnloadSkin() {}
+    // The game's skin object; none by default.
+    virtual CGameSkin* GetSkin() { return nullptr; }
+    // Loads the skin object's skin (program folder and settings file given), and takes it out of
+    // the skin library at the exit; nothing without a skin object.
+    virtual void LoadSkin();
+    virtual void UnloadSkin();
     virtual BOOL RestartWithHallLine();
     virtual void LaunchHall();
     virtual void LeaveGame();
