@@ -1,6 +1,6 @@
 #include "engine/core/EngineObject.h"
 
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineUtils.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/core/testing/EngineWorld.h"
 

@@ -1,8 +1,8 @@
 #include "engine/core/EntityKinds.h"
 
 #include "engine/core/EngineClock.h"
-#include "engine/core/EngineUtils.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/EngineUtils.h"
+#include "engine/resources/ImageRes.h"
 
 #include <cstdint>
 #include <cstring>

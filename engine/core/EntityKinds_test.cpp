@@ -1,5 +1,5 @@
 #include "engine/core/EntityKinds.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineUtils.h"
 
 #include "engine/core/testing/EngineWorld.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/ApplySteps.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/EngineObject.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineUtils.h"
 #include "engine/core/EntityKinds.h"
 
 #include <algorithm>
