@@ -1,6 +1,7 @@
 #include "engine/base/EnginePlatform.h"
 
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
 #include "utility/base/Log.h"
 
 #include <cerrno>

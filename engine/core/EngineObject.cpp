@@ -2,7 +2,8 @@
 
 #include "engine/core/ApplySteps.h"
 #include "engine/base/EnginePlatform.h"
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
+#include "utility/base/NameHash.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/core/MouseControl.h"
 #include "engine/resources/ImageRes.h"

@@ -1,7 +1,9 @@
 #include "engine/core/EntityKinds.h"
 
 #include "engine/core/EngineClock.h"
-#include "engine/base/EngineUtils.h"
+#include "engine/base/BlockPool.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/base/EngineText.h"
 #include "engine/resources/ImageRes.h"
 
 #include <cstdint>

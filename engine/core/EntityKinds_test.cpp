@@ -1,5 +1,6 @@
 #include "engine/core/EntityKinds.h"
-#include "engine/base/EngineUtils.h"
+#include "engine/base/BlockPool.h"
+#include "engine/base/EngineRandom.h"
 
 #include "engine/core/testing/EngineWorld.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/base/EngineGeometry.h"
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineLog.h"
 #include "engine/render/RectOps.h"
 #include "engine/render/SpriteBlitRules.h"
 

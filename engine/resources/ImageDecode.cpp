@@ -1,6 +1,7 @@
 #include "engine/resources/ImageDecode.h"
 
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineLog.h"
+#include "utility/base/NameHash.h"
 #include "engine/resources/ResourcePlatform.h"
 #include "platform/image/ImageDecoder.h"
 

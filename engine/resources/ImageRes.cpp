@@ -1,6 +1,7 @@
 #include "engine/resources/ImageRes.h"
 
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
 #include "engine/resources/ResourcePlatform.h"
 
 #include <cstdlib>

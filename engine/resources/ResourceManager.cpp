@@ -1,6 +1,10 @@
 #include "engine/resources/ResourceManager.h"
 
-#include "engine/base/EngineUtils.h"
+#include "engine/base/BlockPool.h"
+#include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
+#include "engine/base/EngineText.h"
+#include "utility/base/NameHash.h"
 #include "engine/resources/ImageDecode.h"
 #include "engine/resources/PackFile.h"
 #include "engine/resources/PpsDecoder.h"

@@ -1,6 +1,6 @@
 #include "engine/resources/ResourceManager.h"
 
-#include "engine/base/EngineUtils.h"
+#include "utility/base/NameHash.h"
 #include "engine/resources/TestResourcePlatform.h"
 #include "tests/fixtures/ImageWriter.h"
 #include "tests/fixtures/PackWriter.h"

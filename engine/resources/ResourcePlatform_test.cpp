@@ -1,7 +1,7 @@
 // The system implementations: files by GBK paths in the program folder, and cursors.
 #include "engine/resources/ResourcePlatform.h"
 
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
 #include "tests/fixtures/ImageWriter.h"
 
 #include <gtest/gtest.h>

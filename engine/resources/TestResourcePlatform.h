@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/base/EnginePlatform.h"
-#include "engine/base/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
 #include "engine/resources/ResourcePlatform.h"
 #include "utility/base/Log.h"
 
