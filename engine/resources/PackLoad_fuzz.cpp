@@ -3,6 +3,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/TestResourcePlatform.h"
 #include "platform/image/ImageDecoder.h"
+#include "utility/base/NameHash.h"
 
 #include <cstdint>
 #include <vector>
