@@ -7,7 +7,7 @@
 
 #include "framework/skin/GameSkin.h"
 #include "platform/skin/SkinLibrary.h"
-#include "tools/fixtures/SkinWriter.h"
+#include "tests/fixtures/SkinWriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/controls/FacePickerWnd.h"
-#include "tools/fixtures/SkinWriter.h"
+#include "tests/fixtures/SkinWriter.h"
 
 namespace {
 
