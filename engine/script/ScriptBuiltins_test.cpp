@@ -3,6 +3,8 @@
 #include "engine/core/EntityKinds.h"
 #include "engine/script/ScriptReaders.h"
 #include "engine/script/testing/ScriptWorld.h"
+#include "engine/text/TextRenderer.h"
+#include "engine/text/testing/BoxGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,27 @@ TEST_F(ScriptBuiltinsTest, CanvasesTakeTextImagesAndColours) {
     EXPECT_EQ(c->Record()->pixels[0], ToArgb(65280, 0xFF00FF));
     EXPECT_EQ(Call("操作平面(" + id + ", 宽高, 100000, 4);"), kScriptFailed);
     EXPECT_EQ(Call("操作平面(" + id + ", 旋转, 4);"), kScriptFailed);
+}
+
+TEST_F(ScriptBuiltinsTest, CanvasTextGoesThroughTheEngineTextRenderer) {
+    CTextRenderer renderer(std::make_unique<CBoxGlyphRasterizer>());
+    ASSERT_EQ(renderer.Create(), 1);
+    resources.textRenderer = &renderer;
+    CScriptInstance* s = Held("c = 创建平面(40, 20, 0); 操作平面(c, 文字, 2, 2, \"<color=255>红<color=65280>绿\");");
+    CCanvasResource* c = AsKind<CCanvasResource>(system.FindObject(s->GetVariable("c").ToUnsigned()));
+    ASSERT_NE(c, nullptr);
+    const DWORD* pixels = c->Record()->pixels;
+    const int height = c->Record()->style.height;  // the canvas's text style: half its height
+    ASSERT_GT(height, 2);
+    // Each character is a solid block as wide as the font is high: red, then green (blended
+    // at full coverage, so a channel reaches 0xFE).
+    const DWORD red = pixels[3 * 40 + 3], green = pixels[3 * 40 + 3 + height];
+    EXPECT_EQ(red & 0xFFFF, 0u);
+    EXPECT_GE(red >> 16 & 0xFF, 0xF0u);
+    EXPECT_EQ(green & 0xFF00FF, 0u);
+    EXPECT_GE(green >> 8 & 0xFF, 0xF0u);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u);  // outside the text the base colour stays
+    resources.textRenderer = nullptr;
 }
 
 TEST_F(ScriptBuiltinsTest, ResourceSet) {
