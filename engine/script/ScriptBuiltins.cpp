@@ -4,7 +4,8 @@
 #include "engine/script/ScriptHost.h"
 
 #include "engine/core/EngineClock.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/script/ScriptReaders.h"
 

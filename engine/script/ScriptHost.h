@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/core/EngineObject.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/script/ScriptCompiler.h"
 #include "engine/script/ScriptInstance.h"
 
