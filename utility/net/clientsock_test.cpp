@@ -57,7 +57,7 @@ public:
             PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
             m_id = GetCurrentThreadId();
             while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-                if (msg.message != QEP_WM_MESSAGE) continue;
+                if (msg.message != WM_SERVER_MESSAGE) continue;
                 MessageOrigin* o = nullptr;
                 PacketRecord* r = nullptr;
                 if (!TakePostedRecords(msg.wParam, msg.lParam, &o, &r)) continue;
@@ -204,7 +204,7 @@ TEST_F(ClientSockTest, WithAWindowAndAThreadOnlyTheThreadIsPosted) {
     EXPECT_EQ(m_notify.WaitFor(2).size(), 2u);
     Sleep(100);
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, window, QEP_WM_MESSAGE, QEP_WM_MESSAGE, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, window, WM_SERVER_MESSAGE, WM_SERVER_MESSAGE, PM_REMOVE));
     m_sock->Close();
     DestroyWindow(window);
 }
