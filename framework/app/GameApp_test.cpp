@@ -12,7 +12,7 @@
 
 #include "framework/connection/GameConnection.h"
 #include "framework/hall/test_records.h"
-include "framework/hall/test_window_thread.h"
+#include "framework/hall/test_window_thread.h"
 #include "platform/compat/WindowMessages.h"
 
 namespace {
