@@ -1,4 +1,5 @@
 #include "engine/render/SpriteBlitters.h"
+#include "engine/render/SpriteBlitEntryPoints.h"
 #include "engine/render/SpriteBlitRules.h"
 
 #include <gtest/gtest.h>

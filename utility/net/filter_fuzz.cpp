@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPacketFilterChain chain(kKey, 128, cipher, compress);
     CByteBuffer buffer;
     buffer.Assign(data, size);
-    chain.Run(buffer, 2);
+    chain.Run(buffer, FilterDirection::Decode);
     return 0;
 }
