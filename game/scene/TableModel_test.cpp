@@ -180,6 +180,16 @@ protected:
         block.currentChair = turn;
     }
 
+    // After a deal, chair 2 throws the tile and the own chair may answer with the word.
+    void OfferToOwnChair(int tile, std::uint32_t word) {
+        Deal();
+        ToThrowPhase(2);
+        TurnRecord thrown = test::Turn(2, 0, tile, 2, STATUS_RUNNING | STATUS_ANSWER);
+        thrown.actions[0] = static_cast<std::int32_t>(word);
+        Push(GM_THROW, Bytes(thrown));
+        scene.Run();
+    }
+
     int SlotCount(int state, int chair) const {
         return static_cast<int>(std::count_if(model.tileSlots.begin(), model.tileSlots.end(),
                                               [&](const TileSlot& s) { return s.state == state && s.chair == chair; }));
@@ -377,12 +387,7 @@ TEST_F(TableModelTest, ThrownTileWithWordAnswerAtOnceContinuesAfterTwoSeconds) {
 }
 
 TEST_F(TableModelTest, PengTakesTheOfferedTileAndTwoFromTheHand) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(3, 2), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_PENG | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(3, 2), ACTION_PENG | ACTION_PASS);
     ASSERT_TRUE(model.ButtonVisible(ACTION_PENG));
 
     scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
@@ -425,12 +430,7 @@ TEST_F(TableModelTest, PengTakesTheOfferedTileAndTwoFromTheHand) {
 }
 
 TEST_F(TableModelTest, ChiSendsTheTwoPickedTiles) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(12, 4), ACTION_CHI | ACTION_PASS);
     model.OnChiButton();
     EXPECT_FALSE(model.ButtonVisible(ACTION_CHI));
     EXPECT_TRUE(model.ButtonVisible(BUTTON_CANCEL_CHI));
@@ -1132,12 +1132,7 @@ TEST_F(TableModelTest, AvatarButtonCyclesOneToSeventeen) {
 }
 
 TEST_F(TableModelTest, ClicksOnHandTilesPickForChi) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(12, 4), ACTION_CHI | ACTION_PASS);
     model.OnGameMessage(210003, 0);
     const int six = TileOf(Id(7, 0)), other = TileOf(Id(7, 1));
     model.OnTileClick(TileOf(Id(0, 0)));  // locked: nothing
