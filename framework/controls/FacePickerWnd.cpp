@@ -50,7 +50,7 @@ void CFacePickerWnd::AddFace(int index, int number, HBITMAP bitmap) {
 
 void CFacePickerWnd::OnFaceCommand(UINT id) {
     ShowWindow(SW_HIDE);
-    if (m_notify) ::SendMessageA(m_notify, kFaceChosenMessage, id, 0);
+    if (m_notify) ::SendMessageA(m_notify, WM_FACE_CHOSEN, id, 0);
 }
 
 BOOL CFacePickerWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -1,17 +1,16 @@
 // CFacePickerWnd: the popup grid of emoticon faces of the chat pane. One flat icon button per
 // face bitmap of the face folder ("<number>....bmp"), ten to a row, with the face's remark from
 // "face.ini" [Remark] as tooltip; a click hides the grid and sends the face's number to the
-// notify window (message 0x85B7, wParam the number).
+// notify window (WM_FACE_CHOSEN).
 #pragma once
 
 #include <memory>
 
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWnd.h"
 #include "utility/ui/CIconButton.h"
-
-const UINT kFaceChosenMessage = 0x85B7;
 
 class CFacePickerWnd : public CWnd {
 public:

@@ -16,7 +16,7 @@ class Pane : public CWnd {
 public:
     std::vector<WPARAM> faces;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-        if (message == kFaceChosenMessage) {
+        if (message == WM_FACE_CHOSEN) {
             faces.push_back(wParam);
             *result = 0;
             return TRUE;

@@ -213,7 +213,7 @@ void CCommandHtmlCtrl::OnBeforeNavigate2(const char* url, DWORD flags, const cha
                 bool passedOn = pageCommand;
                 if (m_postMemberClose && command->IsMemberClose()) {
                     CWnd* parent = GetParent();
-                    passedOn = parent && parent->PostMessage(kUrlCommandMessage, reinterpret_cast<WPARAM>(command));
+                    passedOn = parent && parent->PostMessage(WM_URL_COMMAND, reinterpret_cast<WPARAM>(command));
                 }
                 *cancel = TRUE;
                 if (!passedOn) delete command;
@@ -237,7 +237,7 @@ void CCommandHtmlCtrl::OnUrlCommand(WPARAM wParam) {
 }
 
 BOOL CCommandHtmlCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == kUrlCommandMessage) {
+    if (message == WM_URL_COMMAND) {
         OnUrlCommand(wParam);
         *result = 0;
         return TRUE;

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CHtmlView.h"
-
-// wParam: a URL command of this control (IUrlCommand), lParam 0. The receiver runs and deletes it.
-const UINT kUrlCommandMessage = 0x85B9;
 
 class CFixHtmlView : public CHtmlView {
 public:
@@ -80,7 +78,7 @@ public:
     virtual BOOL IsNewScheme() = 0;
     virtual BOOL IsMemberClose() = 0;
     // 1 when the address was taken care of; for "zorold:" and "zornew:" the command has posted
-    // kUrlCommandMessage with itself to its owner control.
+    // WM_URL_COMMAND with itself to its owner control.
     virtual BOOL HandleUrl() = 0;
     virtual BOOL OpenUrl() = 0;
 };
@@ -115,5 +113,5 @@ private:
 
     int m_postMemberClose = 0;
     CommandFactory m_factory = nullptr;
-    std::set<IUrlCommand*> m_posted;  // commands on their way to this control by kUrlCommandMessage
+    std::set<IUrlCommand*> m_posted;  // commands on their way to this control by WM_URL_COMMAND
 };

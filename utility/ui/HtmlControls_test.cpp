@@ -169,7 +169,7 @@ public:
     BOOL HandleUrl() override {
         ++g_journal.handled;
         if (IsOldScheme() || IsNewScheme()) {
-            m_owner->PostMessage(kUrlCommandMessage, reinterpret_cast<WPARAM>(this));
+            m_owner->PostMessage(WM_URL_COMMAND, reinterpret_cast<WPARAM>(this));
             return TRUE;
         }
         return IsMemberClose();
@@ -200,7 +200,7 @@ class Parent : public CWnd {
 public:
     int received = 0;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-        if (message == kUrlCommandMessage) {
+        if (message == WM_URL_COMMAND) {
             ++received;
             delete reinterpret_cast<IUrlCommand*>(wParam);
             *result = 0;
@@ -243,7 +243,7 @@ TEST_F(HtmlTest, CommandsRunOnlyFromTheTopFrameOfAnAllowedPage) {
     EXPECT_EQ(g_journal.made, g_journal.deleted);
     // A command message the control did not post is ignored.
     FakeCommand stray(&html, "zornew://x.y/");
-    html.SendMessage(kUrlCommandMessage, reinterpret_cast<WPARAM>(&stray));
+    html.SendMessage(WM_URL_COMMAND, reinterpret_cast<WPARAM>(&stray));
     EXPECT_EQ(g_journal.opened, 1);
     html.ClickLinkByText("anything");  // no document: nothing happens
     html.DestroyWindow();
