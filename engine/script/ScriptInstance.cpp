@@ -445,7 +445,9 @@ int CScriptInstance::Operate() {
         code = OperatorCode(op);
         if (m_statement) m_statement->op = code;
     }
-    CScriptValue left = m_arguments[0], right = m_arguments[1];
+    if (code == kNoOperator) return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
+    // The list is replaced by the result: its first two values can be taken.
+    CScriptValue left = std::move(m_arguments[0]), right = std::move(m_arguments[1]);
     static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
                                           CScriptValue::kText};
     if (m_declaration > kDeclareDetect && m_declaration <= kDeclareText) {
