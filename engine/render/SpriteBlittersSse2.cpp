@@ -3,6 +3,7 @@
 // included.
 #include "engine/render/SpriteBlitRules.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -146,12 +147,18 @@ LC_SSE2 void CopyPixelsSse2(DWORD* dst, const DWORD* src, int count) {
 
 }  // namespace
 
-void CopyPixels(DWORD* dst, const DWORD* src, int count) {
-    if (!HasSse2()) {
-        std::memcpy(dst, src, std::size_t(count) * 4);
-        return;
+void CopyPixelRows(DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count, int rows) {
+    const bool sse2 = HasSse2();
+    if (count == dstRow && count == srcRow && std::int64_t(count) * rows <= INT32_MAX) {
+        count *= rows;
+        rows = 1;
     }
-    CopyPixelsSse2(dst, src, count);
+    for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) {
+        if (sse2)
+            CopyPixelsSse2(dst, src, count);
+        else
+            std::memcpy(dst, src, std::size_t(count) * 4);
+    }
 }
 
 void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) {
@@ -164,7 +171,13 @@ void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) {
 }
 #else
 void RowSse2(const Rule&, DWORD*, const DWORD*, int) {}
-void CopyPixels(DWORD* dst, const DWORD* src, int count) { std::memcpy(dst, src, std::size_t(count) * 4); }
+void CopyPixelRows(DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count, int rows) {
+    if (count == dstRow && count == srcRow && std::int64_t(count) * rows <= INT32_MAX) {
+        count *= rows;
+        rows = 1;
+    }
+    for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) std::memcpy(dst, src, std::size_t(count) * 4);
+}
 #endif
 
 }  // namespace blit
