@@ -1,0 +1,349 @@
+#include "tools/server/DealTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lc {
+namespace {
+
+CDealTable::Options AllSimulated(std::uint32_t seed) {
+    CDealTable::Options o;
+    o.seed = seed;
+    for (int c = 0; c < kChairs; ++c) o.simulated[c] = o.watched[c] = true;
+    return o;
+}
+
+std::int32_t IntAt(const std::string& bytes, std::size_t offset) {
+    return offset + 4 <= bytes.size() ? static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const std::uint8_t*>(bytes.data() + offset))) : 0;
+}
+
+std::string Int32Bytes(std::int32_t v) {
+    std::string out(4, '\0');
+    StoreLe32(reinterpret_cast<std::uint8_t*>(&out[0]), static_cast<std::uint32_t>(v));
+    return out;
+}
+
+// The scores a deal must give: a chair in state 2 pays 8 to each other chair; the winner takes
+// 2x and the others give x, x = 2^(fans - 1).
+void ExpectScores(CDealTable& table) {
+    const RoundResultBlock& r = table.LastResult();
+    const TableState& s = table.Logic().GetTableState();
+    long long want[kChairs] = {};
+    for (int c = 0; c < kChairs; ++c) {
+        if (s.outOfPlay[c] != 2) continue;
+        for (int o = 0; o < kChairs; ++o) {
+            if (o != c) want[c] -= 8, want[o] += 8;
+        }
+    }
+    if (r.winner >= 0) {
+        ASSERT_GE(r.totalFans, 1);
+        const long long x = 1LL << (r.totalFans - 1);
+        for (int c = 0; c < kChairs; ++c) want[c] += c == r.winner ? 2 * x : -x;
+    }
+    long long sum = 0;
+    for (int c = 0; c < kChairs; ++c) {
+        EXPECT_EQ(r.end.chairScores[c], want[c]) << "chair " << c;
+        EXPECT_EQ(r.end.scoreResults[c], r.end.chairScores[c] * r.end.baseMultiplier) << "chair " << c;
+        sum += r.end.chairScores[c];
+    }
+    EXPECT_EQ(sum, 0);
+}
+
+// Reads every message of the outbox back as the client reads it.
+void ExpectReadable(const std::vector<CDealTable::Outgoing>& out, int& blocks, int& results) {
+    for (const auto& m : out) {
+        std::string error;
+        if (m.code == CODE_TABLE_DATA) {
+            TableBlock b;
+            ASSERT_TRUE(ReadTableBlock(m.body.data(), m.body.size(), b, &error)) << error;
+            EXPECT_EQ(b.status, static_cast<int>(STATUS_RUNNING | STATUS_OPENING));
+            EXPECT_EQ(b.chairs[m.chair].tileCount, 20);
+            for (int c = 0; c < kChairs; ++c) {
+                EXPECT_EQ(b.chairs[c].tiles[0] >= 0, c == m.chair) << "only the viewer sees its hand";
+            }
+            ++blocks;
+        } else if (m.code == CODE_ROUND_RESULT) {
+            RoundResultBlock r;
+            ASSERT_TRUE(ReadRoundResult(m.body.data(), m.body.size(), r, &error)) << error;
+            EXPECT_EQ(r.end.gameMode, r.winner >= 0 ? 1 : 2);
+            ++results;
+        } else if (m.code == CODE_GAME_MESSAGE) {
+            GameHead head;
+            std::string data;
+            ASSERT_TRUE(ReadGameMessage(m.body.data(), m.body.size(), head, data));
+            EXPECT_TRUE(head.subCode >= SUB_PLAYER_BACK && head.subCode <= SUB_ANSWER_TIMEOUT) << head.subCode;
+            if (head.subCode == SUB_KOU || head.subCode == SUB_BAO) {
+                ChairRecord c = {};
+                ASSERT_TRUE(ReadChairEvaluation(data.data(), data.size(), c, &error)) << error;
+                EXPECT_EQ(c.declarationKind, head.subCode == SUB_KOU ? 1 : 2);
+            }
+        } else {
+            EXPECT_EQ(m.code, CODE_GAME_STARTED);
+        }
+    }
+}
+
+TEST(DealTableTest, ThousandSeededDealsEndWithTilesInOnePlaceAndScoresThatSum) {
+    int wins = 0, draws = 0, blocks = 0, results = 0, bao = 0;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        CDealTable::Options o = AllSimulated(seed);
+        std::string firstError;
+        int steps = 0;
+        o.onStep = [&](CDealTable& t) {
+            ++steps;
+            std::string error;
+            if (firstError.empty() && !t.CheckTiles(&error)) firstError = error;
+            if (firstError.empty() && t.Running()) {
+                // The current chair's view at every step reads back.
+                const int c = t.Logic().GetCurrentChair() < 0 ? 0 : t.Logic().GetCurrentChair();
+                const std::string block = t.TableBlockFor(c);
+                TableBlock b;
+                if (!ReadTableBlock(block.data(), block.size(), b, &error)) firstError = "table block: " + error;
+            }
+        };
+        CDealTable table(o);
+        table.Start(0);
+        ASSERT_FALSE(table.Running()) << "seed " << seed << " did not end";
+        ASSERT_EQ(firstError, "") << "seed " << seed << " step " << steps;
+        ASSERT_GT(steps, 0);
+        ASSERT_EQ(table.Deals(), 1);
+        const int winner = table.LastResult().winner;
+        ASSERT_TRUE(winner >= -1 && winner < kChairs);
+        (winner >= 0 ? wins : draws) += 1;
+        for (int c = 0; c < kChairs; ++c) bao += table.Logic().GetTableState().outOfPlay[c] == 2 ? 1 : 0;
+        ExpectScores(table);
+        ExpectReadable(table.TakeOutbox(), blocks, results);
+        if (HasFatalFailure() || HasNonfatalFailure()) FAIL() << "seed " << seed;
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(draws, 0);
+    EXPECT_EQ(blocks, 3000);
+    EXPECT_EQ(results, 3000);
+    std::printf("1000 deals: %d won, %d drawn, %d chairs out of play in state 2\n", wins, draws, bao);
+}
+
+TEST(DealTableTest, ASeedReplaysExactly) {
+    auto play = [](std::uint32_t seed) {
+        CDealTable table(AllSimulated(seed));
+        table.Start(0);
+        table.Start(0);  // the second deal, with the dealer the first one left
+        std::string all;
+        for (const auto& m : table.TakeOutbox()) all += std::to_string(m.chair) + ":" + std::to_string(m.code) + ":" + m.body;
+        return std::hash<std::string>()(all);
+    };
+    EXPECT_EQ(play(7), play(7));
+    EXPECT_NE(play(7), play(8));
+}
+
+TEST(DealTableTest, NextDealKeepsTheCountAndDealerRule) {
+    CDealTable table(AllSimulated(5));
+    table.Start(0);
+    const int winner = table.LastResult().winner;
+    const int dealer = table.LastResult().end.firstChair;
+    table.TakeOutbox();
+    table.Start(0);
+    EXPECT_EQ(table.LastResult().end.gameCounter, 2);
+    EXPECT_EQ(table.LastResult().end.firstChair, winner >= 0 ? winner : (dealer + 2) % 3);
+}
+
+// Plays the real chair 0 by the simulated players' policy through its game messages.
+struct RealPlayer {
+    CDealTable& table;
+    std::vector<CDealTable::Reply> replies;
+
+    // One move; false when chair 0 has nothing to do.
+    bool Move() {
+        const int w = table.Word(0);
+        if (w == 0) return false;
+        const ChairRecord& r = table.Logic().GetChairRecord(0);
+        std::int32_t sub = SUB_PASS;
+        std::string data;
+        if (w == static_cast<int>(ACTION_ANSWER_AT_ONCE)) sub = SUB_NEXT_TURN;
+        else if (w & ACTION_HU) sub = SUB_HU;
+        else if (w & ACTION_OPEN) sub = SUB_OPEN;
+        else if (w & ACTION_STEAL) sub = SUB_STEAL;
+        else if (w & ACTION_MUST_THROW) {
+            sub = SUB_KOU;
+            for (int i = 0; i < r.tileCount; ++i) {
+                if (r.handCounts[GetTileKind(r.tiles[i])] < 3) {
+                    sub = SUB_THROW;
+                    data = Int32Bytes(r.tiles[i]);
+                    break;
+                }
+            }
+        } else if (w & ACTION_PENG) {
+            MeldRecord m;
+            std::memset(&m, 0, sizeof m);
+            m.type = kMeldPeng;
+            m.count = 3;
+            const int offered = table.Logic().GetTableState().offeredTile;
+            m.tiles[0] = offered;
+            for (int i = 0, n = 1; i < r.tileCount && n < 3; ++i) {
+                if (GetTileKind(r.tiles[i]) == GetTileKind(offered)) m.tiles[n++] = r.tiles[i];
+            }
+            for (int s = 3; s < kRecordSlots; ++s) m.tiles[s] = -1;
+            for (int s = 0; s < kRecordSlots; ++s) m.kinds[s] = GetTileKind(m.tiles[s]);
+            sub = SUB_MELD;
+            data.assign(sizeof m, '\0');
+            RecordWriter wr(&data[0], data.size());
+            VisitMeld(wr, m);
+        }
+        replies.push_back(table.Request(0, sub, data));
+        return true;
+    }
+};
+
+TEST(DealTableTest, ARealChairPlaysThroughItsRequests) {
+    int deals = 0, melds = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        CDealTable::Options o;
+        o.seed = seed;
+        std::string firstError;
+        o.onStep = [&](CDealTable& t) {
+            std::string error;
+            if (firstError.empty() && !t.CheckTiles(&error)) firstError = error;
+        };
+        CDealTable table(o);
+        table.Start(0);
+        RealPlayer player{table, {}};
+        for (int i = 0; i < 500 && table.Running() && player.Move(); ++i) {
+        }
+        ASSERT_FALSE(table.Running()) << "seed " << seed << ": chair 0 has word " << table.Word(0);
+        ASSERT_EQ(firstError, "") << "seed " << seed;
+        for (const auto& reply : player.replies) {
+            ASSERT_EQ(reply.code, CODE_OK) << "seed " << seed;
+            if (reply.body.empty()) continue;  // 胡: the round result follows
+            GameHead head;
+            std::string data;
+            ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), head, data));
+            EXPECT_EQ(head.strict, 1);
+            melds += head.subCode == SUB_MELD && head.chair == 0 ? 1 : 0;
+        }
+        // Chair 0 is sent only its own view, the moves of the others and the result.
+        for (const auto& m : table.TakeOutbox()) EXPECT_EQ(m.chair, 0);
+        ExpectScores(table);
+        ++deals;
+    }
+    EXPECT_EQ(deals, 60);
+    EXPECT_GT(melds, 0);
+}
+
+TEST(DealTableTest, MovesThatAreNotAllowedAreRefusedAndChangeNothing) {
+    CDealTable::Options o;
+    o.seed = 3;
+    CDealTable table(o);
+    EXPECT_EQ(table.Request(0, SUB_THROW, Int32Bytes(0)).code, CODE_RESTORE);  // no deal yet
+    table.Start(0);
+    RealPlayer player{table, {}};
+    // Up to chair 0's first throw.
+    while (table.Running() && !(table.Word(0) & ACTION_MUST_THROW) && player.Move()) {
+    }
+    if (!table.Running()) GTEST_SKIP() << "the deal ended before chair 0 threw";
+    const ChairRecord& r = table.Logic().GetChairRecord(0);
+    int notHeld = 0;
+    while (notHeld < kTileCount) {
+        bool held = false;
+        for (int i = 0; i < r.tileCount; ++i) held = held || r.tiles[i] == notHeld;
+        if (!held) break;
+        ++notHeld;
+    }
+    const std::string before = table.TableBlockFor(0);
+    struct Case {
+        std::int32_t sub;
+        std::string data;
+    } cases[] = {{SUB_THROW, Int32Bytes(notHeld)}, {SUB_THROW, std::string("\x01", 1)}, {SUB_THROW, Int32Bytes(-1)},
+                 {SUB_OPEN, ""}, {SUB_STEAL, ""}, {SUB_NEXT_TURN, ""}, {SUB_MELD, std::string(56, '\0')}, {12345, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(table.Request(0, c.sub, c.data).code, CODE_RESTORE) << c.sub;
+        EXPECT_EQ(table.TableBlockFor(0), before) << c.sub;
+    }
+    EXPECT_EQ(table.Request(1, SUB_PASS, "").code, CODE_RESTORE);  // a simulated chair
+    std::string error;
+    EXPECT_TRUE(table.CheckTiles(&error)) << error;
+}
+
+TEST(DealTableTest, DeclaringOutOfPlayIsKouWithoutMeldsAndBaoWithThem) {
+    // Chair 0 declares at its first throw, once with no meld and once after a meld.
+    int kou = 0, bao = 0;
+    for (std::uint32_t seed = 1; seed <= 200 && (kou == 0 || bao == 0); ++seed) {
+        CDealTable::Options o;
+        o.seed = seed;
+        CDealTable table(o);
+        table.Start(0);
+        RealPlayer player{table, {}};
+        while (table.Running() && !(table.Word(0) & ACTION_MUST_THROW) && player.Move()) {
+        }
+        if (!table.Running()) continue;
+        const bool melded = table.Logic().GetTableState().meldCount[0] > 0;
+        if ((melded ? bao : kou) > 0) continue;
+        table.TakeOutbox();
+        const CDealTable::Reply reply = table.Request(0, SUB_KOU, "");
+        ASSERT_EQ(reply.code, CODE_OK);
+        GameHead head;
+        std::string data;
+        ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), head, data));
+        EXPECT_EQ(head.subCode, melded ? SUB_BAO : SUB_KOU);
+        ASSERT_EQ(data.size(), ChairRecord::kEvaluationSize);
+        EXPECT_EQ(IntAt(data, 0), 0);
+        EXPECT_EQ(IntAt(data, 24), melded ? 2 : 1);
+        EXPECT_EQ(table.Logic().GetTableState().outOfPlay[0], melded ? 2 : 1);
+        EXPECT_EQ(table.Word(0), 0);
+        // Out of play, chair 0 is never asked again: the others play the deal to its end.
+        EXPECT_FALSE(table.Running());
+        ExpectScores(table);
+        (melded ? bao : kou) += 1;
+    }
+    EXPECT_EQ(kou, 1);
+    EXPECT_EQ(bao, 1);
+}
+
+TEST(DealTableTest, ARealTurnChairThatIsNotAskedTurnsTheTileUpItself) {
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        CDealTable::Options o;
+        o.seed = seed;
+        CDealTable table(o);
+        table.Start(0);
+        RealPlayer player{table, {}};
+        while (table.Running() && table.Word(0) != static_cast<int>(ACTION_ANSWER_AT_ONCE) && player.Move()) {
+        }
+        if (!table.Running()) continue;
+        EXPECT_EQ(table.GetPhase(), CDealTable::Phase::Answer);
+        EXPECT_EQ(table.Logic().GetCurrentChair(), 0);
+        // What the turn-up must report: the next wall tile, and the counts with the centre tile
+        // gone to its owner's discards.
+        CLongCardLogic& L = table.Logic();
+        const TableState& st = L.GetTableState();
+        const int next = L.Wall()[L.DrawIndex()];
+        int want[9];
+        for (int c = 0; c < kChairs; ++c) {
+            want[c] = L.GetChairRecord(c).tileCount;
+            want[3 + c] = st.playedCount[c] + (st.offeredTile >= 0 && st.offeringChair == c ? 1 : 0);
+            want[6 + c] = 0;
+            for (int m = 0; m < st.meldCount[c]; ++m) want[6 + c] += st.melds[c][m].count;
+        }
+        const CDealTable::Reply reply = table.Request(0, SUB_NEXT_TURN, "");
+        ASSERT_EQ(reply.code, CODE_OK);
+        GameHead head;
+        std::string data;
+        ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), head, data));
+        EXPECT_EQ(head.subCode, SUB_NEXT_TURN);
+        TurnRecord t;
+        ASSERT_TRUE(DecodeRecord(data.data(), data.size(), t));
+        EXPECT_EQ(t.owner, 0);
+        EXPECT_EQ(t.tile, next);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(t.taken[i], want[i]) << "check value " << i;
+        // Once turned up, a second one is refused.
+        if (table.Word(0) != static_cast<int>(ACTION_ANSWER_AT_ONCE)) {
+            EXPECT_EQ(table.Request(0, SUB_NEXT_TURN, "").code, CODE_RESTORE);
+        }
+        return;
+    }
+    FAIL() << "no seed gave chair 0 a tile to turn up";
+}
+
+}  // namespace
+}  // namespace lc
