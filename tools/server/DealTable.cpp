@@ -144,8 +144,9 @@ void CDealTable::StartDeal() {
     for (int c = L.FirstChair(); c != L.GetCurrentChair(); c = NextInOrder(c)) tried_[c] = true;
     phase_ = Phase::Opening;
     opener_ = owner_ = -1;
+    const bool opens = BeginOpening(L.GetCurrentChair());
     for (int c = 0; c < kChairs; ++c) Send(c, CODE_TABLE_DATA, TableBlockFor(c));
-    if (!BeginOpening(L.GetCurrentChair())) EndDeal(-1);
+    if (!opens) EndDeal(-1);
 }
 
 void CDealTable::ClearWords() {

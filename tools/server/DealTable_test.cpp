@@ -62,6 +62,8 @@ void ExpectReadable(const std::vector<CDealTable::Outgoing>& out, int& blocks, i
             ASSERT_TRUE(ReadTableBlock(m.body.data(), m.body.size(), b, &error)) << error;
             EXPECT_EQ(b.status, static_cast<int>(STATUS_RUNNING | STATUS_OPENING));
             EXPECT_EQ(b.chairs[m.chair].tileCount, 20);
+            // The opener's word travels in its own view: its first move needs no other message.
+            EXPECT_EQ(b.chairs[m.chair].allowed != 0, m.chair == b.currentChair) << "chair " << m.chair;
             for (int c = 0; c < kChairs; ++c) {
                 EXPECT_EQ(b.chairs[c].tiles[0] >= 0, c == m.chair) << "only the viewer sees its hand";
             }

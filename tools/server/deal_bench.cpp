@@ -2,6 +2,8 @@
 // next to the deal itself (shuffle, deal and the deal-time hand search) in the same run.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "tools/server/DealTable.h"
 
 namespace lc {
@@ -50,3 +52,4 @@ BENCHMARK(BM_DealOnly);
 
 }  // namespace
 }  // namespace lc
+BENCHMARK_MAIN();

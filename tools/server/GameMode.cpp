@@ -1,0 +1,130 @@
+#include "tools/server/GameMode.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tools/server/DealTable.h"
+#include "tools/server/Scenario.h"
+#include "tools/server/Session.h"
+#include "utility/base/LeReader.h"
+
+using lc::CDealTable;
+
+namespace {
+
+const int kClientChair = 0;
+
+struct GameSession : CSessionState {
+    explicit GameSession(const CDealTable::Options& options) : table(options) {}
+    CDealTable table;
+};
+
+std::string Body(const PacketRecord& r) {
+    return r.body && r.length > 0 ? std::string(reinterpret_cast<const char*>(r.body), r.length) : std::string();
+}
+
+CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
+    if (auto* game = dynamic_cast<GameSession*>(s.State())) return game->table;
+    CDealTable::Options o;
+    o.seed = options.seeded ? options.seed
+                            : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::printf("session %d: game table, chair %d real, seed %u\n", s.Id(), kClientChair, o.seed);
+    auto game = std::make_unique<GameSession>(o);
+    CDealTable& table = game->table;
+    s.SetState(std::move(game));
+    return table;
+}
+
+// The client's messages, after the reply to its request.
+void Flush(CSession& s, CDealTable& table) {
+    for (const auto& m : table.TakeOutbox()) {
+        if (m.chair == kClientChair) s.Notify(m.code, m.body);
+    }
+    std::fflush(stdout);
+}
+
+void ReplyIfWanted(CSession& s, const MessageOrigin& o, long code, const std::string& body) {
+    if (o.replyWanted) s.Reply(o, code, body);
+}
+
+// The seat quad (user id, room, table, chair) at the start of a request body; false when the
+// chair is not the client's.
+bool ReadSeat(CSession& s, const PacketRecord& r, CDealTable& table, std::int32_t gameId) {
+    LeReader in(r.body, r.body ? r.length : 0);
+    std::int32_t user = 0, room = 0, number = 0, chair = -1;
+    if (!in.ReadI32(user) || !in.ReadI32(room) || !in.ReadI32(number) || !in.ReadI32(chair) || chair != kClientChair) {
+        std::printf("session %d: request %ld from chair %d refused: the client plays chair %d\n", s.Id(),
+                    static_cast<long>(r.code), chair, kClientChair);
+        return false;
+    }
+    table.SetSeat(user, room, number, gameId);
+    return true;
+}
+
+}  // namespace
+
+void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
+    scenario.On(lc::CODE_GAME_STARTED, [options](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        CDealTable& table = TableOf(s, options);
+        if (!ReadSeat(s, r, table, 0)) return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        table.Start(kClientChair);
+        Flush(s, table);
+    });
+    scenario.On(lc::CODE_REFRESH_TABLE, [options](CSession& s, const MessageOrigin& o, const PacketRecord&) {
+        ReplyIfWanted(s, o, lc::CODE_OK, TableOf(s, options).TableBlockFor(kClientChair));
+    });
+    scenario.On(lc::CODE_GAME_REQUEST, [options](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        CDealTable& table = TableOf(s, options);
+        const std::string body = Body(r);
+        lc::GameHead head;
+        std::string data;
+        if (!lc::ReadGameMessage(body.data(), body.size(), head, data) || head.chair != kClientChair) {
+            std::printf("session %d: a game message refused (short, too long or not from chair %d)\n", s.Id(),
+                        kClientChair);
+            return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());
+        }
+        table.SetSeat(head.userId, head.roomId, head.table, head.gameId);
+        switch (head.subCode) {
+        case lc::SUB_PROBE:
+        case lc::SUB_STUCK:
+        case lc::SUB_PROBE_ANSWER:
+            return ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        case lc::SUB_ONLINE: {
+            // Every chair is on line: the client and the players inside the server.
+            std::string flags(12, '\0');
+            for (int c = 0; c < 3; ++c) StoreLe32(reinterpret_cast<std::uint8_t*>(&flags[4 * c]), 1);
+            lc::GameHead h = head;
+            h.strict = 0;
+            ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+            s.Notify(lc::CODE_GAME_MESSAGE, lc::GameMessage(h, flags));
+            return;
+        }
+        default:
+            break;
+        }
+        const CDealTable::Reply reply = table.Request(kClientChair, head.subCode, data);
+        if (reply.code != lc::CODE_OK) {
+            std::printf("session %d: game message %d refused in this state\n", s.Id(), head.subCode);
+        }
+        ReplyIfWanted(s, o, reply.code, reply.body);
+        Flush(s, table);
+    });
+    // The ticket query is answered by a notification: no activity button (16: 0).
+    scenario.On(lc::CODE_TICKETS, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        std::string answer = Body(r).substr(0, 16);
+        answer.resize(20, '\0');
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        s.Notify(lc::CODE_TICKETS, answer);
+    });
+    // Requests whose answers the client does not wait for: acknowledged.
+    for (long code : {long(lc::CODE_WELFARE_RECORD), long(lc::CODE_LOOK_CARDS), long(lc::CODE_LOOK_PERMISSION),
+                      long(lc::CODE_QUIT_REQUEST), long(lc::CODE_QUIT_ANSWER), long(lc::CODE_SUBMIT_EXCHANGE),
+                      long(lc::CODE_EXCHANGE_INFO)}) {
+        scenario.On(code, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
+            ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        });
+    }
+}
