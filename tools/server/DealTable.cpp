@@ -73,22 +73,14 @@ std::vector<CDealTable::Outgoing> CDealTable::TakeOutbox() {
 }
 
 void CDealTable::Emit(int actor, std::int32_t subCode, const std::string& data) {
-    GameHead head{};
-    head.userId = options_.userIds[Clamp(actor)];
-    head.roomId = options_.roomId;
-    head.table = options_.tableNumber;
-    head.chair = actor;
-    head.minusOne = -1;
-    head.gameId = options_.gameId;
-    head.subCode = subCode;
+    // The head of the chair that moved.
+    const CommonHead head{options_.userIds[Clamp(actor)], options_.roomId, options_.tableNumber, actor};
     for (int c = 0; c < kChairs; ++c) {
-        if (c == replyChair_ && reply_ && reply_->body.empty()) {
-            GameHead strict = head;
-            strict.strict = 1;
-            reply_->body = GameMessage(strict, data);
-        } else {
-            Send(c, CODE_GAME_MESSAGE, GameMessage(head, data));
-        }
+        const bool reply = c == replyChair_ && reply_ && reply_->body.empty();
+        if (!reply && !options_.watched[c]) continue;
+        const std::string message = Bytes(BuildGameMessage(head, options_.gameId, subCode, reply, data.data(), data.size()));
+        if (reply) reply_->body = message;
+        else Send(c, CODE_GAME_MESSAGE, message);
     }
 }
 
@@ -160,10 +152,10 @@ void CDealTable::SetWord(int chair, int word) {
 
 TurnRecord CDealTable::Turn(int actor) const {
     TurnRecord t = EmptyTurnRecord();
-    t.actor = actor;
+    t.actingChair = actor;
     t.turnChair = logic_->GetCurrentChair();
     t.status = logic_->GetStatus();
-    for (int c = 0; c < kChairs; ++c) t.words[c] = words_[c];
+    for (int c = 0; c < kChairs; ++c) t.actions[c] = words_[c];
     const int status = t.status;
     t.seconds = logic_->Wait(status & STATUS_OPENING ? 2 : status & STATUS_STEAL ? 3 : status & STATUS_ANSWER ? 1 : 0);
     return t;
@@ -244,8 +236,8 @@ void CDealTable::Throw(int chair, int tile) {
     OfferTile(chair, true);
     TurnRecord t = Turn(chair);
     t.tile = tile;
-    t.owner = chair;
-    Emit(chair, SUB_THROW, RecordBytes(t));
+    t.tileOwner = chair;
+    Emit(chair, GM_THROW, Bytes(EncodeTurnRecord(t)));
 }
 
 void CDealTable::Declare(int chair) {
@@ -256,7 +248,9 @@ void CDealTable::Declare(int chair) {
     s.outOfPlay[chair] = kind;
     L.GetChairRecord(chair).declarationKind = kind;
     SetWord(chair, 0);
-    Emit(chair, kind == 1 ? SUB_KOU : SUB_BAO, KouBody(L.GetChairRecord(chair), kind));
+    KouRecord k;
+    k.evaluation = L.GetChairRecord(chair);
+    Emit(chair, kind == 1 ? GM_KOU : GM_BAO, Bytes(EncodeKouRecord(k)));
 }
 
 // ---- Answers ----
@@ -352,7 +346,7 @@ void CDealTable::TurnUp(int chair) {
     OfferTile(chair, false);
     TurnRecord t = Turn(chair);
     t.tile = tile;
-    t.owner = chair;
+    t.tileOwner = chair;
     // The check record: in-hand, discard and meld tile counts per chair.
     for (int c = 0; c < kChairs; ++c) {
         t.taken[c] = L.GetChairRecord(c).tileCount;
@@ -360,7 +354,7 @@ void CDealTable::TurnUp(int chair) {
         t.taken[6 + c] = MeldTiles(c);
     }
     t.takenCount = 0;
-    Emit(chair, SUB_NEXT_TURN, RecordBytes(t));
+    Emit(chair, GM_NEXT_TURN, Bytes(EncodeTurnRecord(t)));
 }
 
 void CDealTable::ApplyMeld(int chair, const MeldRecord& meld) {
@@ -376,13 +370,13 @@ void CDealTable::ApplyMeld(int chair, const MeldRecord& meld) {
     BeginThrow(chair);
     TurnRecord t = Turn(chair);
     t.tile = offered;
-    t.owner = owner;
+    t.tileOwner = owner;
     t.meld = meld;
     if (taken >= 0) {
         t.taken[0] = taken;
         t.takenCount = 1;
     }
-    Emit(chair, SUB_MELD, RecordBytes(t));
+    Emit(chair, GM_ACTION, Bytes(EncodeTurnRecord(t)));
 }
 
 void CDealTable::EndDeal(int winner) {
@@ -420,7 +414,7 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
     switch (phase_) {
     case Phase::Opening:
         if (!current) return false;
-        if (subCode == SUB_OPEN && (word & ACTION_OPEN)) {
+        if (subCode == GM_OPEN && (word & ACTION_OPEN)) {
             opener_ = chair;
             OpenRecord o = EmptyOpenRecord();
             o.chair = chair;
@@ -428,54 +422,54 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
             EndOpening();
             if (!Running()) return true;
             o.nextChair = L.GetCurrentChair();
-            o.nextWord = words_[Clamp(o.nextChair)];
+            o.nextActions = words_[Clamp(o.nextChair)];
             o.status = L.GetStatus();
-            Emit(chair, SUB_OPEN, RecordBytes(o));
+            Emit(chair, GM_OPEN, Bytes(EncodeOpenRecord(o)));
             return true;
         }
-        if (subCode == SUB_PASS && (word & ACTION_PASS)) {
+        if (subCode == GM_PASS && (word & ACTION_PASS)) {
             const bool opens = BeginOpening(NextInOrder(chair));
             TurnRecord t = Turn(chair);
             t.status = STATUS_OPENING;  // 2: the chairs up to the turn chair gave up opening
-            Emit(chair, SUB_PASS, RecordBytes(t));
+            Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(t)));
             if (!opens) EndDeal(-1);
             return true;
         }
         return false;
     case Phase::Steal:
         if (!current) return false;
-        if (subCode == SUB_STEAL && (word & ACTION_STEAL)) {
+        if (subCode == GM_STEAL && (word & ACTION_STEAL)) {
             OpenRecord o = EmptyOpenRecord();
             o.chair = chair;
             int counts[kKindCount];
             std::memcpy(counts, L.GetChairRecord(chair).handCounts, sizeof counts);
             for (int k = 0; k < kKindCount; ++k) {
-                if (counts[k] < 4 || o.stolenCount >= kTakenSlots) continue;
+                if (counts[k] < 4 || o.stolenCount >= OpenRecord::kMaxStolen) continue;
                 const int tile = DrawPublic(chair);
                 if (tile >= 0) o.stolen[o.stolenCount++] = tile;
             }
             NextStealTurn();
             o.nextChair = L.GetCurrentChair();
-            o.nextWord = words_[Clamp(o.nextChair)];
+            o.nextActions = words_[Clamp(o.nextChair)];
             o.status = L.GetStatus();
-            Emit(chair, SUB_STEAL, RecordBytes(o));
+            Emit(chair, GM_STEAL, Bytes(EncodeOpenRecord(o)));
             return true;
         }
-        if (subCode == SUB_PASS && (word & ACTION_PASS)) {
+        if (subCode == GM_PASS && (word & ACTION_PASS)) {
             NextStealTurn();
-            if (Running()) Emit(chair, SUB_PASS, RecordBytes(Turn(chair)));
+            if (Running()) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
             return true;
         }
-        if (subCode == SUB_KOU && (word & ACTION_KOU)) {
+        if (subCode == GM_KOU && (word & ACTION_KOU)) {
             Declare(chair);
             NextStealTurn();
-            if (Running()) Emit(chair, SUB_PASS, RecordBytes(Turn(chair)));
+            if (Running()) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
             return true;
         }
         return false;
     case Phase::Throw:
         if (!current) return false;
-        if (subCode == SUB_THROW && (word & ACTION_MUST_THROW)) {
+        if (subCode == GM_THROW && (word & ACTION_MUST_THROW)) {
             if (data.size() < 4) return false;
             const int tile = static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const std::uint8_t*>(data.data())));
             const int k = GetTileKind(tile);
@@ -483,11 +477,11 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
             Throw(chair, tile);
             return true;
         }
-        if (subCode == SUB_HU && (word & ACTION_HU)) {
+        if (subCode == GM_HU && (word & ACTION_HU)) {
             EndDeal(chair);
             return true;
         }
-        if (subCode == SUB_KOU && (word & ACTION_KOU)) {
+        if (subCode == GM_KOU && (word & ACTION_KOU)) {
             Declare(chair);
             const int next = L.NextChairInPlay(chair);
             if (next < 0) EndDeal(-1);
@@ -496,17 +490,17 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
         }
         return false;
     case Phase::Answer: {
-        if (subCode == SUB_NEXT_TURN) {
+        if (subCode == GM_NEXT_TURN) {
             if (!awaitTurnUp_ || !current || word != static_cast<int>(ACTION_ANSWER_AT_ONCE)) return false;
             Resolve();
             return true;
         }
         Choice choice;
-        if (subCode == SUB_PASS || subCode == SUB_ANSWER_TIMEOUT) {
+        if (subCode == GM_PASS || subCode == GM_ANSWER_TIMEOUT) {
             choice.answer = ANSWER_PASS;
-        } else if (subCode == SUB_HU && (word & ACTION_HU)) {
+        } else if (subCode == GM_HU && (word & ACTION_HU)) {
             choice.answer = ANSWER_HU;
-        } else if (subCode == SUB_MELD && data.size() >= sizeof(MeldRecord)) {
+        } else if (subCode == GM_ACTION && data.size() >= sizeof(MeldRecord)) {
             MeldRecord wire;
             RecordReader r(data.data(), sizeof wire);
             VisitMeld(r, wire);
@@ -515,16 +509,16 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
                             : wire.type == kMeldKill ? ANSWER_KILL
                             : wire.type == kMeldPeng ? ANSWER_PENG
                                                      : ANSWER_CHI;
-        } else if (subCode == SUB_KOU && (word & ACTION_KOU)) {
+        } else if (subCode == GM_KOU && (word & ACTION_KOU)) {
             if (!asked_[chair] || answered_[chair]) return false;
             Declare(chair);
             choice.answer = ANSWER_PASS;
         } else {
             return false;
         }
-        const bool passed = choice.answer == ANSWER_PASS && subCode != SUB_KOU;
+        const bool passed = choice.answer == ANSWER_PASS && subCode != GM_KOU;
         if (!Answer(chair, choice)) return false;
-        if (passed) Emit(chair, SUB_PASS, RecordBytes(Turn(chair)));
+        if (passed) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
         return true;
     }
     case Phase::Idle:
@@ -542,7 +536,7 @@ CDealTable::Reply CDealTable::Request(int chair, std::int32_t subCode, const std
     replyChair_ = chair;
     reply_ = &reply;
     bool done = true;
-    if (subCode == SUB_APPEARANCE) Appearance(chair, data);
+    if (subCode == GM_APPEARANCE) Appearance(chair, data);
     else done = Act(chair, subCode, data);
     if (done) Drive();
     replyChair_ = -1;
@@ -577,7 +571,7 @@ void CDealTable::Appearance(int chair, const std::string& data) {
         StoreLe32(reinterpret_cast<std::uint8_t*>(&body[4 * c]), ready_[c] || !Real(c) ? 1u : 0u);
         StoreLe32(reinterpret_cast<std::uint8_t*>(&body[12 + 4 * c]), static_cast<std::uint32_t>(logic_->Avatars()[c]));
     }
-    Emit(chair, SUB_APPEARANCE, body);
+    Emit(chair, GM_APPEARANCE, body);
 }
 
 // ---- Simulated players ----
@@ -588,21 +582,21 @@ void CDealTable::BotAct(int chair) {
     bool done = false;
     switch (phase_) {
     case Phase::Opening:
-        done = Act(chair, (word & ACTION_OPEN) ? SUB_OPEN : SUB_PASS, std::string());
+        done = Act(chair, (word & ACTION_OPEN) ? GM_OPEN : GM_PASS, std::string());
         break;
     case Phase::Steal:
-        done = Act(chair, (word & ACTION_STEAL) ? SUB_STEAL : SUB_PASS, std::string());
+        done = Act(chair, (word & ACTION_STEAL) ? GM_STEAL : GM_PASS, std::string());
         break;
     case Phase::Throw:
         if (word & ACTION_HU) {
-            done = Act(chair, SUB_HU, std::string());
+            done = Act(chair, GM_HU, std::string());
             break;
         }
         for (int i = 0; i < r.tileCount && !done; ++i) {
             const int k = GetTileKind(r.tiles[i]);
-            if (k >= 0 && r.handCounts[k] < 3) done = Act(chair, SUB_THROW, Int32Bytes(r.tiles[i]));
+            if (k >= 0 && r.handCounts[k] < 3) done = Act(chair, GM_THROW, Int32Bytes(r.tiles[i]));
         }
-        if (!done) done = Act(chair, SUB_KOU, std::string());
+        if (!done) done = Act(chair, GM_KOU, std::string());
         break;
     default:
         break;

@@ -17,15 +17,7 @@ CDealTable::Options AllSimulated(std::uint32_t seed) {
     return o;
 }
 
-std::int32_t IntAt(const std::string& bytes, std::size_t offset) {
-    return offset + 4 <= bytes.size() ? static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const std::uint8_t*>(bytes.data() + offset))) : 0;
-}
-
-std::string Int32Bytes(std::int32_t v) {
-    std::string out(4, '\0');
-    StoreLe32(reinterpret_cast<std::uint8_t*>(&out[0]), static_cast<std::uint32_t>(v));
-    return out;
-}
+std::string Int32Bytes(std::int32_t v) { return Bytes(ThrowBody(v)); }
 
 // The scores a deal must give: a chair in state 2 pays 8 to each other chair; the winner takes
 // 2x and the others give x, x = 2^(fans - 1).
@@ -53,6 +45,38 @@ void ExpectScores(CDealTable& table) {
     EXPECT_EQ(sum, 0);
 }
 
+// Reads a game message with the client's reader of its sub-code.
+void ExpectGameMessage(const std::string& body) {
+    GameMessageView view;
+    std::string error;
+    ASSERT_TRUE(ReadGameMessage(body.data(), body.size(), view, &error)) << error;
+    const std::int32_t sub = view.head.subCode;
+    EXPECT_EQ(RouteOfSubCode(sub), GameMessageRoute::Play) << sub;
+    TurnRecord t;
+    OpenRecord o;
+    KouRecord k;
+    switch (sub) {
+    case GM_PASS:
+    case GM_ACTION:
+    case GM_NEXT_TURN:
+    case GM_THROW:
+        EXPECT_TRUE(ReadTurnRecord(view.data, view.size, t, &error)) << sub << ": " << error;
+        break;
+    case GM_OPEN:
+    case GM_STEAL:
+        EXPECT_TRUE(ReadOpenRecord(view.data, view.size, o, &error)) << sub << ": " << error;
+        break;
+    case GM_KOU:
+    case GM_BAO:
+        ASSERT_TRUE(ReadKouRecord(view.data, view.size, k, &error)) << error;
+        EXPECT_EQ(k.Kind(), sub == GM_KOU ? 1 : 2);
+        EXPECT_EQ(k.Chair(), view.head.common.chair);
+        break;
+    default:
+        ADD_FAILURE() << "unexpected sub-code " << sub;
+    }
+}
+
 // Reads every message of the outbox back as the client reads it.
 void ExpectReadable(const std::vector<CDealTable::Outgoing>& out, int& blocks, int& results) {
     for (const auto& m : out) {
@@ -74,15 +98,7 @@ void ExpectReadable(const std::vector<CDealTable::Outgoing>& out, int& blocks, i
             EXPECT_EQ(r.end.gameMode, r.winner >= 0 ? 1 : 2);
             ++results;
         } else if (m.code == CODE_GAME_MESSAGE) {
-            GameHead head;
-            std::string data;
-            ASSERT_TRUE(ReadGameMessage(m.body.data(), m.body.size(), head, data));
-            EXPECT_TRUE(head.subCode >= SUB_PLAYER_BACK && head.subCode <= SUB_ANSWER_TIMEOUT) << head.subCode;
-            if (head.subCode == SUB_KOU || head.subCode == SUB_BAO) {
-                ChairRecord c = {};
-                ASSERT_TRUE(ReadChairEvaluation(data.data(), data.size(), c, &error)) << error;
-                EXPECT_EQ(c.declarationKind, head.subCode == SUB_KOU ? 1 : 2);
-            }
+            ExpectGameMessage(m.body);
         } else {
             EXPECT_EQ(m.code, CODE_GAME_STARTED);
         }
@@ -162,17 +178,17 @@ struct RealPlayer {
         const int w = table.Word(0);
         if (w == 0) return false;
         const ChairRecord& r = table.Logic().GetChairRecord(0);
-        std::int32_t sub = SUB_PASS;
+        std::int32_t sub = GM_PASS;
         std::string data;
-        if (w == static_cast<int>(ACTION_ANSWER_AT_ONCE)) sub = SUB_NEXT_TURN;
-        else if (w & ACTION_HU) sub = SUB_HU;
-        else if (w & ACTION_OPEN) sub = SUB_OPEN;
-        else if (w & ACTION_STEAL) sub = SUB_STEAL;
+        if (w == static_cast<int>(ACTION_ANSWER_AT_ONCE)) sub = GM_NEXT_TURN;
+        else if (w & ACTION_HU) sub = GM_HU;
+        else if (w & ACTION_OPEN) sub = GM_OPEN;
+        else if (w & ACTION_STEAL) sub = GM_STEAL;
         else if (w & ACTION_MUST_THROW) {
-            sub = SUB_KOU;
+            sub = GM_KOU;
             for (int i = 0; i < r.tileCount; ++i) {
                 if (r.handCounts[GetTileKind(r.tiles[i])] < 3) {
-                    sub = SUB_THROW;
+                    sub = GM_THROW;
                     data = Int32Bytes(r.tiles[i]);
                     break;
                 }
@@ -189,10 +205,8 @@ struct RealPlayer {
             }
             for (int s = 3; s < kRecordSlots; ++s) m.tiles[s] = -1;
             for (int s = 0; s < kRecordSlots; ++s) m.kinds[s] = GetTileKind(m.tiles[s]);
-            sub = SUB_MELD;
-            data.assign(sizeof m, '\0');
-            RecordWriter wr(&data[0], data.size());
-            VisitMeld(wr, m);
+            sub = GM_ACTION;
+            data = Bytes(MeldBody(m));
         }
         replies.push_back(table.Request(0, sub, data));
         return true;
@@ -219,11 +233,11 @@ TEST(DealTableTest, ARealChairPlaysThroughItsRequests) {
         for (const auto& reply : player.replies) {
             ASSERT_EQ(reply.code, CODE_OK) << "seed " << seed;
             if (reply.body.empty()) continue;  // 胡: the round result follows
-            GameHead head;
-            std::string data;
-            ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), head, data));
-            EXPECT_EQ(head.strict, 1);
-            melds += head.subCode == SUB_MELD && head.chair == 0 ? 1 : 0;
+            GameMessageView view;
+            ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), view));
+            EXPECT_EQ(view.head.strict, 1);
+            ExpectGameMessage(reply.body);
+            melds += view.head.subCode == GM_ACTION && view.head.common.chair == 0 ? 1 : 0;
         }
         // Chair 0 is sent only its own view, the moves of the others and the result.
         for (const auto& m : table.TakeOutbox()) EXPECT_EQ(m.chair, 0);
@@ -238,7 +252,7 @@ TEST(DealTableTest, MovesThatAreNotAllowedAreRefusedAndChangeNothing) {
     CDealTable::Options o;
     o.seed = 3;
     CDealTable table(o);
-    EXPECT_EQ(table.Request(0, SUB_THROW, Int32Bytes(0)).code, CODE_RESTORE);  // no deal yet
+    EXPECT_EQ(table.Request(0, GM_THROW, Int32Bytes(0)).code, CODE_RESTORE);  // no deal yet
     table.Start(0);
     RealPlayer player{table, {}};
     // Up to chair 0's first throw.
@@ -257,13 +271,13 @@ TEST(DealTableTest, MovesThatAreNotAllowedAreRefusedAndChangeNothing) {
     struct Case {
         std::int32_t sub;
         std::string data;
-    } cases[] = {{SUB_THROW, Int32Bytes(notHeld)}, {SUB_THROW, std::string("\x01", 1)}, {SUB_THROW, Int32Bytes(-1)},
-                 {SUB_OPEN, ""}, {SUB_STEAL, ""}, {SUB_NEXT_TURN, ""}, {SUB_MELD, std::string(56, '\0')}, {12345, ""}};
+    } cases[] = {{GM_THROW, Int32Bytes(notHeld)}, {GM_THROW, std::string("\x01", 1)}, {GM_THROW, Int32Bytes(-1)},
+                 {GM_OPEN, ""}, {GM_STEAL, ""}, {GM_NEXT_TURN, ""}, {GM_ACTION, std::string(56, '\0')}, {12345, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(table.Request(0, c.sub, c.data).code, CODE_RESTORE) << c.sub;
         EXPECT_EQ(table.TableBlockFor(0), before) << c.sub;
     }
-    EXPECT_EQ(table.Request(1, SUB_PASS, "").code, CODE_RESTORE);  // a simulated chair
+    EXPECT_EQ(table.Request(1, GM_PASS, "").code, CODE_RESTORE);  // a simulated chair
     std::string error;
     EXPECT_TRUE(table.CheckTiles(&error)) << error;
 }
@@ -283,15 +297,15 @@ TEST(DealTableTest, DeclaringOutOfPlayIsKouWithoutMeldsAndBaoWithThem) {
         const bool melded = table.Logic().GetTableState().meldCount[0] > 0;
         if ((melded ? bao : kou) > 0) continue;
         table.TakeOutbox();
-        const CDealTable::Reply reply = table.Request(0, SUB_KOU, "");
+        const CDealTable::Reply reply = table.Request(0, GM_KOU, "");
         ASSERT_EQ(reply.code, CODE_OK);
-        GameHead head;
-        std::string data;
-        ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), head, data));
-        EXPECT_EQ(head.subCode, melded ? SUB_BAO : SUB_KOU);
-        ASSERT_EQ(data.size(), ChairRecord::kEvaluationSize);
-        EXPECT_EQ(IntAt(data, 0), 0);
-        EXPECT_EQ(IntAt(data, 24), melded ? 2 : 1);
+        GameMessageView view;
+        ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), view));
+        EXPECT_EQ(view.head.subCode, melded ? GM_BAO : GM_KOU);
+        KouRecord k;
+        ASSERT_TRUE(ReadKouRecord(view.data, view.size, k));
+        EXPECT_EQ(k.Chair(), 0);
+        EXPECT_EQ(k.Kind(), melded ? 2 : 1);
         EXPECT_EQ(table.Logic().GetTableState().outOfPlay[0], melded ? 2 : 1);
         EXPECT_EQ(table.Word(0), 0);
         // Out of play, chair 0 is never asked again: the others play the deal to its end.
@@ -327,20 +341,25 @@ TEST(DealTableTest, ARealTurnChairThatIsNotAskedTurnsTheTileUpItself) {
             want[6 + c] = 0;
             for (int m = 0; m < st.meldCount[c]; ++m) want[6 + c] += st.melds[c][m].count;
         }
-        const CDealTable::Reply reply = table.Request(0, SUB_NEXT_TURN, "");
+        const CDealTable::Reply reply = table.Request(0, GM_NEXT_TURN, "");
         ASSERT_EQ(reply.code, CODE_OK);
-        GameHead head;
-        std::string data;
-        ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), head, data));
-        EXPECT_EQ(head.subCode, SUB_NEXT_TURN);
+        GameMessageView view;
+        ASSERT_TRUE(ReadGameMessage(reply.body.data(), reply.body.size(), view));
+        EXPECT_EQ(view.head.subCode, GM_NEXT_TURN);
         TurnRecord t;
-        ASSERT_TRUE(DecodeRecord(data.data(), data.size(), t));
-        EXPECT_EQ(t.owner, 0);
+        ASSERT_TRUE(ReadTurnRecord(view.data, view.size, t));
+        EXPECT_EQ(t.tileOwner, 0);
         EXPECT_EQ(t.tile, next);
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(t.taken[i], want[i]) << "check value " << i;
+        CheckRecord check;
+        ASSERT_TRUE(ReadCheckRecord(t, check));
+        for (int c = 0; c < kChairs; ++c) {
+            EXPECT_EQ(check.inHand[c], want[c]) << "chair " << c;
+            EXPECT_EQ(check.discards[c], want[3 + c]) << "chair " << c;
+            EXPECT_EQ(check.meldTiles[c], want[6 + c]) << "chair " << c;
+        }
         // Once turned up, a second one is refused.
         if (table.Word(0) != static_cast<int>(ACTION_ANSWER_AT_ONCE)) {
-            EXPECT_EQ(table.Request(0, SUB_NEXT_TURN, "").code, CODE_RESTORE);
+            EXPECT_EQ(table.Request(0, GM_NEXT_TURN, "").code, CODE_RESTORE);
         }
         return;
     }

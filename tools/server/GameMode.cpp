@@ -79,32 +79,31 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
     scenario.On(lc::CODE_GAME_REQUEST, [options](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         CDealTable& table = TableOf(s, options);
         const std::string body = Body(r);
-        lc::GameHead head;
-        std::string data;
-        if (!lc::ReadGameMessage(body.data(), body.size(), head, data) || head.chair != kClientChair) {
+        lc::GameMessageView view;
+        if (!lc::ReadGameMessage(body.data(), body.size(), view) || view.head.common.chair != kClientChair) {
             std::printf("session %d: a game message refused (short, too long or not from chair %d)\n", s.Id(),
                         kClientChair);
             return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());
         }
-        table.SetSeat(head.userId, head.roomId, head.table, head.gameId);
+        const lc::GameMessageHead& head = view.head;
+        table.SetSeat(head.common.userId, head.common.roomId, head.common.tableNumber, head.gameId);
         switch (head.subCode) {
-        case lc::SUB_PROBE:
-        case lc::SUB_STUCK:
-        case lc::SUB_PROBE_ANSWER:
+        case lc::GM_PROBE:
+        case lc::GM_STUCK_CLOCK:
+        case lc::GM_PROBE_ANSWER:
             return ReplyIfWanted(s, o, lc::CODE_OK, std::string());
-        case lc::SUB_ONLINE: {
+        case lc::GM_ONLINE_LIST: {
             // Every chair is on line: the client and the players inside the server.
-            std::string flags(12, '\0');
-            for (int c = 0; c < 3; ++c) StoreLe32(reinterpret_cast<std::uint8_t*>(&flags[4 * c]), 1);
-            lc::GameHead h = head;
-            h.strict = 0;
+            const auto flags = lc::EncodeInts({1, 1, 1});
             ReplyIfWanted(s, o, lc::CODE_OK, std::string());
-            s.Notify(lc::CODE_GAME_MESSAGE, lc::GameMessage(h, flags));
+            s.Notify(lc::CODE_GAME_MESSAGE, lc::Bytes(lc::BuildGameMessage(head.common, head.gameId, lc::GM_ONLINE_LIST,
+                                                                           false, flags.data(), flags.size())));
             return;
         }
         default:
             break;
         }
+        const std::string data(reinterpret_cast<const char*>(view.data), view.size);
         const CDealTable::Reply reply = table.Request(kClientChair, head.subCode, data);
         if (reply.code != lc::CODE_OK) {
             std::printf("session %d: game message %d refused in this state\n", s.Id(), head.subCode);

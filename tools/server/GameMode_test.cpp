@@ -121,36 +121,26 @@ private:
     std::unique_ptr<Message> reply_;
 };
 
-std::string GameRequest(std::int32_t sub, const std::string& data) {
-    GameHead head{};
-    head.userId = 1001;
-    head.roomId = 5;
-    head.table = 2;
-    head.chair = 0;
-    head.minusOne = -1;
-    head.gameId = 7;
-    head.subCode = sub;
-    head.strict = 1;
-    return GameMessage(head, data);
+std::string GameRequest(std::int32_t sub, const std::string& data, std::int32_t chair = 0) {
+    return Bytes(BuildGameMessage({1001, 5, 2, chair}, 7, sub, true, data.data(), data.size()));
 }
 
 // The client's own word after a game message (turn and open records), else unchanged.
 void TrackWord(const std::string& message, int& word) {
-    GameHead head;
-    std::string data;
-    if (!ReadGameMessage(message.data(), message.size(), head, data)) return;
+    GameMessageView view;
+    if (!ReadGameMessage(message.data(), message.size(), view)) return;
     TurnRecord t;
     OpenRecord o;
-    switch (head.subCode) {
-    case SUB_PASS:
-    case SUB_MELD:
-    case SUB_NEXT_TURN:
-    case SUB_THROW:
-        if (DecodeRecord(data.data(), data.size(), t)) word = t.words[0];
+    switch (view.head.subCode) {
+    case GM_PASS:
+    case GM_ACTION:
+    case GM_NEXT_TURN:
+    case GM_THROW:
+        if (ReadTurnRecord(view.data, view.size, t)) word = t.actions[0];
         break;
-    case SUB_OPEN:
-    case SUB_STEAL:
-        if (DecodeRecord(data.data(), data.size(), o)) word = o.nextChair == 0 ? o.nextWord : 0;
+    case GM_OPEN:
+    case GM_STEAL:
+        if (ReadOpenRecord(view.data, view.size, o)) word = o.nextChair == 0 ? o.nextActions : 0;
         break;
     default:
         break;
@@ -212,21 +202,21 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
                     if (!client.ReadMore()) break;
                     continue;
                 }
-                std::int32_t sub = SUB_PASS;
+                std::int32_t sub = GM_PASS;
                 std::string data;
-                if (word == static_cast<int>(ACTION_ANSWER_AT_ONCE)) sub = SUB_NEXT_TURN;
-                else if (word & ACTION_HU) sub = SUB_HU;
-                else if (word & ACTION_OPEN) sub = SUB_OPEN;
+                if (word == static_cast<int>(ACTION_ANSWER_AT_ONCE)) sub = GM_NEXT_TURN;
+                else if (word & ACTION_HU) sub = GM_HU;
+                else if (word & ACTION_OPEN) sub = GM_OPEN;
                 else if (word & ACTION_MUST_THROW) {
                     // The hand as the server holds it, through the restore request.
                     const Message block = client.Request(CODE_REFRESH_TABLE, seat, true);
                     TableBlock b;
                     ASSERT_TRUE(ReadTableBlock(block.body.data(), block.body.size(), b));
-                    sub = SUB_KOU;
+                    sub = GM_KOU;
                     const ChairRecord& r = b.chairs[0];
                     for (int t = 0; t < r.tileCount; ++t) {
                         if (r.handCounts[GetTileKind(r.tiles[t])] < 3) {
-                            sub = SUB_THROW;
+                            sub = GM_THROW;
                             data = Ints({r.tiles[t]});
                             break;
                         }
@@ -241,10 +231,7 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
             ++deals;
         }
         // A game message from another chair is refused.
-        GameHead head{};
-        head.chair = 1;
-        head.subCode = SUB_PASS;
-        EXPECT_EQ(client.Request(CODE_GAME_REQUEST, GameMessage(head, ""), true).code, CODE_RESTORE);
+        EXPECT_EQ(client.Request(CODE_GAME_REQUEST, GameRequest(GM_PASS, "", 1), true).code, CODE_RESTORE);
         const int received = client.received;
         shutdown(fds[1], SHUT_RDWR);
         server.thread.join();
