@@ -545,6 +545,15 @@ CDealTable::Reply CDealTable::Request(int chair, std::int32_t subCode, const std
     return reply;
 }
 
+bool CDealTable::AwaitsAnswer(int chair) const {
+    return phase_ == Phase::Answer && chair >= 0 && chair < kChairs && asked_[chair] && !answered_[chair];
+}
+
+void CDealTable::TimeOut(int chair) {
+    if (!AwaitsAnswer(chair)) return;
+    if (Act(chair, GM_ANSWER_TIMEOUT, std::string())) Drive();
+}
+
 void CDealTable::Drive() {
     while (Running()) {
         if (phase_ == Phase::Answer) {

@@ -78,6 +78,10 @@ public:
     void Start(int chair);
     // A game message of a real chair (sub-code and data).
     Reply Request(int chair, std::int32_t subCode, const std::string& data);
+    // True while the table waits for the chair's answer to an offered tile.
+    bool AwaitsAnswer(int chair) const;
+    // The chair did not answer in time: it passes (its pass record goes to the outbox).
+    void TimeOut(int chair);
     // The chair's view of the table (6908 bytes).
     std::string TableBlockFor(int chair);
     // What the table has sent since the last call, in order.

@@ -317,6 +317,41 @@ TEST(DealTableTest, DeclaringOutOfPlayIsKouWithoutMeldsAndBaoWithThem) {
     EXPECT_EQ(bao, 1);
 }
 
+TEST(DealTableTest, AnAnswerThatDoesNotComeIsAPass) {
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        CDealTable::Options o;
+        o.seed = seed;
+        CDealTable table(o);
+        table.Start(0);
+        RealPlayer player{table, {}};
+        while (table.Running() && !table.AwaitsAnswer(0) && player.Move()) {
+        }
+        if (!table.Running()) continue;
+        const int word = table.Word(0);
+        EXPECT_NE(word & (ACTION_PENG | ACTION_KILL | ACTION_CHI | ACTION_HU | ACTION_TUHUO), 0);
+        table.TakeOutbox();
+        const int offered = table.Logic().GetTableState().offeredTile;
+        table.TimeOut(0);
+        // Passed: the table moved on (it may already offer chair 0 the next tile).
+        EXPECT_TRUE(!table.AwaitsAnswer(0) || table.Logic().GetTableState().offeredTile != offered);
+        const auto out = table.TakeOutbox();
+        ASSERT_FALSE(out.empty());
+        GameMessageView view;
+        ASSERT_TRUE(ReadGameMessage(out[0].body.data(), out[0].body.size(), view));
+        EXPECT_EQ(view.head.subCode, GM_PASS);
+        EXPECT_EQ(view.head.common.chair, 0);
+        EXPECT_EQ(view.head.strict, 0);
+        std::string error;
+        EXPECT_TRUE(table.CheckTiles(&error)) << error;
+        if (!table.AwaitsAnswer(0)) {
+            table.TimeOut(0);  // nothing is awaited: nothing happens
+            EXPECT_TRUE(table.TakeOutbox().empty());
+        }
+        return;
+    }
+    FAIL() << "no seed offered chair 0 a tile to answer";
+}
+
 TEST(DealTableTest, ARealTurnChairThatIsNotAskedTurnsTheTileUpItself) {
     for (std::uint32_t seed = 1; seed <= 100; ++seed) {
         CDealTable::Options o;

@@ -19,6 +19,9 @@ const int kClientChair = 0;
 struct GameSession : CSessionState {
     explicit GameSession(const CDealTable::Options& options) : table(options) {}
     CDealTable table;
+    // Since when the table waits for the client's answer to an offered tile.
+    bool waiting = false;
+    std::chrono::steady_clock::time_point since;
 };
 
 std::string Body(const PacketRecord& r) {
@@ -37,11 +40,16 @@ CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
     return table;
 }
 
-// The client's messages, after the reply to its request.
+// The client's messages, after the reply to its request; starts the answer clock when the
+// table now waits for the client's answer.
 void Flush(CSession& s, CDealTable& table) {
     for (const auto& m : table.TakeOutbox()) {
         if (m.chair == kClientChair) s.Notify(m.code, m.body);
     }
+    auto* game = static_cast<GameSession*>(s.State());
+    const bool waiting = table.AwaitsAnswer(kClientChair);
+    if (waiting && !game->waiting) game->since = std::chrono::steady_clock::now();
+    game->waiting = waiting;
     std::fflush(stdout);
 }
 
@@ -66,6 +74,18 @@ bool ReadSeat(CSession& s, const PacketRecord& r, CDealTable& table, std::int32_
 }  // namespace
 
 void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
+    // An answer the client owes for longer than the answer wait (pgch) counts as a pass: a
+    // chair offered no pass button is not waited for for ever.
+    scenario.OnIdle([](CSession& s) {
+        auto* game = dynamic_cast<GameSession*>(s.State());
+        if (!game || !game->waiting) return;
+        const auto wait = std::chrono::seconds(game->table.Logic().Wait(1));
+        if (std::chrono::steady_clock::now() - game->since < wait) return;
+        std::printf("session %d: no answer within %d s: chair %d passes\n", s.Id(), game->table.Logic().Wait(1),
+                    kClientChair);
+        game->table.TimeOut(kClientChair);
+        Flush(s, game->table);
+    });
     scenario.On(lc::CODE_GAME_STARTED, [options](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         CDealTable& table = TableOf(s, options);
         if (!ReadSeat(s, r, table, 0)) return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());

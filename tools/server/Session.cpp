@@ -1,5 +1,6 @@
 #include "tools/server/Session.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +68,11 @@ void CSession::Run(bool speakFirst) {
     char block[4096];
     const CFrameReceiver::Context context{static_cast<DWORD>(m_fd), static_cast<DWORD>(m_id)};
     while (!m_dropped) {
+        pollfd ready{m_fd, POLLIN, 0};
+        if (poll(&ready, 1, 500) == 0) {
+            m_scenario.Idle(*this);
+            continue;
+        }
         const ssize_t n = recv(m_fd, block, sizeof(block), 0);
         if (n <= 0) {
             std::printf("session %d: closed by the client\n", m_id);
