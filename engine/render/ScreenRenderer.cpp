@@ -28,7 +28,9 @@ void Fill(const PixelBuffer& into, DWORD pixel) {
 }  // namespace
 
 CScreenRenderer::CScreenRenderer(IResourceManager* resources, IFramePresenter* presenter)
-    : m_resources(resources), m_presenter(presenter) {}
+    : m_resources(resources), m_presenter(presenter) {
+    for (CRenderLayer& layer : m_layers) layer.SetImageLookup([this](DWORD id) { return LookUpImage(id); });
+}
 
 CScreenRenderer::~CScreenRenderer() = default;
 
@@ -368,7 +370,7 @@ void CScreenRenderer::DrawLayer(int n) {
 
 ImageRes* CScreenRenderer::LookUpImage(DWORD id) const {
     if (!id || !m_resources) return nullptr;
-    return static_cast<ImageRes*>(m_resources->GetResourceData(id));
+    return m_resources->GetImageById(id);
 }
 
 void CScreenRenderer::DrawLayerItem(const LayerItem& item, const ResourcePayload* payload, int depth) {
