@@ -62,8 +62,8 @@ void CDealTable::SetSeat(std::int32_t userId, std::int32_t roomId, std::int32_t 
     options_.gameId = gameId;
 }
 
-void CDealTable::Send(int chair, long code, const std::string& body) {
-    if (options_.watched[chair]) outbox_.push_back({chair, code, body});
+void CDealTable::Send(int chair, long code, const std::string& body, int delayMs) {
+    if (options_.watched[chair]) outbox_.push_back({chair, code, body, delayMs});
 }
 
 std::vector<CDealTable::Outgoing> CDealTable::TakeOutbox() {
@@ -80,7 +80,7 @@ void CDealTable::Emit(int actor, std::int32_t subCode, const std::string& data) 
         if (!reply && !options_.watched[c]) continue;
         const std::string message = Bytes(BuildGameMessage(head, options_.gameId, subCode, reply, data.data(), data.size()));
         if (reply) reply_->body = message;
-        else Send(c, CODE_GAME_MESSAGE, message);
+        else Send(c, CODE_GAME_MESSAGE, message, Real(Clamp(actor)) ? 0 : options_.moveDelayMs);
     }
 }
 
@@ -393,7 +393,7 @@ void CDealTable::EndDeal(int winner) {
     for (int c = 0; c < kChairs; ++c) ready_[c] = false;
     std::string block(RoundResultBlock::kWireSize, '\0');
     WriteRecord(result_, &block[0], block.size());
-    for (int c = 0; c < kChairs; ++c) Send(c, CODE_ROUND_RESULT, block);
+    for (int c = 0; c < kChairs; ++c) Send(c, CODE_ROUND_RESULT, block, options_.moveDelayMs);
 }
 
 // ---- Moves of the chairs ----

@@ -55,6 +55,9 @@ public:
         bool watched[kChairs] = {false, false, false};
         std::int32_t userIds[kChairs] = {1001, 1002, 1003};
         std::int32_t roomId = 0, tableNumber = 0, gameId = 0;
+        // A simulated player's move reaches the real chairs this long after the message before
+        // it, as a person's would: the client plays a move's animations before the next comes.
+        int moveDelayMs = 0;
         // Called after every move that the table took (for checks at every step).
         std::function<void(CDealTable&)> onStep;
     };
@@ -63,6 +66,7 @@ public:
         int chair;
         long code;
         std::string body;
+        int delayMs = 0;  // after the message before it
     };
     // The answer to a request: a reply code and its body (a game message, or empty).
     struct Reply {
@@ -144,7 +148,7 @@ private:
     void ClearWords();
     TurnRecord Turn(int actor) const;
     void Emit(int actor, std::int32_t subCode, const std::string& data);
-    void Send(int chair, long code, const std::string& body);
+    void Send(int chair, long code, const std::string& body, int delayMs = 0);
 
     Options options_;
     std::unique_ptr<Clock> clock_;

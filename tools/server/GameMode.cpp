@@ -1,6 +1,8 @@
 #include "tools/server/GameMode.h"
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,7 +24,26 @@ struct GameSession : CSessionState {
     // Since when the table waits for the client's answer to an offered tile.
     bool waiting = false;
     std::chrono::steady_clock::time_point since;
+    // Messages for the client that are not due yet, in order.
+    struct Due {
+        std::chrono::steady_clock::time_point at;
+        long code;
+        std::string body;
+    };
+    std::deque<Due> due;
 };
+
+// Sends the queued messages that are due (all of them with all set).
+void SendDue(CSession& s, bool all) {
+    auto* game = dynamic_cast<GameSession*>(s.State());
+    if (!game) return;
+    const auto now = std::chrono::steady_clock::now();
+    while (!game->due.empty() && (all || game->due.front().at <= now)) {
+        s.Notify(game->due.front().code, game->due.front().body);
+        game->due.pop_front();
+    }
+    std::fflush(stdout);
+}
 
 std::string Body(const PacketRecord& r) {
     return r.body && r.length > 0 ? std::string(reinterpret_cast<const char*>(r.body), r.length) : std::string();
@@ -33,6 +54,7 @@ CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
     CDealTable::Options o;
     o.seed = options.seeded ? options.seed
                             : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    o.moveDelayMs = options.moveDelayMs;
     std::printf("session %d: game table, chair %d real, seed %u\n", s.Id(), kClientChair, o.seed);
     auto game = std::make_unique<GameSession>(o);
     CDealTable& table = game->table;
@@ -40,17 +62,20 @@ CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
     return table;
 }
 
-// The client's messages, after the reply to its request; starts the answer clock when the
-// table now waits for the client's answer.
+// The client's messages, after the reply to its request, each when it is due; starts the answer
+// clock when the table now waits for the client's answer.
 void Flush(CSession& s, CDealTable& table) {
-    for (const auto& m : table.TakeOutbox()) {
-        if (m.chair == kClientChair) s.Notify(m.code, m.body);
-    }
     auto* game = static_cast<GameSession*>(s.State());
+    auto at = game->due.empty() ? std::chrono::steady_clock::now() : game->due.back().at;
+    for (auto& m : table.TakeOutbox()) {
+        if (m.chair != kClientChair) continue;
+        at = std::max(at, std::chrono::steady_clock::now()) + std::chrono::milliseconds(m.delayMs);
+        game->due.push_back({at, m.code, std::move(m.body)});
+    }
+    SendDue(s, false);
     const bool waiting = table.AwaitsAnswer(kClientChair);
     if (waiting && !game->waiting) game->since = std::chrono::steady_clock::now();
     game->waiting = waiting;
-    std::fflush(stdout);
 }
 
 void ReplyIfWanted(CSession& s, const MessageOrigin& o, long code, const std::string& body) {
@@ -74,11 +99,18 @@ bool ReadSeat(CSession& s, const PacketRecord& r, CDealTable& table, std::int32_
 }  // namespace
 
 void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
+    // What the client was sent before it asked goes out before the answer.
+    scenario.OnRequest([](CSession& s) { SendDue(s, true); });
     // An answer the client owes for longer than the answer wait (pgch) counts as a pass: a
     // chair offered no pass button is not waited for for ever.
     scenario.OnIdle([](CSession& s) {
+        SendDue(s, false);
         auto* game = dynamic_cast<GameSession*>(s.State());
         if (!game || !game->waiting) return;
+        if (!game->due.empty()) {
+            game->since = std::chrono::steady_clock::now();  // the clock runs once the client has it all
+            return;
+        }
         const auto wait = std::chrono::seconds(game->table.Logic().Wait(1));
         if (std::chrono::steady_clock::now() - game->since < wait) return;
         std::printf("session %d: no answer within %d s: chair %d passes\n", s.Id(), game->table.Logic().Wait(1),

@@ -10,6 +10,7 @@ class CScenario;
 struct GameModeOptions {
     bool seeded = false;
     std::uint32_t seed = 0;  // the first deal's seed when seeded, else taken from the clock
+    int moveDelayMs = 1500;  // between a simulated player's move and the message before it
 };
 
 void AddGameMode(CScenario& scenario, const GameModeOptions& options);

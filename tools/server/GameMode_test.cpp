@@ -156,6 +156,7 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
     GameModeOptions options;
     options.seeded = true;
     options.seed = 11;
+    options.moveDelayMs = 0;
     AddGameMode(scenario, options);
     // The session ends when the client end is shut down, also when the test stops early.
     struct Server {

@@ -19,7 +19,9 @@ public:
     CScenario();
 
     void On(long requestCode, Handler handler);
-    // Called about twice a second while a session waits for bytes.
+    // Called before every request is handled.
+    void OnRequest(std::function<void(CSession&)> handler) { m_before = std::move(handler); }
+    // Called about ten times a second while a session waits for bytes.
     void OnIdle(std::function<void(CSession&)> handler) { m_idle = std::move(handler); }
     void Idle(CSession& session) const {
         if (m_idle) m_idle(session);
@@ -38,6 +40,7 @@ private:
     std::map<long, Handler> m_handlers;
     std::map<long, std::vector<std::pair<long, std::string>>> m_pushes;
     std::function<void(CSession&)> m_idle;
+    std::function<void(CSession&)> m_before;
 };
 
 std::string ToHex(const void* bytes, std::size_t length);

@@ -69,7 +69,7 @@ void CSession::Run(bool speakFirst) {
     const CFrameReceiver::Context context{static_cast<DWORD>(m_fd), static_cast<DWORD>(m_id)};
     while (!m_dropped) {
         pollfd ready{m_fd, POLLIN, 0};
-        if (poll(&ready, 1, 500) == 0) {
+        if (poll(&ready, 1, 100) == 0) {
             m_scenario.Idle(*this);
             continue;
         }

@@ -1,13 +1,14 @@
 // The loopback game server: listens on 127.0.0.1, checks the greeting, speaks the frames with
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
-//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] [--log-dir DIR]
+//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] [--move-ms N] [--log-dir DIR]
 //             [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
 // --speak-first: each session sends a greeting first and expects none.
 // --never-accept: a full accept queue that is never served, so connects to it time out.
 // --game: the game mode: each session plays a table with the client at chair 0 and simulated
-// players at chairs 1 and 2; --seed N deals the session's first deal from seed N (then N + 1...).
+// players at chairs 1 and 2; --seed N deals the session's first deal from seed N (then N + 1...);
+// --move-ms N: a simulated player's move follows the message before it after N ms (1500).
 // --log-dir DIR: each session's bytes both ways go to DIR/session-ID-TIME.replay.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,7 +39,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] "
-                         "[--log-dir DIR] [--speak-first] [--never-accept]\n");
+                         "[--move-ms N] [--log-dir DIR] [--speak-first] [--never-accept]\n");
     return 2;
 }
 
@@ -124,6 +125,11 @@ int main(int argc, char** argv) {
             if (*end || value > 0xFFFFFFFFul) return Usage();
             gameOptions.seeded = true;
             gameOptions.seed = static_cast<std::uint32_t>(value);
+        } else if (arg == "--move-ms") {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 0 || value > 60000) return Usage();
+            gameOptions.moveDelayMs = static_cast<int>(value);
         } else if (arg == "--log-dir") {
             logDir = argv[++i];
         } else {
