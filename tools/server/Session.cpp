@@ -9,7 +9,7 @@
 
 #include "tools/server/ReplayLog.h"
 #include "tools/server/Scenario.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace {
 
