@@ -174,6 +174,7 @@ public:
         Later(1200, [=] { PostAfter(30, EV_START_PLAY, 0, -1); });
     }
     void FlashCaption() override {}
+    void SceneService(std::int32_t, std::int32_t) override {}
     void Log(const std::string& line) override {
         std::string counts;
         for (int c = 0; c < kChairs; ++c) {

@@ -10,7 +10,7 @@
 #include "tools/server/DealTable.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 using lc::CDealTable;
 

@@ -19,7 +19,7 @@
 #include "tools/server/ReplayLog.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/FrameReceiver.h"
 #include "utility/net/PacketFilter.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/FrameReceiver.h"
 
 namespace lc {
