@@ -1,8 +1,8 @@
 // The loopback game server: listens on 127.0.0.1, checks the greeting, speaks the frames with
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
-//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] [--move-ms N] [--log-dir DIR]
-//             [--speak-first] [--never-accept]
+//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] [--move-ms N]
+//             [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
 // --speak-first: each session sends a greeting first and expects none.
 // --never-accept: a full accept queue that is never served, so connects to it time out.
@@ -10,6 +10,7 @@
 // players at chairs 1 and 2; --seed N deals the session's first deal from seed N (then N + 1...);
 // --move-ms N: a simulated player's move follows the message before it after N ms (1500).
 // --log-dir DIR: each session's bytes both ways go to DIR/session-ID-TIME.replay.
+// --dump-replay FILE: prints the messages of a replay log (read with the settings' key) and ends.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -29,6 +30,7 @@
 
 #include "tools/server/FrameworkReplies.h"
 #include "tools/server/GameMode.h"
+#include "tools/server/GameWire.h"
 #include "tools/server/ReplayLog.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
@@ -39,7 +41,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] "
-                         "[--move-ms N] [--log-dir DIR] [--speak-first] [--never-accept]\n");
+                         "[--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
     return 2;
 }
 
@@ -84,6 +86,29 @@ std::unique_ptr<lc::CReplayWriter> OpenReplay(const std::string& dir, int id) {
     return replay;
 }
 
+// One line per message: time, direction, kind, sequence, code, length, and a game message's
+// sub-code.
+int DumpReplay(const std::string& path, const FilterSettings& filters) {
+    lc::ReplayLog log;
+    std::vector<lc::ReplayMessage> messages;
+    std::string error;
+    const bool read = lc::ReadReplayLog(path, log, error);
+    const bool decoded = lc::DecodeReplay(log, filters, messages, error);
+    for (const lc::ReplayMessage& m : messages) {
+        lc::GameMessageView view;
+        const bool game = (m.code == lc::CODE_GAME_MESSAGE || m.code == lc::CODE_GAME_REQUEST) &&
+                          lc::ReadGameMessage(m.body.data(), m.body.size(), view);
+        std::printf("%8u ms %s %-12s seq=%u code=%ld length=%zu", m.ms, m.direction == lc::REPLAY_FROM_CLIENT ? "<-" : "->",
+                    m.kind == PIECE_REPLY ? "reply" : (m.direction == lc::REPLAY_FROM_CLIENT ? "request" : "notification"),
+                    m.sequence, m.code, m.body.size());
+        if (game) std::printf(" sub-code=%d chair=%d", view.head.subCode, view.head.common.chair);
+        std::printf("\n");
+    }
+    if (read && decoded) return 0;
+    std::fprintf(stderr, "lc_server: %s\n", error.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +120,7 @@ int main(int argc, char** argv) {
     bool game = false;
     GameModeOptions gameOptions;
     std::string logDir;
+    std::string dumpFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--game") {
@@ -132,6 +158,8 @@ int main(int argc, char** argv) {
             gameOptions.moveDelayMs = static_cast<int>(value);
         } else if (arg == "--log-dir") {
             logDir = argv[++i];
+        } else if (arg == "--dump-replay") {
+            dumpFile = argv[++i];
         } else {
             return Usage();
         }
@@ -141,6 +169,10 @@ int main(int argc, char** argv) {
     if (!LoadKeySettings(settings, keys, error)) {
         std::fprintf(stderr, "lc_server: %s\n", error.c_str());
         return 1;
+    }
+    if (!dumpFile.empty()) {
+        const FilterSettings filters{keys.serverKey.data(), 128, FILTER_CIPHER, 0, kMaxPieceBytes};
+        return DumpReplay(dumpFile, filters);
     }
     CScenario scenario;
     AddFrameworkReplies(scenario);
