@@ -11,6 +11,7 @@
 #include "framework/app/GameCommThread.h"
 #include "framework/app/HallCommandLine.h"
 #include "framework/connection/GameAppServices.h"
+#include "framework/dialogs/CountdownRules.h"
 #include "framework/hall/HallLink.h"
 #include "framework/hall/HallRecords.h"
 #include "framework/hall/Portraits.h"
@@ -20,6 +21,13 @@
 #include "utility/base/Settings.h"
 
 class CGameConnection;
+
+// The game's object that takes silver from the safe box or deposits it (an amount).
+class ISilverTransfer {
+public:
+    virtual ~ISilverTransfer() = default;
+    virtual void TransferSilver(int amount) = 0;
+};
 
 class CGameApp : public CWinApp, public CGameAppServices {
 public:
@@ -34,6 +42,9 @@ public:
     virtual CGameConnection* GetConnection() { return nullptr; }
     virtual BYTE* GetTableDataBufferHook() { return nullptr; }
     virtual void PlaySoundEffect(UINT, UINT) {}
+    // The main frame's safe-box window, which the offers of AskTakeSilver and AskDepositSilver
+    // call with the room's bound; none by default.
+    virtual ISilverTransfer* GetSafeBoxWindow() { return nullptr; }
     // Loads the skin (the game's skin object); nothing by default.
     virtual void LoadSkin() {}
     virtual void UnloadSkin() {}
@@ -55,6 +66,13 @@ public:
     void StopCommThread();
     void ShowStatusText(const char* text, int show);
     void ShowStatusTextFor(const char* text, int seconds);
+    // The modal count-down box owned by the main window: the button chosen (1 or 2); the seconds
+    // left go back into box.seconds.
+    int ShowCountdownBox(CountdownBox& box);
+    // The modeless box; when it ends it closes the main window. WithLink: its first button opens
+    // box.link.
+    void ShowCountdownBoxModeless(const CountdownBox& box);
+    void ShowCountdownBoxWithLink(const CountdownBox& box) { ShowCountdownBoxModeless(box); }
     void CloseConnection();
     void ReportExitToHall(HWND window);
     void AttachMainWindow(HWND mainWindow);
@@ -157,6 +175,8 @@ protected:
     virtual CWnd* GetChatPane() { return nullptr; }
 
 private:
+    void OfferSafeBox(const BYTE* record, int length, bool take);
+
     struct ActivityLink {
         int width, height;
         CString address;

@@ -145,6 +145,24 @@ void EnsureWebScheme(std::string& text) {
     }
 }
 
+bool IsWebAddress(const std::string& address) {
+    std::size_t hostStart = 0;
+    if (StartsWithNoCase(address, "http://")) {
+        hostStart = 7;
+    } else if (StartsWithNoCase(address, "https://")) {
+        hostStart = 8;
+    } else {
+        return false;
+    }
+    if (hostStart >= address.size() || address[hostStart] == '/' || address[hostStart] == '\\') {
+        return false;
+    }
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\') return false;
+    }
+    return true;
+}
+
 int DpiScale(int value, int dpi) {
     return static_cast<int>(static_cast<long long>(value) * dpi / 96);
 }

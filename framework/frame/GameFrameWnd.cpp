@@ -152,11 +152,8 @@ void CGameFrameWnd::OnPlayerLeftGame(const PlayerLeftRecord& record) {
 int CGameFrameWnd::ConfirmLeave() {
     CGameApp* app = GetGameApp();
     const bool forbidden = app && app->Records().IsLeaveForbidden();
-    const CountdownBox box = LeaveConfirmationBox(forbidden);
-    // FIXME: the modal count-down box; until it exists a message box asks the same question.
-    const int answer = ::MessageBoxA(m_hWnd, box.text.c_str(), app ? app->GetTitleText().GetString() : "",
-                                     forbidden ? MB_OK | MB_ICONINFORMATION : MB_OKCANCEL | MB_ICONQUESTION);
-    return LeaveConfirmed(forbidden, answer == IDCANCEL ? 2 : 1);
+    CountdownBox box = LeaveConfirmationBox(forbidden);
+    return LeaveConfirmed(forbidden, app ? app->ShowCountdownBox(box) : 2);
 }
 
 int CGameFrameWnd::GetSeatPanelHeight() {
@@ -240,10 +237,7 @@ void CGameFrameWnd::DispatchNotification(DWORD code, const BYTE* body, std::size
 }
 
 void CGameFrameWnd::ShowCountdownBoxModeless(const CountdownBox& box) {
-    // FIXME: the modeless count-down box; until it exists the text shows in the wait dialog for
-    // the box's seconds and the frame closes when they have passed, as the box would.
-    ShowStatusTextFor(box.text, box.seconds);
-    SetTimer(FRAME_TIMER_DELAYED_CLOSE, static_cast<UINT>(box.seconds) * 1000u);
+    if (CGameApp* app = GetGameApp()) app->ShowCountdownBoxModeless(box);
 }
 
 void CGameFrameWnd::ShowStatusText(const std::string& text, int show) {
