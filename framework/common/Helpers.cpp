@@ -9,6 +9,7 @@
 
 #include "platform/mfc/Gbk.h"
 #include "utility/base/Paths.h"
+#include "utility/ui/WebAddress.h"
 
 namespace {
 
@@ -146,21 +147,10 @@ void EnsureWebScheme(std::string& text) {
 }
 
 bool IsWebAddress(const std::string& address) {
-    std::size_t hostStart = 0;
-    if (StartsWithNoCase(address, "http://")) {
-        hostStart = 7;
-    } else if (StartsWithNoCase(address, "https://")) {
-        hostStart = 8;
-    } else {
-        return false;
-    }
-    if (hostStart >= address.size() || address[hostStart] == '/' || address[hostStart] == '\\') {
-        return false;
-    }
-    for (unsigned char c : address) {
-        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\') return false;
-    }
-    return true;
+    web::ParsedAddress parsed;
+    if (!web::ParseAddress(address, parsed) || (parsed.scheme != "http" && parsed.scheme != "https")) return false;
+    // The handler puts the address into a command line between quotes.
+    return address.find_first_of("\"'") == std::string::npos;
 }
 
 int DpiScale(int value, int dpi) {

@@ -28,8 +28,8 @@ std::string IntToString(int value);
 // Puts "http://" in front unless the text begins with "http://" or "https://" (any case).
 void EnsureWebScheme(std::string& text);
 
-// An address that may be opened outside the client: "http://" or "https://" (any case), a host
-// after it, and no blank, quote or control character anywhere (so it stays one argument).
+// An address that may be opened outside the client: a well-formed http or https address (as the
+// HTML views parse it) with no quote, so that it stays one argument.
 bool IsWebAddress(const std::string& address);
 
 // value times dpi / 96, truncated toward 0.
