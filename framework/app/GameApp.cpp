@@ -6,6 +6,7 @@
 #include "framework/common/Helpers.h"
 #include "framework/connection/GameConnection.h"
 #include "framework/dialogs/GameMsgDlg.h"
+#include "framework/notify/NotifyHandler.h"
 #include "platform/mfc/CAsyncSocket.h"
 #include "platform/mfc/MessageBox.h"
 #include "utility/base/LeReader.h"
@@ -436,6 +437,14 @@ void CGameApp::SetTableState(const BYTE* body, int length) {
                                 GetTableDataBufferSize())) {
         LoadChairPortraits();
     }
+}
+
+CGameNotifyHandler* CGameApp::GetNotifyHandler(INotifyHost& host) {
+    if (!m_notifyHandler || m_notifyHandlerHost != &host) {
+        m_notifyHandler.reset(new CGameNotifyHandler(host));
+        m_notifyHandlerHost = &host;
+    }
+    return m_notifyHandler.get();
 }
 
 int CGameApp::ShowCountdownBox(CountdownBox& box) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "utility/base/Settings.h"
 
 class CGameConnection;
+class CGameNotifyHandler;
+class INotifyHost;
 
 // The game's object that takes silver from the safe box or deposits it (an amount).
 class ISilverTransfer {
@@ -42,6 +45,11 @@ public:
     virtual CGameConnection* GetConnection() { return nullptr; }
     virtual BYTE* GetTableDataBufferHook() { return nullptr; }
     virtual void PlaySoundEffect(UINT, UINT) {}
+    // The handler the main frame passes every server notification to, working through the
+    // frame's host; the framework's own handler unless the game returns one of its own.
+    virtual CGameNotifyHandler* GetNotifyHandler(INotifyHost& host);
+    // After notification 230001 has set a player's amount (its body); nothing by default.
+    virtual void OnPlayerAmountSet(const BYTE*, std::size_t) {}
     // The main frame's safe-box window, which the offers of AskTakeSilver and AskDepositSilver
     // call with the room's bound; none by default.
     virtual ISilverTransfer* GetSafeBoxWindow() { return nullptr; }
@@ -197,6 +205,8 @@ private:
     CPortraitImages m_portraits;
     int m_activitiesEnabled = 0;
     std::map<int, ActivityLink> m_activityLinks;
+    std::unique_ptr<CGameNotifyHandler> m_notifyHandler;
+    const INotifyHost* m_notifyHandlerHost = nullptr;
     std::vector<int> m_enabledActivities;
 
     static CGameCommThread* s_commThread;

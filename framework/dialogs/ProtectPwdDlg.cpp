@@ -61,10 +61,10 @@ void CProtectPwdDlg::OnOK() {
 BOOL CProtectPwdDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case WM_COMMAND: {
-        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        const UINT id = LOWORD(wParam), code = HIWORD(wParam);
         if (lParam == 0 || (code != BN_CLICKED && code != BN_DOUBLECLICKED)) break;
         if (id >= IDC_KEYPAD_FIRST_DIGIT && id < IDC_KEYPAD_FIRST_DIGIT + 10) {
-            if (m_keys.PressDigitKey(id - IDC_KEYPAD_FIRST_DIGIT)) ShowStars();
+            if (m_keys.PressDigitKey(static_cast<int>(id - IDC_KEYPAD_FIRST_DIGIT))) ShowStars();
         } else if (id == IDC_KEYPAD_BACKSPACE) {
             if (m_keys.Backspace()) ShowStars();
         } else if (id == IDC_KEYPAD_CONFIRM) {
