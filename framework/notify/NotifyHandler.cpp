@@ -125,6 +125,14 @@ int CGameNotifyHandler::DispatchNotification(DWORD code, const BYTE* body, std::
     return 0;
 }
 
+void CGameNotifyHandler::Relay(const NotifyBody& body, void (ITableViewNotices::*table)(const NotifyBody&),
+                               void (IPlayerListNotices::*list)(const NotifyBody&),
+                               void (IChatPaneNotices::*chat)(const NotifyBody&)) {
+    if (ITableViewNotices* view = m_host.GetTableView()) (view->*table)(body);
+    if (IPlayerListNotices* players = m_host.GetPlayerView()) (players->*list)(body);
+    if (IChatPaneNotices* pane = m_host.GetChatView()) (pane->*chat)(body);
+}
+
 void CGameNotifyHandler::ShowEndNotice(const std::string& text, int seconds, int extraHeight) {
     if (!m_host.MainWindowExists()) return;
     CountdownBox box;
@@ -310,46 +318,32 @@ void CGameNotifyHandler::OnNotification211920(const NotifyBody& body) {
 
 void CGameNotifyHandler::OnClothingChanged(const NotifyBody& body) {
     if (!NoteRecords(NOTIFY_CLOTHING, m_host.Records().SetPlayerClothing(body.data, body.length))) return;
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnClothingChanged(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnClothingChanged(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->ShowClothingChanged(body);
+    Relay(body, &ITableViewNotices::OnClothingChanged, &IPlayerListNotices::OnClothingChanged, &IChatPaneNotices::ShowClothingChanged);
 }
 
 void CGameNotifyHandler::OnMembershipChanged(const NotifyBody& body) {
     if (!NoteRecords(NOTIFY_MEMBERSHIP, m_host.Records().SetPlayerMember(body.data, body.length))) return;
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnMembershipChanged(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnMembershipChanged(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->ShowMembershipChanged(body);
+    Relay(body, &ITableViewNotices::OnMembershipChanged, &IPlayerListNotices::OnMembershipChanged, &IChatPaneNotices::ShowMembershipChanged);
 }
 
 void CGameNotifyHandler::OnLotteryStatusA(const NotifyBody& body) {
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnLotteryStatusA(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnLotteryStatusA(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->ShowLotteryStatusA(body);
+    Relay(body, &ITableViewNotices::OnLotteryStatusA, &IPlayerListNotices::OnLotteryStatusA, &IChatPaneNotices::ShowLotteryStatusA);
 }
 
 void CGameNotifyHandler::OnLotteryStatusB(const NotifyBody& body) {
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnLotteryStatusB(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnLotteryStatusB(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->ShowLotteryStatusB(body);
+    Relay(body, &ITableViewNotices::OnLotteryStatusB, &IPlayerListNotices::OnLotteryStatusB, &IChatPaneNotices::ShowLotteryStatusB);
 }
 
 void CGameNotifyHandler::OnLotteryDraw(const NotifyBody& body) {
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnLotteryDraw(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnLotteryDraw(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->ShowLotteryDraw(body);
+    Relay(body, &ITableViewNotices::OnLotteryDraw, &IPlayerListNotices::OnLotteryDraw, &IChatPaneNotices::ShowLotteryDraw);
 }
 
 void CGameNotifyHandler::OnLotteryBroadcast(const NotifyBody& body) {
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnLotteryBroadcast(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnLotteryBroadcast(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->ShowLotteryBroadcast(body);
+    Relay(body, &ITableViewNotices::OnLotteryBroadcast, &IPlayerListNotices::OnLotteryBroadcast, &IChatPaneNotices::ShowLotteryBroadcast);
 }
 
 void CGameNotifyHandler::OnSystemText(const NotifyBody& body) {
-    if (ITableViewNotices* table = m_host.GetTableView()) table->OnSystemText(body);
-    if (IPlayerListNotices* list = m_host.GetPlayerView()) list->OnSystemText(body);
-    if (IChatPaneNotices* chat = m_host.GetChatView()) chat->AppendSystemLine(body);
+    Relay(body, &ITableViewNotices::OnSystemText, &IPlayerListNotices::OnSystemText, &IChatPaneNotices::AppendSystemLine);
 }
 
 void CGameNotifyHandler::OnPlayerSeated(const NotifyBody& body) {

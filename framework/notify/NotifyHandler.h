@@ -130,6 +130,9 @@ protected:
     INotifyHost& Host() { return m_host; }
 
 private:
+    // The body to the table view, then the player list, then the chat pane (those that exist).
+    void Relay(const NotifyBody& body, void (ITableViewNotices::*table)(const NotifyBody&),
+               void (IPlayerListNotices::*list)(const NotifyBody&), void (IChatPaneNotices::*chat)(const NotifyBody&));
     // A notice box that ends the client (buttons "确定" and "取消", style 0x41), only while the
     // main window exists.
     void ShowEndNotice(const std::string& text, int seconds, int extraHeight = 0);
