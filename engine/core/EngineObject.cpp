@@ -1,11 +1,12 @@
 #include "engine/core/EngineObject.h"
 
 #include "engine/core/ApplySteps.h"
-#include "engine/core/EnginePlatform.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EnginePlatform.h"
+#include "engine/base/EngineFiles.h"
+#include "utility/base/NameHash.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/core/MouseControl.h"
-#include "engine/render/ImageRes.h"
+#include "engine/resources/ImageRes.h"
 
 #include <cctype>
 #include <climits>
@@ -20,7 +21,7 @@ IResourceManager* Manager() { return GetEngineResourceManager(); }
 
 ImageRes* ImageById(DWORD id) {
     IResourceManager* m = Manager();
-    return m && id ? static_cast<ImageRes*>(m->GetResourceData(id)) : nullptr;
+    return m && id ? m->GetImageById(id) : nullptr;
 }
 
 ImageRef* FrameRef(ImageRef* out, DWORD id, const ImageRes* image, int frame) {

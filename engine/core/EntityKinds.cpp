@@ -1,8 +1,10 @@
 #include "engine/core/EntityKinds.h"
 
 #include "engine/core/EngineClock.h"
-#include "engine/core/EngineUtils.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/BlockPool.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/base/EngineText.h"
+#include "engine/resources/ImageRes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -42,7 +44,7 @@ int TableDelay(const ImageRes& image, int frame) {
 
 ImageRes* LookUpImage(DWORD id) {
     IResourceManager* manager = GetEngineResourceManager();
-    return id && manager ? static_cast<ImageRes*>(manager->GetResourceData(id)) : nullptr;
+    return id && manager ? manager->GetImageById(id) : nullptr;
 }
 
 const ImageRes* PictureImage(const PictureRecord* r) { return r ? LookUpImage(r->imageId) : nullptr; }

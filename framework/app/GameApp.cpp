@@ -9,7 +9,7 @@
 #include "framework/notify/NotifyHandler.h"
 #include "platform/mfc/CAsyncSocket.h"
 #include "platform/mfc/MessageBox.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/base/Paths.h"
 #include "utility/base/System.h"

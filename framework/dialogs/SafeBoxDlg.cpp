@@ -7,7 +7,7 @@
 #include "framework/connection/GameConnectionCore.h"
 #include "framework/dialogs/ProtectKeypad.h"
 #include "framework/dialogs/ProtectPwdDlg.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 

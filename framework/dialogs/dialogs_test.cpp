@@ -16,7 +16,7 @@
 #include "framework/dialogs/ProtectPwdDlg.h"
 #include "framework/dialogs/SafeBoxDlg.h"
 #include "platform/mfc/CWinApp.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace {
 
