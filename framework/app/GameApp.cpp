@@ -7,9 +7,10 @@
 #include "framework/connection/GameConnection.h"
 #include "framework/dialogs/GameMsgDlg.h"
 #include "framework/notify/NotifyHandler.h"
+#include "platform/compat/LeReader.h"
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CAsyncSocket.h"
 #include "platform/mfc/MessageBox.h"
-#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/base/Paths.h"
 #include "utility/base/System.h"
@@ -20,7 +21,6 @@ CGameCommThread* CGameApp::s_commThread = nullptr;
 
 namespace {
 
-const UINT WM_CHAT_APPEND = 0x85B5;
 const UINT kDefaultPortraitIcon = 151;
 
 CString SkinPathOfApp() {
