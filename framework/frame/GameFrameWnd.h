@@ -120,6 +120,8 @@ private:
     void OnSkinCommand(int command);
     void SendSkinToWaitDialog(const std::string& path);
 
+    class NotifyHost;  // the notification handler's view of the frame and the application
+    std::unique_ptr<NotifyHost> m_notifyHost;
     CGameFrameCore m_core;
     const BYTE* m_gameRecord = nullptr;  // the record of 0x8679 being sent, and its length
     std::size_t m_gameRecordLength = 0;

@@ -152,6 +152,8 @@ const UINT_PTR BAND_TIMER_STEP = 1;
 // CSlidePopupDlg's: one step of the slide, and the stay before it slides back.
 const UINT_PTR POPUP_TIMER_MOVE = 10;
 const UINT_PTR POPUP_TIMER_STAY = 100;
+// The count-down boxes': one second of the count-down.
+const UINT_PTR COUNTDOWN_TIMER_SECOND = 1;
 // CSkinTabCtrl's: the repeat of a held scroll button, and the start of a tab's drag.
 const UINT_PTR TAB_TIMER_REPEAT = 1;
 const UINT_PTR TAB_TIMER_DRAG = 2;
