@@ -138,7 +138,16 @@ MenuSeen g_seen;
 void CALLBACK ReadSkinMenu(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
     HWND popup = ::FindWindowA("#32768", nullptr);
-    if (!popup) return;
+    static int tries = 0;
+    if ((!popup || !::IsWindowVisible(popup)) && ++tries < 50) {
+        ::SetTimer(nullptr, 0, 100, &ReadSkinMenu);  // not up yet: look again
+        return;
+    }
+    tries = 0;
+    if (!popup) {
+        ::EndMenu();
+        return;
+    }
     HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(popup, MN_GETHMENU, 0, 0));
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
         const UINT itemId = ::GetMenuItemID(menu, i);

@@ -258,7 +258,18 @@ COLORREF g_column, g_text;
 // Samples the popup menu on screen, then closes it.
 void CALLBACK SampleMenu(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
-    if (HWND popup = ::FindWindowA("#32768", nullptr)) {
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    static int tries = 0;
+    if ((!popup || !::IsWindowVisible(popup)) && ++tries < 50) {
+        ::SetTimer(nullptr, 0, 100, &SampleMenu);  // not up yet: look again
+        return;
+    }
+    tries = 0;
+    if (!popup) {
+        ::EndMenu();
+        return;
+    }
+    {
         HDC dc = ::GetDC(popup);
         g_column = ::GetPixel(dc, 6, 6);
         g_text = ::GetPixel(dc, 120, 6);
