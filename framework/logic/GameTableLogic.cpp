@@ -64,17 +64,16 @@ ITableClock& SystemTableClock() {
     return clock;
 }
 
-CGameTableLogic::CGameTableLogic(int tableNumber, int baseValue, int levelUnit, int chairCount, int optionBits,
-                                 int further, int counterLimit, CTableRandom* rng, ITableClock* clock)
-    : tableNumber_(tableNumber),
-      baseValue_(baseValue),
-      levelUnit_(levelUnit),
-      chairCount_(chairCount < 1 ? 1 : (chairCount > kMaxChairs ? kMaxChairs : chairCount)),
-      optionBits_(optionBits),
-      further_(further),
-      counterLimit_(counterLimit),
-      rng_(rng ? rng : &SharedTableRandom()),
-      clock_(clock ? clock : &SystemTableClock()) {
+CGameTableLogic::CGameTableLogic(const TableConfig& config)
+    : tableNumber_(config.tableNumber),
+      baseValue_(config.baseValue),
+      levelUnit_(config.levelUnit),
+      chairCount_(config.chairCount < 1 ? 1 : (config.chairCount > kMaxChairs ? kMaxChairs : config.chairCount)),
+      optionBits_(config.optionBits),
+      further_(config.further),
+      counterLimit_(config.counterLimit),
+      rng_(config.rng ? config.rng : &SharedTableRandom()),
+      clock_(config.clock ? config.clock : &SystemTableClock()) {
     OnInit();
     CGameTableLogic::Reset(1);
 }

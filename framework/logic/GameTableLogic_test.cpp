@@ -33,7 +33,16 @@ class TableTest : public testing::Test {
 protected:
     CTableRandom rng{7};
     FakeClock clock;
-    CGameTableLogic logic{-1, -1, 1, 3, 0, 0, 3, &rng, &clock};
+    CGameTableLogic logic{Config()};
+
+    // The long-card table (3 chairs) on the test's random source and clock.
+    TableConfig Config(int chairs = 3) {
+        TableConfig c;
+        c.chairCount = chairs;
+        c.rng = &rng;
+        c.clock = &clock;
+        return c;
+    }
 
     CTableUser* Seat(int chair, int id, int score, int silver) { return SeatUser(logic, chair, id, score, silver); }
     static void OpenParams(int p[kGameParams]) {
@@ -110,6 +119,17 @@ TEST(TableHelpers, LevelNames) {
     EXPECT_EQ(LookupEntryText(map, 4, text, sizeof text), 1);
     EXPECT_EQ(std::strlen(text), 14u);  // cut before the character that would not fit
     EXPECT_EQ(LookupEntryText(map, 9, text, sizeof text), 0);
+}
+
+TEST_F(TableTest, PositionalConstructorTakesTheSettingsInTableConfigsOrder) {
+    CGameTableLogic t(12, 30, 2, 4, TABLE_OPTION_102, 7, 1, &rng, &clock);
+    EXPECT_EQ(t.TableNumber(), 12);
+    EXPECT_EQ(t.BaseValue(), 30);
+    EXPECT_EQ(t.ChairCount(), 4);
+    EXPECT_EQ(t.OptionBits(), TABLE_OPTION_102);
+    EXPECT_EQ(t.FurtherValue(), 7);
+    EXPECT_EQ(t.RaiseChairCounter(0), 1);  // counter limit 1
+    EXPECT_EQ(t.RaiseChairCounter(0), 0);
 }
 
 TEST_F(TableTest, ChairsAndNames) {
@@ -226,7 +246,9 @@ TEST_F(TableTest, CapLosses) {
     EXPECT_EQ(split[1], 0);  // shares of 39 and 52 rounded up, never below 0
     EXPECT_EQ(split[2], 0);
     int own[3] = {-100, 30, 40};
-    CGameTableLogic ownCap(-1, -1, 1, 3, TABLE_CAP_OWN_HOLDING, 0, 3, &rng, &clock);
+    TableConfig capped = Config();
+    capped.optionBits = TABLE_CAP_OWN_HOLDING;
+    CGameTableLogic ownCap(capped);
     const int holdings2[3] = {80, 0, 0};
     ownCap.CapLosses(holdings2, own);
     EXPECT_EQ(own[0], -80);
@@ -235,7 +257,7 @@ TEST_F(TableTest, CapLosses) {
 }
 
 TEST_F(TableTest, CapLossesOfEightChairsAtTheLimits) {
-    CGameTableLogic eight(-1, -1, 1, 8, 0, 0, 3, &rng, &clock);
+    CGameTableLogic eight(Config(8));
     const int holdings[8] = {8, 8, 8, 8, 8, 8, 8, 8};
     int changes[8] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
     // 4 x (2^31 - 8) uncovered over 4 x (2^31 - 1) won: each winner gives back all but 7.
@@ -355,7 +377,7 @@ TEST_F(TableTest, ResultWithFeesAndCaps) {
             silver[2] = -10;
             return 0;
         }
-    } game(-1, -1, 1, 3, 0, 0, 3, &rng, &clock);
+    } game(Config());
     const int silver[3] = {30, 100, 50};
     for (int c = 0; c < 3; ++c) {
         SeatUser(game, c, 50 + c, 0, silver[c]);
@@ -453,7 +475,9 @@ TEST_F(TableTest, LossReduction) {
 TEST_F(TableTest, StakeByFeeMode) {
     // Base value 30: the doubling factor is 2^floor(log2(400 / 100)) x (30 / 10 + 1) = 16, or
     // 4 x (0 / 10 + 1) = 4 while every chair's first flags have bit 0x2.
-    CGameTableLogic t(-1, 30, 1, 3, 0, 0, 3, &rng, &clock);
+    TableConfig based = Config();
+    based.baseValue = 30;
+    CGameTableLogic t(based);
     const int silver[3] = {400, 800, 1000};
     for (int c = 0; c < 3; ++c) SeatUser(t, c, 60 + c, 0, silver[c]);
     struct Case { int mode, limit, flags, want; };
@@ -514,7 +538,7 @@ TEST_F(TableTest, CapChairLoss) {
 }
 
 TEST_F(TableTest, SidesAndPartners) {
-    CGameTableLogic t(-1, -1, 1, 4, 0, 0, 3, &rng, &clock);
+    CGameTableLogic t(Config(4));
     EXPECT_EQ(t.CountSides(), 1);  // every side -1
     const int sides[4] = {0, 1, 0, 1};
     for (int c = 0; c < 4; ++c) t.SetSide(c, sides[c]);
@@ -585,7 +609,7 @@ TEST_F(TableTest, WithinChairTime) {
         using CGameTableLogic::CGameTableLogic;
         using CGameTableLogic::ChairTurnStamp;
         using CGameTableLogic::StartValue;
-    } t(-1, -1, 1, 3, 0, 0, 3, &rng, &clock);
+    } t(Config());
     clock.tick = 20000;
     t.ChairTurnStamp(1) = 17000;
     EXPECT_EQ(t.IsWithinChairTime(1, 10), 0);  // the third start value is 0
@@ -626,7 +650,11 @@ TEST_F(TableTest, StartGameRedrawsTheFirstChair) {
 }
 
 TEST_F(TableTest, GameHeaderAndResultLines) {
-    CGameTableLogic t(12, 3, 1, 3, TABLE_OPTION_102, 0, 3, &rng, &clock);  // round start 5000
+    TableConfig limited = Config();
+    limited.tableNumber = 12;
+    limited.baseValue = 3;
+    limited.optionBits = TABLE_OPTION_102;
+    CGameTableLogic t(limited);  // round start 5000
     std::vector<CTableUser*> users;
     for (int c = 0; c < 3; ++c) {
         users.push_back(SeatUser(t, c, 150 + c, 0, 0));
@@ -807,7 +835,19 @@ protected:
     static constexpr int kMarker = 0x5A;
     CTableRandom rng{1};
     FakeClock clock;
-    LoggedTable logic{12, 3, 2, kChairs, 0, 0, 3, &rng, &clock};
+    LoggedTable logic{Config()};
+
+    // Table 12, base value 3, level unit 2, kChairs chairs, on the test's random source and clock.
+    TableConfig Config(int chairs = kChairs) {
+        TableConfig c;
+        c.tableNumber = 12;
+        c.baseValue = 3;
+        c.levelUnit = 2;
+        c.chairCount = chairs;
+        c.rng = &rng;
+        c.clock = &clock;
+        return c;
+    }
 
     // Chairs 0, 2 and 3 taken; every record byte holds a marker.
     static std::vector<std::uint8_t> Block() {
@@ -909,7 +949,11 @@ TEST_F(SimulateTest, SeededPlayersFieldByField) {
 
 TEST_F(SimulateTest, BufferSizeAndReset) {
     EXPECT_EQ(logic.GetGameBufferSize(0), kChairs * kChairs * 32);
-    CGameTableLogic eight{1, 1, 1, 8, 0, 0, 3, &rng, &clock};
+    TableConfig config = Config(8);
+    config.tableNumber = 1;
+    config.baseValue = 1;
+    config.levelUnit = 1;
+    CGameTableLogic eight(config);
     EXPECT_EQ(eight.GetGameBufferSize(0), 8 * 8 * 32);
     EXPECT_TRUE(logic.GameBuffer().empty());  // allocated at first use
 
