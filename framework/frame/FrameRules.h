@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "framework/common/PostedPointers.h"
 #include "framework/dialogs/CountdownRules.h"
 
 #include "platform/compat/compat.h"
@@ -34,8 +35,8 @@ enum : UINT {
     FRAME_MSG_SKIN_COMMAND = 0x85B4,  // wParam: a skin menu command
     FRAME_MSG_TABLE_HANDED_OVER = 0x8615,
     FRAME_MSG_ENTER_GAME = 0x8616,
-    FRAME_MSG_NOTICE_DOWNLOADED = 0x8617,
-    FRAME_MSG_WEB_PAGE_OPENED = 0x8618,
+    FRAME_MSG_NOTICE_DOWNLOADED = kFrameMsgNoticeDownloaded,
+    FRAME_MSG_WEB_PAGE_OPENED = kFrameMsgWebPageOpened,
     FRAME_MSG_HALL_RECORD_7 = 0x8679,
 };
 
