@@ -12,6 +12,7 @@
 #include "framework/notify/NotifyHandler.h"
 #include "platform/compat/Gbk.h"
 #include "platform/compat/LeReader.h"
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CAsyncSocket.h"
 #include "platform/mfc/MessageBox.h"
 #include "utility/base/Log.h"
@@ -26,7 +27,6 @@ CGameCommThread* CGameApp::s_commThread = nullptr;
 
 namespace {
 
-const UINT WM_CHAT_APPEND = 0x85B5;
 const UINT kDefaultPortraitIcon = 151;
 
 CString SkinPathOfApp() {
@@ -553,7 +553,7 @@ DWORD WINAPI OpenUrlThread(LPVOID param) {
     OpenInSystemBrowser(record->address);
     FramePostedPointers().Register(record);
     if (!::IsWindow(record->mainWindow) ||
-        !::PostMessageA(record->mainWindow, kFrameMsgWebPageOpened, reinterpret_cast<WPARAM>(record), 0)) {
+        !::PostMessageA(record->mainWindow, FRAME_MSG_WEB_PAGE_OPENED, reinterpret_cast<WPARAM>(record), 0)) {
         FramePostedPointers().Forget(record);
         delete record;
     }

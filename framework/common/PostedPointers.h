@@ -9,10 +9,6 @@
 #include <mutex>
 #include <set>
 
-// The frame's messages that carry such records as wParam.
-const unsigned kFrameMsgNoticeDownloaded = 0x8617;  // a notice job, from its download thread
-const unsigned kFrameMsgWebPageOpened = 0x8618;     // a web-page record, from OpenWebPage's thread
-
 class CPostedPointers {
 public:
     void Register(const void* record);

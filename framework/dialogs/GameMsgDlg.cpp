@@ -47,7 +47,7 @@ BOOL CCountdownBoxBase::OnInitDialog() {
     SetDlgItemText(IDC_COUNTDOWN_MESSAGE, m_text.GetString());
     if (!m_button1.IsEmpty()) SetDlgItemText(IDOK, m_button1.GetString());
     if (!m_button2.IsEmpty()) SetDlgItemText(IDCANCEL, m_button2.GetString());
-    m_timerId = SetTimer(kCountdownTimerId, 1000);
+    m_timerId = SetTimer(COUNTDOWN_TIMER_SECOND, 1000);
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%d", m_seconds);
     SetDlgItemText(IDC_COUNTDOWN_SECONDS, seconds);

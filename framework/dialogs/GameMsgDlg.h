@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/dialogs/CountdownRules.h"
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 
@@ -16,7 +17,6 @@ enum : UINT {
     IDC_COUNTDOWN_SECONDS = 1011,
     IDC_COUNTDOWN_ICON = 1012,
 };
-const UINT kCountdownTimerId = 1;
 const UINT kCountdownSoundId = 29014;
 
 // What both boxes share: their members, start-up, layout, keys and the count-down itself.

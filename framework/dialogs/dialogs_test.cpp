@@ -295,32 +295,43 @@ public:
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { s_current->Step(); }
+    static BOOL CALLBACK Visit(HWND window, LPARAM param) {
+        auto* self = reinterpret_cast<DialogDriver*>(param);
+        char cls[16] = "", caption[64] = "";
+        ::GetClassNameA(window, cls, sizeof cls);
+        if (std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window)) return TRUE;
+        ::GetWindowTextA(window, caption, sizeof caption);
+        if (self->m_caption == caption) {
+            self->dialog = window;
+        } else {
+            self->m_box = window;
+        }
+        return TRUE;
+    }
     void Step() {
-        HWND active = ::GetActiveWindow();
-        if (!active) return;
-        char caption[64] = "";
-        ::GetWindowTextA(active, caption, sizeof caption);
-        if (m_caption != caption) {  // a message box over the dialog
+        dialog = m_box = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &Visit, reinterpret_cast<LPARAM>(this));
+        if (m_box) {  // a message box over the dialog
             std::string text;
-            for (HWND child = ::GetWindow(active, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            for (HWND child = ::GetWindow(m_box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
                 char cls[16] = "", t[256] = "";
                 ::GetClassNameA(child, cls, sizeof cls);
                 ::GetWindowTextA(child, t, sizeof t);
                 if (lstrcmpiA(cls, "Static") == 0 && t[0]) text += t;
             }
             boxTexts.push_back(text);
-            ::PostMessageA(active, WM_COMMAND, static_cast<WPARAM>(boxAnswer), 0);
+            ::PostMessageA(m_box, WM_COMMAND, static_cast<WPARAM>(boxAnswer), 0);
             return;
         }
-        dialog = active;
-        if (!steps.empty()) {
-            auto step = steps.front();
-            steps.pop_front();
-            step(active);
-        }
+        // The dialog is disabled while a message box is being made for it.
+        if (!dialog || !::IsWindowEnabled(dialog) || steps.empty()) return;
+        auto step = steps.front();
+        steps.pop_front();
+        step(dialog);
     }
     static DialogDriver* s_current;
     std::string m_caption;
+    HWND m_box = nullptr;
     UINT_PTR m_timer;
 };
 DialogDriver* DialogDriver::s_current = nullptr;

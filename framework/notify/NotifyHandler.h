@@ -30,7 +30,7 @@ public:
     virtual void ShowStatusText(const char* text, int show) = 0;
     virtual void CloseConnection() = 0;
     virtual void PlaySoundEffect(UINT sound, UINT flags) = 0;
-    // Message 0x9107 to the hall window: the main window and the value.
+    // HALL_MSG_TABLE_NOTICE to the hall window: the main window and the value.
     virtual void ForwardToHall(std::int32_t value) = 0;
     // The modeless count-down box; its end closes the main window.
     virtual void ShowCountdownBoxModeless(const CountdownBox& box) = 0;
@@ -78,7 +78,6 @@ enum : DWORD {
 };
 
 const UINT kCallSound = 29012;
-const UINT kHallMsgForward = 0x9107;
 
 class CGameNotifyHandler {
 public:

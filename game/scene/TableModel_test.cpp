@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "game/scene/SceneTestUtil.h"
@@ -178,6 +179,16 @@ protected:
     void ToThrowPhase(int turn) {
         block.status = STATUS_RUNNING | STATUS_THROW;
         block.currentChair = turn;
+    }
+
+    // After a deal, chair 2 throws the tile and the own chair may answer with the word.
+    void OfferToOwnChair(int tile, std::uint32_t word) {
+        Deal();
+        ToThrowPhase(2);
+        TurnRecord thrown = test::Turn(2, 0, tile, 2, STATUS_RUNNING | STATUS_ANSWER);
+        thrown.actions[0] = static_cast<std::int32_t>(word);
+        Push(GM_THROW, Bytes(thrown));
+        scene.Run();
     }
 
     int SlotCount(int state, int chair) const {
@@ -377,12 +388,7 @@ TEST_F(TableModelTest, ThrownTileWithWordAnswerAtOnceContinuesAfterTwoSeconds) {
 }
 
 TEST_F(TableModelTest, PengTakesTheOfferedTileAndTwoFromTheHand) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(3, 2), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_PENG | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(3, 2), ACTION_PENG | ACTION_PASS);
     ASSERT_TRUE(model.ButtonVisible(ACTION_PENG));
 
     scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
@@ -425,12 +431,7 @@ TEST_F(TableModelTest, PengTakesTheOfferedTileAndTwoFromTheHand) {
 }
 
 TEST_F(TableModelTest, ChiSendsTheTwoPickedTiles) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(12, 4), ACTION_CHI | ACTION_PASS);
     model.OnChiButton();
     EXPECT_FALSE(model.ButtonVisible(ACTION_CHI));
     EXPECT_TRUE(model.ButtonVisible(BUTTON_CANCEL_CHI));
@@ -449,6 +450,23 @@ TEST_F(TableModelTest, ChiSendsTheTwoPickedTiles) {
     for (int i = 0; i < 14; ++i) EXPECT_EQ(At(body, 4 * i), expect[i]) << i;
     EXPECT_EQ(model.actionPending, 1);
     EXPECT_FALSE(model.ButtonVisible(BUTTON_CANCEL_CHI));
+
+    // The server's result lays the chi out: the offered tile from chair 2 and the two 6s.
+    TurnRecord result = test::Turn(0, 0, -1, -1, STATUS_RUNNING | STATUS_THROW);
+    result.meld = test::Meld(kMeldChi, {Id(12, 4), Id(6, 0), Id(6, 1)});
+    result.actions[0] = ACTION_THROW | ACTION_MUST_THROW;
+    Push(GM_ACTION, Bytes(result));
+    scene.Run();
+    EXPECT_EQ(scene.voices.back(), (std::pair<int, std::string>{0, "吃牌.wav"}));
+    EXPECT_EQ(scene.words.back(), (std::pair<int, int>{0, 8}));
+    const TileModel& offered = model.tiles[TileOf(Id(12, 4))];
+    EXPECT_EQ(offered.state, TILE_IN_MELD);
+    EXPECT_EQ(offered.seat, 0);
+    EXPECT_EQ(offered.side, 0);
+    EXPECT_EQ(model.seats[2].CountInHand(), 19);
+    EXPECT_EQ(model.seats[0].CountMeldTiles(), 3);
+    EXPECT_FALSE(model.halo);
+    ExpectSettled();
 }
 
 TEST_F(TableModelTest, KouAndBaoDeclarations) {
@@ -570,6 +588,23 @@ TEST_F(TableModelTest, TwoMessagesAnimateOneAfterTheOther) {
     EXPECT_GE(scene.playedTimes[3] - scene.playedTimes[0], 700);
     EXPECT_EQ(model.seats[1].CountInHand(), 21);
     EXPECT_EQ(model.seats[2].CountInHand(), 21);
+    ExpectSettled();
+}
+
+TEST_F(TableModelTest, MessagesThatActAtOnceWaitBehindQueuedEvents) {
+    Deal();
+    // A steal of chair 1 queues its take and its turn record (turn to chair 1); a declaration
+    // and a pass that come in the same frame take effect after them, in their order.
+    Push(GM_STEAL, EncodeOpenRecord(test::Open(1, -1, {-1}, {}, 1, 0, STATUS_RUNNING | STATUS_STEAL)));
+    Push(GM_KOU, EncodeKouRecord(test::Kou(1, 1, {1, 2, 3, 4, 5})));
+    Push(GM_PASS, Bytes(test::Turn(1, 2, -1, -1, STATUS_RUNNING | STATUS_STEAL)));
+    EXPECT_FALSE(scene.ChatHas("扣牌了"));
+    scene.Run();
+    EXPECT_EQ(scene.played, (std::vector<std::int32_t>{EV_TAKE_TILE, EV_CHAT_LINE, EV_APPLY_TURN,
+                                                       EV_DEFERRED_MESSAGE, EV_DEFERRED_MESSAGE}));
+    EXPECT_EQ(model.turnClock.chair, 2);
+    EXPECT_EQ(model.seats[1].CountInHand(), 21);
+    for (int i : model.seats[1].Members()) EXPECT_EQ(model.tiles[i].alpha, 0.5) << i;  // the new tile too
     ExpectSettled();
 }
 
@@ -1057,6 +1092,182 @@ TEST_F(TableModelTest, StagePicture) {
     EXPECT_EQ(block.status, static_cast<std::int32_t>(STATUS_RUNNING | STATUS_ANSWER));
 }
 
+TEST_F(TableModelTest, AWholeDeal) {
+    Deal();
+    std::map<std::int32_t, FakeScene::Reply> replies;  // the server's answer to each own request
+    scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
+        auto it = replies.find(r.subCode);
+        if (it == replies.end()) return std::nullopt;
+        FakeScene::Reply reply = it->second;
+        replies.erase(it);
+        return reply;
+    };
+    auto turn = [](int acting, int turnChair, int tile, int owner, std::uint32_t status, int chair, std::uint32_t word) {
+        TurnRecord t = test::Turn(acting, turnChair, tile, owner, status);
+        t.actions[chair] = static_cast<std::int32_t>(word);
+        return t;
+    };
+    const std::uint32_t answer = STATUS_RUNNING | STATUS_ANSWER, throwing = STATUS_RUNNING | STATUS_THROW;
+
+    // 起: chair 0 takes a tile from the wall; chairs 2 and 1 pass the opening, chair 1 opens
+    // and gives chair 0 the first throw.
+    replies[GM_OPEN] = {GM_OPEN, EncodeOpenRecord(test::Open(0, Id(15, 2), {}, {}, 2, ACTION_OPEN | ACTION_PASS,
+                                                             STATUS_RUNNING | STATUS_OPENING))};
+    model.OnGameMessage(210008, 0);
+    scene.Run();
+    Push(GM_PASS, Bytes(turn(2, 1, -1, -1, STATUS_RUNNING | STATUS_OPENING, 1, ACTION_OPEN)));
+    Push(GM_OPEN, EncodeOpenRecord(test::Open(1, -1, {}, {}, 0, ACTION_THROW | ACTION_MUST_THROW, throwing)));
+    scene.Run();
+    ASSERT_TRUE(model.ButtonVisible(ACTION_THROW));
+    EXPECT_TRUE(model.playHint);
+    EXPECT_EQ(model.stageFrame, 2);
+
+    // Chair 0 throws a 2; chair 2 takes it with a peng from its hidden hand and throws a 4.
+    replies[GM_THROW] = {GM_THROW, Bytes(turn(0, 2, Id(0, 0), 0, answer, 2, ACTION_PENG | ACTION_PASS))};
+    model.OnTileClick(TileOf(Id(0, 0)));
+    scene.Run();
+    TurnRecord peng = turn(2, 2, -1, -1, throwing, 2, ACTION_THROW | ACTION_MUST_THROW);
+    peng.meld = test::Meld(kMeldPeng, {Id(0, 0), Id(0, 2), Id(0, 3)});
+    Push(GM_ACTION, Bytes(peng));
+    Push(GM_THROW, Bytes(turn(2, 0, Id(3, 2), 2, answer, 0, ACTION_PENG | ACTION_PASS)));
+    scene.Run();
+    EXPECT_EQ(model.seats[2].CountMeldTiles(), 3);
+    EXPECT_EQ(model.tiles[TileOf(Id(0, 0))].seat, 2);
+    ASSERT_TRUE(model.ButtonVisible(ACTION_PENG));
+
+    // Chair 0 takes the 4 with a peng and throws a 3; chair 1 passes and the wall turns up a
+    // tile for chair 1, with counts that agree.
+    TurnRecord own = turn(0, 0, -1, -1, throwing, 0, ACTION_THROW | ACTION_MUST_THROW);
+    own.meld = test::Meld(kMeldPeng, {Id(3, 2), Id(3, 0), Id(3, 1)});
+    replies[GM_ACTION] = {GM_ACTION, Bytes(own)};
+    model.OnGameMessage(210004, 0);
+    scene.Run();
+    replies[GM_THROW] = {GM_THROW, Bytes(turn(0, 1, Id(1, 0), 0, answer, 1, ACTION_PASS))};
+    model.OnTileClick(TileOf(Id(1, 0)));
+    scene.Run();
+    TurnRecord next = turn(1, 1, Id(20, 4), 1, answer, 0, ACTION_PASS);
+    const std::int32_t counts[9] = {17, 20, 17, 1, 0, 0, 3, 0, 3};
+    std::memcpy(next.taken, counts, sizeof counts);
+    Push(GM_NEXT_TURN, Bytes(next));
+    scene.Run();
+    EXPECT_TRUE(scene.restores.empty());
+    EXPECT_EQ(model.seats[0].CountInHand(), 17);
+    EXPECT_EQ(model.seats[0].CountDiscards(), 1);
+    EXPECT_EQ(model.tiles[TileOf(Id(20, 4))].state, TILE_TURNED_UP);
+    ExpectSettled();
+
+    // Chair 0 wins on the turned-up tile; the round ends; a new deal starts afresh.
+    RoundResultBlock result;
+    std::memset(&result, 0, sizeof result);
+    for (auto& hand : result.hands) std::fill(hand, hand + kHandSlots, -1);
+    result.winner = 0;
+    result.totalFans = 2;
+    model.OnRoundEnd(result);
+    EXPECT_TRUE(scene.ChatHas("胡：<c=255>P0 <>"));
+    EXPECT_TRUE(model.startButton);
+    EXPECT_TRUE(model.knownTiles.empty());
+    block = DealBlock();
+    block.dealNumber = 2;
+    model.OnTableData();
+    scene.Run();
+    EXPECT_TRUE(scene.ChatHas("【第2局】"));
+    for (const auto& melds : model.seatMelds) EXPECT_TRUE(melds.empty());
+    EXPECT_EQ(model.knownTiles.size(), 20u);
+    EXPECT_EQ(model.seats[0].CountInHand(), 20);
+    EXPECT_EQ(model.seats[2].CountMeldTiles(), 0);
+    EXPECT_FALSE(model.resultPanel.shown);
+    ExpectSettled();
+}
+
+TEST_F(TableModelTest, StartedSceneRebuildsOrWaits) {
+    struct Case {
+        const char* name;
+        bool entered, looker, running, selfStarting, restarted;
+        bool rebuilt, waiting, start;
+    } cases[] = {
+        {"entered, game running", true, false, true, false, false, true, false, false},
+        {"entered, no game", true, false, false, false, false, false, false, false},
+        {"looker-on, game running", false, true, true, false, false, true, false, false},
+        {"never entered", false, false, false, false, false, false, false, true},
+        {"self-starting room", false, false, false, true, false, false, true, false},
+        {"self-starting room after a restart", false, false, false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Table tb;
+        tb.block.status = c.running ? static_cast<std::int32_t>(STATUS_RUNNING | STATUS_THROW) : 0;
+        tb.model.SetOwnChair(0, c.looker);
+        tb.model.SetFaceId(0x10005);
+        StartContext context;
+        context.enteredAsPlayer = c.entered;
+        context.roomTypeBit1 = c.selfStarting;
+        context.restarted = c.restarted;
+        tb.model.OnStarted(context);
+        EXPECT_EQ(tb.model.seats[1].CountInHand() == 20, c.rebuilt) << c.name;
+        EXPECT_EQ(tb.model.waitingAnimation, c.waiting) << c.name;
+        EXPECT_EQ(tb.model.ready[0], c.waiting ? 1 : 0) << c.name;
+        EXPECT_EQ(tb.model.startButton, c.start) << c.name;
+        // A table never entered sends the own avatar, whose frame is the setting's low 16 bits.
+        const bool waits = !c.entered && !c.looker;
+        ASSERT_EQ(tb.scene.Requests(GM_APPEARANCE), waits ? 1 : 0) << c.name;
+        if (waits) {
+            EXPECT_EQ(At(tb.scene.requests.back().body, 12), 0x10005) << c.name;
+            EXPECT_TRUE(tb.scene.requests.back().wait) << c.name;
+            EXPECT_EQ(tb.model.avatarFrame[0], 5) << c.name;
+        }
+    }
+    // A player record change sends the appearance also on a looker-on's client.
+    Table looker;
+    looker.model.SetOwnChair(2, true);
+    looker.model.SetFaceId(3);
+    looker.model.OnPlayerChanged(1, "Q1");
+    ASSERT_EQ(looker.scene.Requests(GM_APPEARANCE), 1);
+    EXPECT_EQ(At(looker.scene.requests.back().body, 20), 3);
+}
+
+TEST_F(TableModelTest, ReplyToContinueIsQueuedBeforeTheRequestReturns) {
+    Deal();
+    ToThrowPhase(2);
+    scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
+        if (r.subCode != GM_NEXT_TURN) return std::nullopt;
+        TurnRecord t = test::Turn(0, 2, Id(19, 4), 0, STATUS_RUNNING | STATUS_ANSWER);
+        t.actions[0] = ACTION_PASS;
+        return FakeScene::Reply{GM_NEXT_TURN, Bytes(t)};
+    };
+    model.OnGameMessage(EV_CONTINUE, 0);
+    ASSERT_EQ(scene.Requests(GM_NEXT_TURN), 1);
+    EXPECT_TRUE(model.queue.Busy());
+    EXPECT_EQ(model.queue.Waiting(), 2u);
+    scene.Run();
+    EXPECT_EQ(model.tiles[TileOf(Id(19, 4))].state, TILE_TURNED_UP);
+    EXPECT_EQ(model.tiles[TileOf(Id(19, 4))].chair, 0);
+    EXPECT_TRUE(model.ButtonVisible(ACTION_PASS));
+    ExpectSettled();
+}
+
+TEST_F(TableModelTest, SceneLayoutFollowsTheScreen) {
+    Deal();
+    for (CSeatModel& seat : model.seats) seat.SetAvatarSize(80, 100);
+    model.LayoutScene(30);
+    const SceneLayout& l = model.layout;
+    EXPECT_EQ(l.startButton, (ScreenPoint{670, 600}));
+    EXPECT_EQ(l.sortButton, (ScreenPoint{656, 692}));
+    EXPECT_EQ(l.turnClock, model.seats[0].ClockPoint());
+    EXPECT_EQ(l.lookButton, (ScreenPoint{50, 575}));
+    EXPECT_EQ(l.playHint, (ScreenPoint{390, 491}));
+    EXPECT_EQ(l.baseSilverLabel, (ScreenPoint{660, 630}));
+    EXPECT_EQ(l.dealerMark, (ScreenPoint{107, 673}));
+    // The wall: the free tiles one row, 2 px apart.
+    EXPECT_EQ(model.tiles[60].x, 390 + 45);
+    EXPECT_EQ(model.tiles[61].x, 390 + 43);
+    EXPECT_EQ(model.tiles[60].y, 236);
+
+    model.SetScreen(1560, 1420);
+    model.LayoutScene();
+    EXPECT_EQ(model.layout.startButton, (ScreenPoint{1340, 1200}));
+    EXPECT_EQ(model.layout.resultPanel, (ScreenPoint{780, 608}));
+    EXPECT_EQ(model.layout.stagePicture, (ScreenPoint{780, 202}));
+}
+
 TEST(SceneTexts, KeysNamesAndWidths) {
     EXPECT_EQ(ChargeTipKey(123, 2026, 1, 5), "123At20260105");
     EXPECT_EQ(ScreenshotName("mlkp", 7, 2025, 5, 3, 9, 5, 7), "mlkp_7_2025503_90507");
@@ -1132,12 +1343,7 @@ TEST_F(TableModelTest, AvatarButtonCyclesOneToSeventeen) {
 }
 
 TEST_F(TableModelTest, ClicksOnHandTilesPickForChi) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(12, 4), ACTION_CHI | ACTION_PASS);
     model.OnGameMessage(210003, 0);
     const int six = TileOf(Id(7, 0)), other = TileOf(Id(7, 1));
     model.OnTileClick(TileOf(Id(0, 0)));  // locked: nothing
