@@ -234,7 +234,8 @@ public:
     HallApp() {
         const std::string settings = TempPath("hallapp.ini");
         std::ofstream(settings) << "[KEYS]\nServerKey=00112233445566778899aabbccddeeff\n"
-                                   "HallKey=0f1e2d3c4b5a69788796a5b4c3d2e1f0\nSignKey=abcdefgh12345678\n";
+                                   "HallKey=0f1e2d3c4b5a69788796a5b4c3d2e1f0\nSignKey=abcdefgh12345678\n"
+                                   "AllowListKey=00000000000000000000000000000001\n";
         std::string error;
         keysLoaded = LoadKeys(settings.c_str(), error) != FALSE;
         ::DeleteFileA(settings.c_str());

@@ -4,9 +4,7 @@
 
 namespace lc {
 
-namespace {
-
-bool Fail(std::string* error, const char* field, int index = -1) {
+bool FieldOutOfRange(std::string* error, const char* field, int index) {
     if (error) {
         char text[96];
         if (index >= 0) std::snprintf(text, sizeof text, "%s[%d] out of range", field, index);
@@ -15,6 +13,10 @@ bool Fail(std::string* error, const char* field, int index = -1) {
     }
     return false;
 }
+
+namespace {
+
+bool Fail(std::string* error, const char* field, int index = -1) { return FieldOutOfRange(error, field, index); }
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 

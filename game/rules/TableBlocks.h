@@ -269,6 +269,9 @@ bool ReadRoundResult(const void* data, std::size_t size, RoundResultBlock& block
 bool ReadChairEvaluation(const void* data, std::size_t size, ChairRecord& chair, std::string* error = nullptr);
 
 bool CheckTableState(const TableState& s, std::string* error);
+
+// Writes "<field>[<index>] out of range" (no index when negative) into error, when given; false.
+bool FieldOutOfRange(std::string* error, const char* field, int index = -1);
 bool CheckChairRecord(const ChairRecord& c, std::string* error);
 
 }  // namespace lc

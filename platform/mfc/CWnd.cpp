@@ -21,6 +21,16 @@ Key KeyOf(HWND hWnd) { return {::GetCurrentThreadId(), hWnd}; }
 // The object whose window CreateEx is creating on this thread.
 thread_local CWnd* t_creating = nullptr;
 
+// The messages being dispatched on this thread, innermost first. A window destroyed inside a
+// handler may delete its object (PostNcDestroy); the outer dispatches of that object then touch
+// it no more.
+struct DispatchFrame {
+    CWnd* wnd;
+    bool gone;
+    DispatchFrame* outer;
+};
+thread_local DispatchFrame* t_dispatching = nullptr;
+
 }  // namespace
 
 CWnd::~CWnd() {
@@ -247,7 +257,13 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     m_current = {message, wParam, lParam};
     HWND hWnd = m_hWnd;
     WNDPROC oldProc = m_oldProc;
+    DispatchFrame frame{this, false, t_dispatching};
+    t_dispatching = &frame;
     LRESULT result = WindowProc(message, wParam, lParam);
+    t_dispatching = frame.outer;
+    if (frame.gone) {
+        return result;
+    }
     m_current = outer;
     if (message == WM_NCDESTROY) {
         if (oldProc && ::GetWindowLongPtrA(hWnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&LcWndProc)) {
@@ -256,6 +272,9 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         Unmap();
         m_hWnd = nullptr;
         m_oldProc = nullptr;
+        for (DispatchFrame* f = t_dispatching; f; f = f->outer) {
+            if (f->wnd == this) f->gone = true;
+        }
         PostNcDestroy();  // may delete this
     }
     return result;

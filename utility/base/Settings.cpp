@@ -90,6 +90,11 @@ bool LoadKeySettings(const std::string& path, KeySettings& keys, std::string& er
         error = "SignKey in [KEYS] of " + path + " is missing or not 16 characters";
         return false;
     }
+    std::string allowList;
+    if (!ReadIniString(path, "KEYS", "AllowListKey", allowList) || !ParseHexKey(allowList, 16, keys.allowListKey)) {
+        error = "AllowListKey in [KEYS] of " + path + " is missing or not 32 hex digits";
+        return false;
+    }
     keys.signKey = sign;
     return true;
 }

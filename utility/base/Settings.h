@@ -13,14 +13,15 @@ bool ReadIniString(const std::string& path, const char* section, const char* key
 // Exactly 2 * bytes hex digits into bytes bytes.
 bool ParseHexKey(const std::string& text, std::size_t bytes, std::vector<BYTE>& key);
 
-// The keys of section [KEYS]: the game server's AES key and the hall-record key (128 bits,
-// 32 hex digits each) and the web signing key (16 characters).
+// The keys of section [KEYS]: the game server's AES key, the hall-record key and the key of the
+// web views' allow-list file (128 bits, 32 hex digits each) and the web signing key (16 characters).
 struct KeySettings {
     std::vector<BYTE> serverKey;
     std::vector<BYTE> hallKey;
     std::string signKey;
+    std::vector<BYTE> allowListKey;
 };
 
-// Reads and checks all three; on failure error names what is missing or malformed (never a
+// Reads and checks all four; on failure error names what is missing or malformed (never a
 // key's value).
 bool LoadKeySettings(const std::string& path, KeySettings& keys, std::string& error);

@@ -248,7 +248,8 @@ TEST(Settings, ReadsKeysAndRefusesMalformedOnes) {
         const char* errorNames;
     } cases[] = {
         {"[other]\nServerKey=00\n[Keys]\r\n ServerKey = 000102030405060708090a0b0c0d0e0f \r\n"
-         "hallkey=FFFEFDFCFBFAF9F8F7F6F5F4F3F2F1F0\nSignKey=abcdefghijklmnop\n",
+         "hallkey=FFFEFDFCFBFAF9F8F7F6F5F4F3F2F1F0\nSignKey=abcdefghijklmnop\n"
+         "AllowListKey=202122232425262728292a2b2c2d2e2f\n",
          true, ""},
         {"[KEYS]\nHallKey=FFFEFDFCFBFAF9F8F7F6F5F4F3F2F1F0\nSignKey=abcdefghijklmnop\n", false, "ServerKey"},
         {"[KEYS]\nServerKey=000102030405060708090a0b0c0d0e0\nHallKey=FFFEFDFCFBFAF9F8F7F6F5F4F3F2F1F0\n", false,
@@ -258,6 +259,9 @@ TEST(Settings, ReadsKeysAndRefusesMalformedOnes) {
         {"[KEYS]\nServerKey=000102030405060708090a0b0c0d0e0f\nHallKey=FFFEFDFCFBFAF9F8F7F6F5F4F3F2F1F0\n"
          "SignKey=short\n",
          false, "SignKey"},
+        {"[KEYS]\nServerKey=000102030405060708090a0b0c0d0e0f\nHallKey=FFFEFDFCFBFAF9F8F7F6F5F4F3F2F1F0\n"
+         "SignKey=abcdefghijklmnop\nAllowListKey=2021\n",
+         false, "AllowListKey"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(AppendToFile(path + ".tmp", c.text, std::strlen(c.text)));
@@ -271,6 +275,8 @@ TEST(Settings, ReadsKeysAndRefusesMalformedOnes) {
             EXPECT_EQ(keys.serverKey[15], 0x0f);
             EXPECT_EQ(keys.hallKey[0], 0xFF);
             EXPECT_EQ(keys.signKey, "abcdefghijklmnop");
+            ASSERT_EQ(keys.allowListKey.size(), 16u);
+            EXPECT_EQ(keys.allowListKey[0], 0x20);
         } else {
             EXPECT_NE(error.find(c.errorNames), std::string::npos) << error;
             EXPECT_EQ(error.find("0102030405"), std::string::npos) << "no key value in the error";

@@ -7,6 +7,7 @@
 #include "utility/ui/CLinkLabel.h"
 #include "utility/ui/CNoReadEdit.h"
 #include "utility/ui/CSkinSplitterWnd.h"
+#include "utility/ui/test_windows.h"
 
 namespace {
 
@@ -15,25 +16,7 @@ public:
     Parent() { CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr); }
 };
 
-// A 24-bit memory DC to draw into and read back.
-struct Canvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    Canvas(int w, int h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        dc = ::CreateCompatibleDC(nullptr);
-        bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = ::SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        ::SelectObject(dc, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
-    }
-};
+using uitest::Canvas;
 
 TEST(CNoReadEdit, TextCannotBeReadByMessageUnlessAllowed) {
     Parent parent;
