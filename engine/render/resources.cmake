@@ -12,9 +12,14 @@ lc_library(lc_resources PORTABLE
     ${CMAKE_CURRENT_SOURCE_DIR}/ResourceManager.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatform.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatformPosix.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResourceSamples.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundSystem.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundSystemPosix.cpp
   WIN_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/ResourcePlatformWin.cpp
-  DEPS lc_compat lc_engine_util lc_image ZLIB::ZLIB)
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundSystemWin.cpp
+  DEPS lc_compat lc_engine_util lc_image ZLIB::ZLIB
+  WIN_DEPS winmm)
 
 lc_test(resources_test
   SOURCES

@@ -104,9 +104,11 @@ struct Library {
     std::unique_ptr<CWaveOutput> output;
 };
 
+// Never destroyed: at the process's end the output thread is gone, and joining it from the
+// library's unloading would wait on the loader.
 Library& State() {
-    static Library library;
-    return library;
+    static Library* library = new Library;
+    return *library;
 }
 
 // The whole file, or nothing when it cannot be read or is too large.
