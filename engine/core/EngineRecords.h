@@ -120,7 +120,8 @@ struct PictureRecord {
     std::int32_t height;
     COLORREF backColor;    // kEngineNoColor = none
     WORD frame;            // current frame
-    ImageRes* image;       // looked up through the resource manager when the id is not 0
+    // No picture pointer is kept: the image is looked up by id whenever it is needed, so a
+    // picture never reads an image the manager has unloaded, replaced or released.
 };
 
 // Canvas (type 4096): 0xAARRGGBB pixels, row length = width.

@@ -45,6 +45,8 @@ ImageRes* LookUpImage(DWORD id) {
     return id && manager ? static_cast<ImageRes*>(manager->GetResourceData(id)) : nullptr;
 }
 
+const ImageRes* PictureImage(const PictureRecord* r) { return r ? LookUpImage(r->imageId) : nullptr; }
+
 }  // namespace
 
 // ---- Canvas ------------------------------------------------------------------------------------
@@ -293,7 +295,6 @@ int CPictureResource::SetImage(DWORD imageId, int sourceX, int sourceY, int widt
     r->height = height;
     r->backColor = backColor;
     r->frame = 0;
-    r->image = imageId ? LookUpImage(imageId) : nullptr;
     *p = ResourcePayload{kKindPicture, imageId, static_cast<DWORD>(sizeof(PictureRecord)), width, height, r, backColor};
     return 1;
 }
@@ -313,8 +314,8 @@ int CPictureResource::GetFrame() const {
 }
 
 int CPictureResource::GetFrameCount() const {
-    PictureRecord* r = Record();
-    return r && r->image ? r->image->frameCount : 0;
+    const ImageRes* image = PictureImage(Record());
+    return image ? image->frameCount : 0;
 }
 
 ImageRef* CPictureResource::GetImageRef(ImageRef* out) const {
@@ -323,21 +324,24 @@ ImageRef* CPictureResource::GetImageRef(ImageRef* out) const {
         *out = ImageRef{};
         return out;
     }
+    const ImageRes* image = PictureImage(r);
     *out = ImageRef{r->imageId, 0, SaturatedSum(static_cast<long long>(r->frame) * r->height, 0), r->width, r->height,
-                    r->image ? r->image->pixels : nullptr};
+                    image ? image->pixels : nullptr};
     return out;
 }
 
 int CPictureResource::ShowFrame(int n, bool alwaysUpdate) {
     PictureRecord* r = Record();
-    int count = GetFrameCount();
+    const ImageRes* image = PictureImage(r);
+    int count = image ? image->frameCount : 0;
     if (count <= 0) return 0;
     int frame = static_cast<WORD>(n) % count;
     r->frame = static_cast<WORD>(frame);
     r->sourceX = 0;
-    r->sourceY = frame * r->image->height;
+    r->sourceY = frame * image->height;
+    const int delay = image->delays ? TableDelay(*image, frame) : 0;
     if (alwaysUpdate || (IsInView() && IsVisible())) UpdateResourceObject();
-    return r->image->delays ? TableDelay(*r->image, frame) : 0;
+    return delay;
 }
 
 int CPictureResource::SetFrame(int n) { return ShowFrame(n, true); }
@@ -349,9 +353,9 @@ int CPictureResource::NextFrame() {
 }
 
 int CPictureResource::GetFrameDelay(int n) const {
-    int count = GetFrameCount();
+    const ImageRes* image = PictureImage(Record());
+    int count = image ? image->frameCount : 0;
     if (count <= 0) return 0;
-    const ImageRes* image = Record()->image;
     int frame = ((n % count) + count) % count;
     return image->delays ? TableDelay(*image, frame) : 100;
 }

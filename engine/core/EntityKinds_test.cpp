@@ -2,6 +2,9 @@
 #include "engine/core/EngineUtils.h"
 
 #include "engine/core/testing/EngineWorld.h"
+#include "engine/render/ResourceManager.h"
+#include "engine/render/TestResourcePlatform.h"
+#include "tools/fixtures/PpsWriter.h"
 
 #include <vector>
 
@@ -125,6 +128,84 @@ TEST_F(EntityKindsTest, PictureFrameAtTime) {
     EXPECT_EQ(slow->GetDurationRange(0, 2), 0x7FFFFFFF);
     EXPECT_EQ(slow->SetFrameAtTime(5), 0x7FFFFFFF);  // back in frame 0's time
     EXPECT_EQ(slow->GetFrame(), 0);
+}
+
+namespace {
+
+// The engine's services with pictures from a real resource manager.
+class ManagerImages : public FakeResourceManager {
+public:
+    explicit ManagerImages(CResourceManager& manager) : m_manager(manager) {}
+    void* GetResourceData(DWORD id) override { return m_manager.GetResourceData(id); }
+
+private:
+    CResourceManager& m_manager;
+};
+
+// A 32-bit .pps picture of 4 x 4 frames with the given delays.
+std::vector<BYTE> AnimationPps(const std::vector<DWORD>& delays) {
+    PpsSpec s;
+    s.codec = 1;
+    s.flags = 0x10;
+    s.width = 4;
+    s.height = 4;
+    for (DWORD delay : delays) {
+        PpsFrameSpec f;
+        f.pixels.assign(4 * 4 * 4, static_cast<BYTE>(delay));
+        f.delay = delay;
+        s.frames.push_back(f);
+    }
+    return WritePps(s);
+}
+
+}  // namespace
+
+// A picture reads its image through its id: whatever the manager frees (a file registered again,
+// an unloaded entry, the full release), the picture never reads the freed record (ASan).
+TEST_F(EntityKindsTest, PicturesNeverReadFreedImages) {
+    enum Path { kRegisteredAgain, kUnloaded, kReleased };
+    for (Path path : {kRegisteredAgain, kUnloaded, kReleased}) {
+        ResourcePlatformScope platform;
+        CResourceManager manager;
+        manager.SetResourceFolder("c:\\game\\");
+        manager.AddRef();
+        ManagerImages images(manager);
+        SetEngineResourceManager(&images);
+        platform.files.Put("c:\\game\\anim.pps", AnimationPps({40, 50}));
+        const DWORD id = manager.RegisterFile("anim.pps", nullptr, ".imge", 1, 1);
+        ASSERT_NE(id, 0u);
+        CPictureResource* p = Make<CPictureResource>(4, 4);
+        p->SetImage(id, 0, 0, 4, 4, kEngineNoColor);
+        ASSERT_EQ(p->GetFrameCount(), 2) << path;
+        ImageRef ref;
+        switch (path) {
+        case kRegisteredAgain:
+            platform.files.Put("c:\\game\\anim.pps", AnimationPps({60, 70, 80}));
+            ASSERT_EQ(manager.RegisterFile("anim.pps", nullptr, ".imge", 0, 1), id);
+            EXPECT_EQ(p->GetFrameCount(), 3);
+            EXPECT_EQ(p->SetFrame(2), 80);
+            EXPECT_EQ(p->GetFrameDelay(1), 70);
+            EXPECT_EQ(p->GetImageRef(&ref)->pixels[0], 60);
+            break;
+        case kUnloaded:
+            manager.UnloadById(id);
+            EXPECT_EQ(p->GetFrameCount(), 2);  // loaded again on use
+            EXPECT_EQ(p->NextFrame(), 50);
+            EXPECT_EQ(p->GetTotalDuration(), 90);
+            break;
+        case kReleased:
+            manager.ReleaseResources();
+            EXPECT_EQ(manager.GetResourceCount(), 0);
+            EXPECT_EQ(p->GetFrameCount(), 0);
+            EXPECT_EQ(p->NextFrame(), 0);
+            EXPECT_EQ(p->GetFrameDelay(1), 0);
+            EXPECT_EQ(p->GetImageRef(&ref)->pixels, nullptr);
+            break;
+        }
+        EXPECT_TRUE(platform.alerts.exitCodes.empty()) << path;
+        system.DestroyEntity(p->GetId());
+        SetEngineResourceManager(&resources);
+    }
 }
 
 TEST_F(EntityKindsTest, SequenceRateRepeatAndZeroTotal) {

@@ -6,8 +6,9 @@
 //   no palette (flags 2 and 4 clear): 4 bytes a pixel, blue, green, red, alpha (0xAARRGGBB);
 //   palette, flag 8 clear:             1 byte a pixel, the palette index;
 //   palette, flag 8 set:               2 bytes a pixel, the palette index then the alpha.
-// Every palette an ImageRes points to holds 256 colour triples (red, green, blue), whatever its
-// count, so any index byte can be looked up.
+// Every palette an ImageRes points to holds at least 256 colour triples (red, green, blue),
+// whatever its count, so any index byte can be looked up; a local palette may hold more (a .pps
+// file keeps every entry it has), of which the index pixels reach the first 256.
 #pragma once
 
 #include "platform/compat/compat.h"
@@ -36,7 +37,7 @@ struct ImageRes {
     DWORD key;        // 0x00BBGGRR without palette, the transparent index with one
     WORD frameCount;  // at least 1 once decoded
     DWORD flags;
-    BYTE* palette;    // 256 triples red, green, blue (owned only with kImageLocalPalette)
+    BYTE* palette;    // max(256, paletteCount) triples red, green, blue (owned only with kImageLocalPalette)
     WORD paletteCount;
     DWORD* delays;    // owned; frameCount delays in milliseconds (kImageDelays)
     WORD hotSpot[2];

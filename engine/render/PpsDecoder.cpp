@@ -214,9 +214,12 @@ DWORD DecodePps(const BYTE* data, std::size_t length, ImageRes& image, std::stri
         if (!end) return Fail(error, "pps palette name is not terminated");
         name.assign(reinterpret_cast<const char*>(p), static_cast<const BYTE*>(end) - p);
     } else if (h.flags & kImageLocalPalette) {
-        if (h.paletteCount > kPaletteEntries) return Fail(error, "pps palette has more than 256 entries");
-        palette = NewZeroed(kPaletteEntries * 3);
-        if (!r.ReadBytes(palette.get(), h.paletteCount * 3u)) return Fail(error, "pps palette is short");
+        // Every entry the file holds is kept (an index byte reaches the first 256); the buffer
+        // never holds fewer than 256, so any index can be looked up.
+        const std::size_t entries = h.paletteCount > kPaletteEntries ? h.paletteCount : kPaletteEntries;
+        if (h.paletteCount * std::size_t{3} > r.Remaining()) return Fail(error, "pps palette is short");
+        palette = NewZeroed(entries * 3);
+        r.ReadBytes(palette.get(), h.paletteCount * 3u);
     }
 
     std::unique_ptr<BYTE[]> pixels = NewZeroed(h.decodedSize);

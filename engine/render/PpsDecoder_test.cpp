@@ -167,6 +167,24 @@ TEST(PpsDecode, LocalPaletteWithoutTransparencyGetsKey256) {
     EXPECT_EQ(std::vector<BYTE>(d.image.pixels, d.image.pixels + 48), s.frames[0].pixels);
 }
 
+TEST(PpsDecode, KeepsEveryEntryOfALongLocalPalette) {
+    for (int count : {257, 300, 1000}) {
+        PpsSpec s = PaletteSpec(5, 4 | 1, 16, 16, 1, 9);
+        s.key = 255;
+        s.paletteCount = static_cast<WORD>(count);
+        s.palette.clear();
+        for (int i = 0; i < count * 3; ++i) s.palette.push_back(static_cast<BYTE>(i * 7 + i / 256));
+        for (std::size_t i = 0; i < s.frames[0].pixels.size(); ++i) s.frames[0].pixels[i] = static_cast<BYTE>(i);
+        Decoded d;
+        Decode(WritePps(s), d);
+        ASSERT_EQ(d.result, 256u) << count << ": " << d.error;
+        EXPECT_EQ(d.image.paletteCount, count);
+        EXPECT_EQ(d.image.key, 255u);
+        EXPECT_EQ(std::vector<BYTE>(d.image.palette, d.image.palette + count * 3), s.palette) << count;
+        EXPECT_EQ(std::vector<BYTE>(d.image.pixels, d.image.pixels + 256), s.frames[0].pixels) << count;
+    }
+}
+
 TEST(PpsDecode, GlobalPaletteKeepsKeyAndNamesThePalette) {
     PpsSpec s = PaletteSpec(4, 2 | 1 | 4, 8, 6, 1, 3); // flags 2 and 4 together: 2 wins
     s.key = 9;
@@ -248,8 +266,10 @@ TEST(PpsDecode, RefusesMalformedStructures) {
     std::vector<BYTE> noTerminator = WritePps(unterminated);
     std::memset(noTerminator.data() + 32, 'x', 32);
     PpsSpec bigPalette = PaletteSpec(3, 4, 4, 4, 1, 7);
-    bigPalette.paletteCount = 257;
-    bigPalette.palette.resize(257 * 3);
+    bigPalette.paletteCount = 300;
+    bigPalette.palette.resize(300 * 3);
+    const std::vector<BYTE> bigBytes = WritePps(bigPalette);
+    const std::vector<BYTE> bigPaletteCut(bigBytes.begin(), bigBytes.begin() + 32 + 299 * 3);
     PpsSpec huge = PaletteSpec(2, 4, 8192, 8192, 1, 7);
     huge.frames[0].pixels.clear();
     std::vector<BYTE> hugeBytes = WritePps(huge);
@@ -275,7 +295,7 @@ TEST(PpsDecode, RefusesMalformedStructures) {
         {"part 1 passes the end", with(frame0 + 8, {0xFF, 0xFF, 0xFF, 0xFF})},
         {"hot spot cut", cut(good.size() - 1)},
         {"unterminated palette name", noTerminator},
-        {"more than 256 palette entries", WritePps(bigPalette)},
+        {"long palette cut", bigPaletteCut},
         {"pixel budget", hugeBytes},
     };
     for (const Case& c : cases) {

@@ -394,8 +394,9 @@ int CRenderLayer::PixelHit(int lx, int ly, const LayerItem& item) const {
     switch (item.payload->typeCode) {
     case kKindPicture: {
         const PictureRecord* pic = static_cast<const PictureRecord*>(item.payload->record);
-        if (!pic || !pic->image || !pic->image->pixels) return 0;
-        const ImageRes& im = *pic->image;
+        const ImageRes* image = pic && pic->imageId && m_imageLookup ? m_imageLookup(pic->imageId) : nullptr;
+        if (!image || !image->pixels) return 0;
+        const ImageRes& im = *image;
         if (px >= im.width || py >= im.height) return 0;
         const std::int64_t frame = im.frameCount > 0 ? pic->frame % im.frameCount : 0;
         const std::int64_t at = px + py * im.width + frame * im.height * im.width;

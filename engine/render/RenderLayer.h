@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -45,6 +46,9 @@ public:
     DWORD GetFocusOwner() const;
     DWORD GetFocusKey() const { return m_focusKey; }
     DWORD HitTest(int x, int y) const;
+    // How the pixel hit test finds a picture's image by its id (pictures keep no image pointer).
+    using ImageLookup = std::function<const ImageRes*(DWORD)>;
+    void SetImageLookup(ImageLookup lookup) { m_imageLookup = std::move(lookup); }
 
     POINT* ScreenToLayer(POINT* out, int x, int y) const;
     POINT* LayerToScreen(POINT* out, int x, int y) const;
@@ -94,6 +98,7 @@ private:
     int m_viewRadius = 0;
     RECT m_bounds = {0, 0, 0, 0};
     DWORD m_nextKey = 1;
+    ImageLookup m_imageLookup;
     DWORD m_focusKey = 0;
     DWORD m_focusThreshold = 0;
     std::map<DWORD, LayerItem> m_items;

@@ -134,8 +134,9 @@ TEST(RenderLayer, PixelHitsReadTheCurrentFramePixelOfEachKind) {
             PictureRecord picture{};
             picture.imageId = 1;
             picture.frame = 3;  // frame 1 of 2
-            picture.image = &image;
+            auto lookUp = [&image](DWORD id) { return id == 1 ? &image : nullptr; };
             Fixture f;
+            f.layer.SetImageLookup(lookUp);
             f.payload.record = &picture;
             SpriteGeometry g = Sprite(50, 50, 4, 4, 1, rotated ? 180.0 : 0.0);
             g.drawFlags |= kDrawPixelHit;
@@ -147,6 +148,7 @@ TEST(RenderLayer, PixelHitsReadTheCurrentFramePixelOfEachKind) {
             EXPECT_EQ(f.layer.HitTest(at, other), 0u);
             // The same picture under a wider geometry: columns past the picture are never hit.
             Fixture wide;
+            wide.layer.SetImageLookup(lookUp);
             wide.payload.record = &picture;
             SpriteGeometry w = Sprite(50, 50, 12, 4, 1);
             w.drawFlags |= kDrawPixelHit;

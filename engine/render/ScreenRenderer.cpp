@@ -28,7 +28,9 @@ void Fill(const PixelBuffer& into, DWORD pixel) {
 }  // namespace
 
 CScreenRenderer::CScreenRenderer(IResourceManager* resources, IFramePresenter* presenter)
-    : m_resources(resources), m_presenter(presenter) {}
+    : m_resources(resources), m_presenter(presenter) {
+    for (CRenderLayer& layer : m_layers) layer.SetImageLookup([this](DWORD id) { return LookUpImage(id); });
+}
 
 CScreenRenderer::~CScreenRenderer() = default;
 

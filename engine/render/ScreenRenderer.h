@@ -36,6 +36,8 @@ public:
     explicit CScreenRenderer(IResourceManager* resources = GetEngineResourceManager(),
                              IFramePresenter* presenter = nullptr);
     ~CScreenRenderer() override;
+    CScreenRenderer(const CScreenRenderer&) = delete;  // its layers look images up through it
+    CScreenRenderer& operator=(const CScreenRenderer&) = delete;
 
     void ReleaseGdi() override;
     void InitScreen(void* deviceContext, int width, int height) override;

@@ -72,7 +72,7 @@ struct FrameScene {
             s.g.z = rng() % 10;
             s.g.width = s.g.height = 48;
             s.g.radius = static_cast<int>(SpriteRadius(48, 48));
-            s.picture = {1, 0, 0, 48, 48, kEngineNoColor, 0, nullptr};
+            s.picture = {1, 0, 0, 48, 48, kEngineNoColor, 0};
             s.payload.typeCode = kKindPicture;
             s.payload.record = &s.picture;
             s.key = renderer.AddLayerItem(1 + i % 2, "", DWORD(i + 1), 0, &s.g, 1.0, 1, &s.payload);

@@ -112,7 +112,7 @@ struct Scene {
         e.geometry.angle = angle;
         e.geometry.radius = static_cast<int>(SpriteRadius(w, h));
         const ImageRes* im = static_cast<const ImageRes*>(resources.GetResourceData(imageId));
-        e.picture = {imageId, 0, 0, im ? im->width : 0, im ? im->height : 0, kEngineNoColor, 0, nullptr};
+        e.picture = {imageId, 0, 0, im ? im->width : 0, im ? im->height : 0, kEngineNoColor, 0};
         e.payload.typeCode = kKindPicture;
         e.payload.record = &e.picture;
         e.key = renderer.AddLayerItem(layer, "", owner, 0, &e.geometry, 1.0, 1, &e.payload);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/connection/GameConnection.h"
@@ -83,6 +85,46 @@ TEST(CGameApp, ConnectFailuresShowTheirText) {
         EXPECT_EQ(app.connection.activityConfigs, c.result);  // asked only after the version check passed
         app.StopCommThread();
     }
+}
+
+// A visible dialog-class window of this process (other programs may show boxes on the desktop).
+BOOL CALLBACK FindOwnBox(HWND wnd, LPARAM found) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    char cls[16] = "";
+    ::GetClassNameA(wnd, cls, sizeof cls);
+    if (pid != ::GetCurrentProcessId() || std::string(cls) != "#32770" || !::IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+// A communication thread that cannot create its wait dialog is a start-up failure the user sees.
+TEST(CGameApp, CommThreadThatCannotStartShowsItsFailure) {
+    ScriptedApp app;
+    std::atomic<bool> seen{false};
+    std::string text;
+    std::thread closer([&] {
+        for (int i = 0; i < 6000 && !seen; ++i) {
+            HWND box = nullptr;
+            ::EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&box));
+            if (box) {
+                char buffer[256] = "";
+                ::GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+                text = buffer;
+                seen = true;
+                ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+            ::Sleep(10);
+        }
+    });
+    AfxSetResourceHandle(::GetModuleHandleA("ntdll.dll"));  // no template of the wait dialog there
+    const BOOL started = app.StartCommThread();
+    AfxSetResourceHandle(nullptr);
+    seen = true;
+    closer.join();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.GetCommThread(), nullptr);
+    EXPECT_EQ(text, "通讯线程创建失败。");
 }
 
 // A chat pane that keeps the lines appended to it.

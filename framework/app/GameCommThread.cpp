@@ -13,7 +13,28 @@ BOOL CGameCommThread::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = &m_hiddenWnd;
-    return m_waitDlg.Create(kWaitDialogTemplate, &m_hiddenWnd);
+    if (!m_waitDlg.Create(kWaitDialogTemplate, &m_hiddenWnd)) {
+        WriteLog("communication thread: the wait dialog could not be created");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CGameCommThread::ExitInstance() {
+    int freed = 0;
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd) continue;
+        std::string text;
+        if (msg.message == WM_SERVER_MESSAGE && IsPostedRecords(msg.wParam, msg.lParam)) {
+            DiscardPostedRecords(reinterpret_cast<MessageOrigin*>(msg.wParam), reinterpret_cast<PacketRecord*>(msg.lParam));
+            ++freed;
+        } else if (msg.message == WM_COMM_STATUS_TEXT && TakePostedText(msg.wParam, text)) {
+            ++freed;
+        }
+    }
+    if (freed) WriteLog("communication thread: %d records still queued at its end were freed", freed);
+    return CWinThread::ExitInstance();
 }
 
 void CGameCommThread::ForwardServerMessage(WPARAM wParam, LPARAM lParam) {
@@ -70,8 +91,8 @@ BOOL CGameCommThread::PostStatusText(const char* text, int seconds) const {
     return TRUE;
 }
 
-CGameCommThread* CGameCommThread::Start() {
-    return static_cast<CGameCommThread*>(AfxBeginThread(RUNTIME_CLASS(CGameCommThread)));
+CGameCommThread* CGameCommThread::Start(DWORD waitMs) {
+    return static_cast<CGameCommThread*>(AfxBeginThread(RUNTIME_CLASS(CGameCommThread), THREAD_PRIORITY_NORMAL, waitMs));
 }
 
 void CGameCommThread::Stop(CGameCommThread*& thread, DWORD waitMs) {

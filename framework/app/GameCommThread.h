@@ -13,14 +13,17 @@ public:
     CGameCommThread() = default;
 
     BOOL InitInstance() override;
+    // Frees the server messages and status texts still queued when the loop ends.
+    int ExitInstance() override;
     BOOL OnThreadMessage(const MSG& msg) override;
 
     // The wait dialog's window (the reply window of the hall's sign answers).
     HWND GetWaitDialogWindow() const { return m_waitDlg.m_hWnd; }
     const CCommWaitDlg& WaitDialog() const { return m_waitDlg; }
 
-    // Starts the thread; null when it could not be started.
-    static CGameCommThread* Start();
+    // Starts the thread; null when it could not be started or its windows were not created
+    // within waitMs.
+    static CGameCommThread* Start(DWORD waitMs = 5000);
     // Asks the thread to end and waits for it (up to waitMs, then gives up waiting: the thread is
     // never killed). Clears the pointer. Nothing happens for a null pointer.
     static void Stop(CGameCommThread*& thread, DWORD waitMs = 5000);

@@ -1,9 +1,13 @@
 #include "framework/app/GameCommThread.h"
 
+#include "platform/mfc/CWinApp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "utility/net/PostedRecords.h"
 
@@ -162,6 +166,42 @@ TEST(GameCommThread, WaitBarTakesTheSkinColours) {
     EXPECT_TRUE(rotation);
     CGameCommThread::Stop(thread);
     ::DeleteFileA(g_skinFile.c_str());
+}
+
+TEST(GameCommThread, RecordsQueuedWhenTheThreadEndsAreFreed) {
+    CGameCommThread* thread = CGameCommThread::Start();
+    ASSERT_NE(thread, nullptr);
+    HANDLE handle = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), thread->m_hThread, ::GetCurrentProcess(), &handle,
+                                  SYNCHRONIZE, FALSE, 0));
+    // The loop ends at the first message; all that follow it are still queued then.
+    ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 0, 0));
+    std::vector<std::pair<MessageOrigin*, PacketRecord*>> pairs;
+    for (int i = 0; i < 3; ++i) {
+        pairs.emplace_back(new MessageOrigin{}, NewRecord());
+        RegisterPostedRecords(pairs.back().first, pairs.back().second);
+        ASSERT_TRUE(thread->PostThreadMessage(WM_SERVER_MESSAGE, reinterpret_cast<WPARAM>(pairs.back().first),
+                                              reinterpret_cast<LPARAM>(pairs.back().second)));
+    }
+    ASSERT_TRUE(thread->PostStatusText("still queued", 0));
+    ASSERT_EQ(::WaitForSingleObject(handle, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(handle);
+    for (const auto& pair : pairs) {
+        EXPECT_FALSE(IsPostedRecords(reinterpret_cast<WPARAM>(pair.first), reinterpret_cast<LPARAM>(pair.second)));
+    }
+}
+
+// Resources come from a module without the wait dialog while it lives.
+class NoWaitDialogTemplate {
+public:
+    NoWaitDialogTemplate() { AfxSetResourceHandle(::GetModuleHandleA("ntdll.dll")); }
+    ~NoWaitDialogTemplate() { AfxSetResourceHandle(nullptr); }
+};
+
+TEST(GameCommThread, StartFailsWhenTheWaitDialogCannotBeCreated) {
+    NoWaitDialogTemplate noTemplate;
+    EXPECT_EQ(CGameCommThread::Start(5000), nullptr);
+    EXPECT_EQ(CGameCommThread::Start(), nullptr);
 }
 
 TEST(GameCommThread, StoppingTwiceDoesNothingTheSecondTime) {

@@ -65,7 +65,115 @@ void ClearGroupRecords(MeldRecord* records, int n) {
     }
 }
 
+namespace {
+
+// Kinds of each points value, as bit masks (bit k = kind k), and the red kinds.
+struct KindMasks {
+    unsigned byPoints[15] = {};
+    unsigned red = 0;
+    constexpr KindMasks() {
+        for (int k = 0; k < kKindCount; ++k) {
+            byPoints[kKinds[k].points] |= 1u << k;
+            if (kKinds[k].redPips != 0) red |= 1u << k;
+        }
+    }
+};
+constexpr KindMasks kMasks;
+
+inline int LowestBit(unsigned mask) { return __builtin_ctz(mask); }
+
+// Fives to pairs, each size in kind order; returns the number of records and the singles.
+int GroupSameKinds(int counts[kKindCount], MeldRecord records[kKindCount], unsigned& singles) {
+    unsigned bySize[6] = {};
+    for (int k = 0; k < kKindCount; ++k) {
+        const int c = counts[k];
+        if (c >= 1 && c <= 5) bySize[c] |= 1u << k;
+    }
+    singles = bySize[1];
+    int n = 0;
+    for (int size = 5; size >= 2; --size) {
+        for (unsigned kinds = bySize[size]; kinds; kinds &= kinds - 1) {
+            const int k = LowestBit(kinds);
+            MeldRecord& r = records[n++];
+            r.type = size;
+            r.count = size;
+            for (int s = 0; s < size; ++s) r.kinds[s] = k;
+            r.value = (kMasks.red >> k & 1) ? 4 * size : 2 * size;
+            counts[k] = 0;
+        }
+    }
+    return n;
+}
+
+// The singles left after the pairing, one record each in kind order.
+int AddSingles(int counts[kKindCount], MeldRecord records[kKindCount], int n) {
+    for (int k = 0; k < kKindCount && n < kKindCount; ++k) {
+        if (counts[k] != 1) continue;
+        MeldRecord& r = records[n++];
+        r.type = kGroupSingle;
+        r.count = 1;
+        r.kinds[0] = k;
+        counts[k] = 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+// The grouping of GroupHandIntoMeldsReference, with the singles kept as a bit mask: a partner is
+// looked for only among the kinds of the complementary points, and a replacing red single only
+// among the red kinds of the members' points.
 int GroupHandIntoMelds(int counts[kKindCount], MeldRecord records[kKindCount]) {
+    ClearGroupRecords(records, kKindCount);
+    unsigned singles = 0;
+    int n = GroupSameKinds(counts, records, singles);
+    // Singles are paired in kind order; a black member replaced by a red single is single again
+    // and paired anew before the next kind (the last kind has no partner after it).
+    constexpr unsigned kPairable = (1u << (kKindCount - 1)) - 1;
+    for (int k = 0; n < kKindCount;) {
+        const unsigned pending = singles & kPairable & ~((1u << k) - 1);
+        if (!pending) break;
+        k = LowestBit(pending);
+        const int points = kKinds[k].points;
+        unsigned candidates = singles & kMasks.byPoints[14 - points] & ~((2u << k) - 1);
+        if (!candidates) {
+            ++k;
+            continue;
+        }
+        int partner = LowestBit(candidates);
+        for (candidates &= candidates - 1; candidates; candidates &= candidates - 1) {
+            const int j = LowestBit(candidates);
+            if (kKinds[j].redPips > kKinds[partner].redPips) partner = j;
+        }
+        MeldRecord& r = records[n++];
+        r.type = kGroupComplement;
+        r.count = 2;
+        r.kinds[0] = k;
+        r.kinds[1] = partner;
+        singles &= ~((1u << k) | (1u << partner));
+        // A red single of the same points takes the place of a black member.
+        unsigned reds = singles & kMasks.red & (kMasks.byPoints[points] | kMasks.byPoints[14 - points]);
+        for (; reds; reds &= reds - 1) {
+            const int i = LowestBit(reds);
+            for (int slot = 0; slot < 2; ++slot) {
+                const int member = r.kinds[slot];
+                if (kKinds[i].points == kKinds[member].points && !(kMasks.red >> member & 1)) {
+                    singles |= 1u << member;
+                    singles &= ~(1u << i);
+                    r.kinds[slot] = i;
+                    break;
+                }
+            }
+        }
+        r.value = 1 + (kMasks.red >> r.kinds[0] & 1) + (kMasks.red >> r.kinds[1] & 1);
+    }
+    for (int k = 0; k < kKindCount; ++k) {
+        if (counts[k] == 0 || counts[k] == 1) counts[k] = static_cast<int>(singles >> k & 1);
+    }
+    return AddSingles(counts, records, n);
+}
+
+int GroupHandIntoMeldsReference(int counts[kKindCount], MeldRecord records[kKindCount]) {
     ClearGroupRecords(records, kKindCount);
     int n = 0;
     for (int size = 5; size >= 2; --size) {
@@ -109,15 +217,7 @@ int GroupHandIntoMelds(int counts[kKindCount], MeldRecord records[kKindCount]) {
             r.value = 1 + (IsRedKind(r.kinds[0]) ? 1 : 0) + (IsRedKind(r.kinds[1]) ? 1 : 0);
         }
     }
-    for (int k = 0; k < kKindCount && n < kKindCount; ++k) {
-        if (counts[k] != 1) continue;
-        MeldRecord& r = records[n++];
-        r.type = kGroupSingle;
-        r.count = 1;
-        r.kinds[0] = k;
-        counts[k] = 0;
-    }
-    return n;
+    return AddSingles(counts, records, n);
 }
 
 namespace {

@@ -57,6 +57,8 @@ void ClearGroupRecords(MeldRecord* records, int n);
 
 // Groups the counts into at most 21 records in the layout order; consumes the counts.
 int GroupHandIntoMelds(int counts[kKindCount], MeldRecord records[kKindCount]);
+// The same grouping in its plain form (a search over every kind), kept to check the fast one.
+int GroupHandIntoMeldsReference(int counts[kKindCount], MeldRecord records[kKindCount]);
 
 int CountPairGroups(const int counts[kKindCount], int level, int addedKind);
 int CountLevelGroups(const int counts[kKindCount], int kind);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <random>
@@ -111,6 +113,29 @@ TEST(Grouping, KeepsEveryTileOfRandomHands) {
         for (int i = 0; i < n; ++i)
             for (int s = 0; s < records[i].count; ++s) ++back[records[i].kinds[s]];
         for (int k = 0; k < kKindCount; ++k) ASSERT_EQ(back[k], hand.c[k]) << "round " << round;
+    }
+}
+
+// The fast grouping gives the reference's records and leaves the same counts, on hands of every
+// size (and on counts no hand has).
+TEST(Grouping, FastFormEqualsTheReference) {
+    std::mt19937 gen(11);
+    for (int round = 0; round < 20000; ++round) {
+        int hand[kKindCount];
+        const unsigned top = round % 10 == 0 ? 8 : 6;  // now and then counts past 5
+        for (int& c : hand) {
+            const unsigned r = gen() % 16;
+            c = r < 7 ? 0 : r < 12 ? 1 : static_cast<int>(gen() % top);
+        }
+        if (round % 50 == 0) hand[gen() % kKindCount] = -1;
+        int fastCounts[kKindCount], plainCounts[kKindCount];
+        std::copy(hand, hand + kKindCount, fastCounts);
+        std::copy(hand, hand + kKindCount, plainCounts);
+        MeldRecord fast[kKindCount], plain[kKindCount];
+        const int n = GroupHandIntoMelds(fastCounts, fast);
+        ASSERT_EQ(n, GroupHandIntoMeldsReference(plainCounts, plain)) << "round " << round;
+        ASSERT_EQ(std::memcmp(fast, plain, sizeof fast), 0) << "round " << round;
+        ASSERT_EQ(std::memcmp(fastCounts, plainCounts, sizeof fastCounts), 0) << "round " << round;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/mfc/CWinApp.h"
 
+#include <atomic>
+
 #include "platform/mfc/CWnd.h"
 
 namespace {
@@ -33,7 +35,16 @@ CWnd* AfxGetMainWnd() {
 
 HINSTANCE AfxGetInstanceHandle() { return ::GetModuleHandleA(nullptr); }
 
-HINSTANCE AfxGetResourceHandle() { return ::GetModuleHandleA(nullptr); }
+namespace {
+std::atomic<HINSTANCE> g_resourceModule{nullptr};
+}
+
+HINSTANCE AfxGetResourceHandle() {
+    HINSTANCE module = g_resourceModule.load();
+    return module ? module : ::GetModuleHandleA(nullptr);
+}
+
+void AfxSetResourceHandle(HINSTANCE module) { g_resourceModule.store(module); }
 
 int AfxWinMain(HINSTANCE instance, int cmdShow) {
     CWinApp* app = g_app;

@@ -40,7 +40,9 @@ private:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
+// The module dialogs and other resources are loaded from: the program's, unless set.
 HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
 
 // The program's entry: runs the application's InitInstance, then its message loop, and returns
 // the exit code (ExitInstance runs in both cases). The program's WinMain calls it.

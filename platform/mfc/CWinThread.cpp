@@ -2,18 +2,29 @@
 
 #include "platform/mfc/CWnd.h"
 
+#include <atomic>
+
 namespace {
 thread_local CWinThread* t_thread = nullptr;
-}
+
+enum : int { kStarting, kReady, kRefused, kAbandoned };
+}  // namespace
+
+struct CWinThread::StartState {
+    HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> state{kStarting};
+    ~StartState() {
+        if (ready) {
+            ::CloseHandle(ready);
+        }
+    }
+};
 
 CWinThread* AfxGetThread() { return t_thread; }
 
 CWinThread::~CWinThread() {
     if (m_hThread) {
         ::CloseHandle(m_hThread);
-    }
-    if (m_ready) {
-        ::CloseHandle(m_ready);
     }
 }
 
@@ -69,13 +80,19 @@ int CWinThread::Run() {
 
 DWORD WINAPI CWinThread::ThreadMain(LPVOID param) {
     auto* self = static_cast<CWinThread*>(param);
+    std::shared_ptr<StartState> start = self->m_start;
     t_thread = self;
     MSG msg;
     ::PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // creates the queue
-    self->m_initOk = self->InitInstance();
-    BOOL ok = self->m_initOk;
-    ::SetEvent(self->m_ready);  // the starter may delete the object from here on when !ok
-    if (!ok) {
+    const BOOL ok = self->InitInstance();
+    int expected = kStarting;
+    const bool waited = start->state.compare_exchange_strong(expected, ok ? kReady : kRefused);
+    ::SetEvent(start->ready);
+    if (!ok || !waited) {
+        // A refused start, or one the starter gave up waiting for: the object is ours to end.
+        self->ExitInstance();
+        delete self;
+        t_thread = nullptr;
         return 1;
     }
     int code = self->Run();
@@ -86,38 +103,43 @@ DWORD WINAPI CWinThread::ThreadMain(LPVOID param) {
     return static_cast<DWORD>(code);
 }
 
-BOOL CWinThread::CreateThread(int priority) {
-    m_ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!m_ready) {
-        return FALSE;
+CWinThread::StartResult CWinThread::StartThread(int priority, DWORD waitMs) {
+    std::shared_ptr<StartState> start = std::make_shared<StartState>();
+    if (!start->ready) {
+        return kNotStarted;
     }
+    m_start = start;
     m_hThread = ::CreateThread(nullptr, 0, &ThreadMain, this, CREATE_SUSPENDED, &m_nThreadID);
     if (!m_hThread) {
-        return FALSE;
+        return kNotStarted;
     }
     ::SetThreadPriority(m_hThread, priority);
     ::ResumeThread(m_hThread);
-    HANDLE waits[2] = {m_ready, m_hThread};
-    DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (which != WAIT_OBJECT_0 || !m_initOk) {
-        ::WaitForSingleObject(m_hThread, INFINITE);
-        return FALSE;
+    // From here on only `start` is read: a failed start deletes the object on its own thread.
+    ::WaitForSingleObject(start->ready, waitMs);
+    int expected = kStarting;
+    if (start->state.compare_exchange_strong(expected, kAbandoned)) {
+        return kFailed;  // InitInstance has not returned within the wait
     }
-    return TRUE;
+    return expected == kReady ? kStarted : kFailed;
 }
 
-CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority) {
+CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority, DWORD waitMs) {
     CObject* object = threadClass ? threadClass->CreateObject() : nullptr;
     auto* thread = dynamic_cast<CWinThread*>(object);
     if (!thread) {
         delete object;
         return nullptr;
     }
-    if (!thread->CreateThread(priority)) {
+    switch (thread->StartThread(priority, waitMs)) {
+    case CWinThread::kStarted:
+        return thread;
+    case CWinThread::kNotStarted:
         delete thread;
         return nullptr;
+    default:
+        return nullptr;  // the thread deletes the object
     }
-    return thread;
 }
 
 void AfxEndThread(UINT exitCode) { ::PostQuitMessage(static_cast<int>(exitCode)); }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/mfc/RuntimeClass.h"
 
 class CWnd;
@@ -32,9 +34,12 @@ public:
     // A message posted to the thread (no window); TRUE when taken.
     virtual BOOL OnThreadMessage(const MSG& msg);
 
-    // Starts the thread and waits until InitInstance has returned; FALSE when the thread could
-    // not be started or InitInstance failed (the thread has then ended).
-    BOOL CreateThread(int priority = THREAD_PRIORITY_NORMAL);
+    // How a start ended: kStarted, kNotStarted (no thread; the caller keeps the object), or
+    // kFailed (InitInstance failed or did not return within the wait; the thread deletes the
+    // object once InitInstance has returned, so the caller must not touch it again).
+    enum StartResult { kStarted, kNotStarted, kFailed };
+    // Starts the thread and waits up to waitMs until InitInstance has returned.
+    StartResult StartThread(int priority, DWORD waitMs);
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
         return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);
     }
@@ -42,13 +47,16 @@ public:
     BOOL PumpMessage();
 
 private:
+    struct StartState;
     static DWORD WINAPI ThreadMain(LPVOID param);
-    HANDLE m_ready = nullptr;
-    BOOL m_initOk = FALSE;
+    // Shared by the starter and the thread, so that either side may finish first.
+    std::shared_ptr<StartState> m_start;
 };
 
-// Creates an object of the class and starts it; null on failure (the object is deleted then).
-CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority = THREAD_PRIORITY_NORMAL);
+// Creates an object of the class and starts it, waiting up to waitMs for its InitInstance; null
+// on failure (the object is deleted then, by the thread when it started).
+CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority = THREAD_PRIORITY_NORMAL,
+                           DWORD waitMs = INFINITE);
 // Ends the calling thread's message loop with the exit code; the thread then runs ExitInstance
 // and ends normally.
 void AfxEndThread(UINT exitCode);

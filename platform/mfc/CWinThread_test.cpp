@@ -37,6 +37,25 @@ public:
 };
 IMPLEMENT_DYNCREATE(RefusingThread)
 
+// InitInstance waits for g_letGo; the destructor signals g_deleted.
+HANDLE g_letGo = nullptr;
+HANDLE g_deleted = nullptr;
+std::atomic<DWORD> g_deletedOn{0};
+
+class SlowThread : public CWinThread {
+    DECLARE_DYNCREATE(SlowThread)
+public:
+    ~SlowThread() override {
+        g_deletedOn = ::GetCurrentThreadId();
+        ::SetEvent(g_deleted);
+    }
+    BOOL InitInstance() override {
+        ::WaitForSingleObject(g_letGo, 10000);
+        return TRUE;
+    }
+};
+IMPLEMENT_DYNCREATE(SlowThread)
+
 TEST(CWinThread, NothingPostedRightAfterTheStartIsLost) {
     g_counted = 0;
     CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CountingThread));
@@ -58,6 +77,22 @@ TEST(CWinThread, NothingPostedRightAfterTheStartIsLost) {
 
 TEST(CWinThread, FailedInitInstanceGivesNoThread) {
     EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(RefusingThread)), nullptr);
+    EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(RefusingThread), THREAD_PRIORITY_NORMAL, 5000), nullptr);
+}
+
+// A start whose InitInstance does not return within the wait fails; the thread ends and deletes
+// its object on its own once InitInstance returns.
+TEST(CWinThread, StartThatOutlastsItsWaitFailsAndTheThreadCleansUp) {
+    g_letGo = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_deleted = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_deletedOn = 0;
+    EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(SlowThread), THREAD_PRIORITY_NORMAL, 50), nullptr);
+    EXPECT_EQ(::WaitForSingleObject(g_deleted, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still starting
+    ::SetEvent(g_letGo);
+    ASSERT_EQ(::WaitForSingleObject(g_deleted, 5000), WAIT_OBJECT_0);
+    EXPECT_NE(g_deletedOn.load(), ::GetCurrentThreadId());
+    ::CloseHandle(g_letGo);
+    ::CloseHandle(g_deleted);
 }
 
 }  // namespace
