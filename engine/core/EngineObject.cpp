@@ -20,7 +20,7 @@ IResourceManager* Manager() { return GetEngineResourceManager(); }
 
 ImageRes* ImageById(DWORD id) {
     IResourceManager* m = Manager();
-    return m && id ? static_cast<ImageRes*>(m->GetResourceData(id)) : nullptr;
+    return m && id ? m->GetImageById(id) : nullptr;
 }
 
 ImageRef* FrameRef(ImageRef* out, DWORD id, const ImageRes* image, int frame) {

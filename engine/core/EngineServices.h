@@ -94,6 +94,8 @@ public:
     virtual ImageRes* GetImageByName(const char* name) = 0;
     // The decoded object of a resource (an ImageRes for an image), null when not registered.
     virtual void* GetResourceData(DWORD id) = 0;
+    // The picture of that id, null when the id is not registered or names no picture.
+    virtual ImageRes* GetImageById(DWORD id) = 0;
     virtual int LoadPack(const char* path, DWORD typeFilter, int preload) = 0;
     virtual int SetResourceFolder(const char* folder) = 0;
     virtual const char* GetResourceFolder() = 0;
@@ -112,7 +114,8 @@ public:
 class IEngineDrawing {
 public:
     virtual ~IEngineDrawing() = default;
-    virtual void DrawSprite(const PixelBuffer& target, const SpriteGeometry& geometry,
+    // Draws the image's rectangle with the geometry, into which it writes the clipped bounds.
+    virtual void DrawSprite(const PixelBuffer& target, SpriteGeometry& geometry,
                             const ImageRes& image, int sourceX, int sourceY, int width, int height,
                             double opacity, COLORREF backColor) = 0;
     // A new block (delete[]) of newWidth x newHeight pixels, null when a new size is 0.

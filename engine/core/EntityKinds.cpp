@@ -42,7 +42,7 @@ int TableDelay(const ImageRes& image, int frame) {
 
 ImageRes* LookUpImage(DWORD id) {
     IResourceManager* manager = GetEngineResourceManager();
-    return id && manager ? static_cast<ImageRes*>(manager->GetResourceData(id)) : nullptr;
+    return id && manager ? manager->GetImageById(id) : nullptr;
 }
 
 const ImageRes* PictureImage(const PictureRecord* r) { return r ? LookUpImage(r->imageId) : nullptr; }

@@ -370,7 +370,7 @@ void CScreenRenderer::DrawLayer(int n) {
 
 ImageRes* CScreenRenderer::LookUpImage(DWORD id) const {
     if (!id || !m_resources) return nullptr;
-    return static_cast<ImageRes*>(m_resources->GetResourceData(id));
+    return m_resources->GetImageById(id);
 }
 
 void CScreenRenderer::DrawLayerItem(const LayerItem& item, const ResourcePayload* payload, int depth) {

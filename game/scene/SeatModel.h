@@ -55,6 +55,7 @@ struct TileModel {
     double alpha = 1.0;
     std::int32_t click = CLICK_NONE;
     std::int32_t seat = -1;  // chair of the seat whose member it is
+    std::uint32_t flight = 0;  // the queued event whose flight ends with this tile's arrival
     int x = 0;
     int y = 0;
     int z = 0;

@@ -50,6 +50,12 @@ lc_wine_prefix() {
     wineserver -w
     touch "$WINEPREFIX/.lc-ready"
   fi
+  # Wine reads its own symbol font (the caption buttons' glyphs, from fonts-wine) only from the
+  # prefix's Fonts folder.
+  local marlett=/usr/share/wine/fonts/marlett.ttf fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp "$marlett" "$fonts/"
+  fi
 }
 
 lc_wine_start() {

@@ -221,6 +221,7 @@ public:
         auto it = images.find(id);
         return it == images.end() ? nullptr : it->second.get();
     }
+    ImageRes* GetImageById(DWORD id) override { return static_cast<ImageRes*>(GetResourceData(id)); }
     int LoadPack(const char* path, DWORD type, int preload) override {
         registered.push_back(std::string("pack:") + path + "|" + std::to_string(type) + "|" + std::to_string(preload));
         return 3;
@@ -262,7 +263,7 @@ public:
 // Nearest-neighbour scaling and a record of DrawSprite calls.
 class FakeDrawing : public IEngineDrawing {
 public:
-    void DrawSprite(const PixelBuffer&, const SpriteGeometry& g, const ImageRes&, int, int, int, int, double,
+    void DrawSprite(const PixelBuffer&, SpriteGeometry& g, const ImageRes&, int, int, int, int, double,
                     COLORREF) override {
         sprites.push_back(g);
     }
