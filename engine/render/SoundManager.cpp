@@ -1,7 +1,7 @@
 #include "engine/render/SoundManager.h"
 
-#include "engine/render/ResourceManager.h"
-#include "engine/render/SoundSystem.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/SoundSystem.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // by a poll when it has stopped. A member of the entity system; user-interface thread only.
 #pragma once
 
-#include "engine/core/EngineServices.h"
+#include "engine/base/EngineServices.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "engine/render/SoundManager.h"
 
-#include "engine/render/ResourceManager.h"
-#include "engine/render/SoundSystem.h"
-#include "engine/render/TestResourcePlatform.h"
-#include "tools/fixtures/PackWriter.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/SoundSystem.h"
+#include "engine/resources/TestResourcePlatform.h"
+#include "tests/fixtures/PackWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Writes the default skin into a program folder: every picture, palette, cursor, pack, skin
 // file, script and sound of the skin manifest.
 //   default_skin <program folder> <TrueType font>
-#include "tools/fixtures/ImageWriter.h"
-#include "tools/fixtures/PackWriter.h"
-#include "tools/fixtures/PpsWriter.h"
+#include "tests/fixtures/ImageWriter.h"
+#include "tests/fixtures/PackWriter.h"
+#include "tests/fixtures/PpsWriter.h"
 #include "tools/skin/SkinArt.h"
 #include "tools/skin/SkinManifest.h"
 #include "tools/skin/SkinSounds.h"

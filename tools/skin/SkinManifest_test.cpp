@@ -1,9 +1,9 @@
 #include "tools/skin/SkinManifest.h"
 
-#include "engine/core/EngineUtils.h"
-#include "engine/render/ImageDecode.h"
-#include "engine/render/PackFile.h"
-#include "engine/render/PpsDecoder.h"
+#include "utility/base/NameHash.h"
+#include "engine/resources/ImageDecode.h"
+#include "engine/resources/PackFile.h"
+#include "engine/resources/PpsDecoder.h"
 #include "game/rules/Tiles.h"
 #include "platform/audio/SoundDecode.h"
 #include "platform/skin/SkinFile.h"
