@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kSampleTag = 0x40000000;
@@ -47,15 +51,42 @@ std::vector<std::int16_t> ConvertToStereo(const DecodedSound& sound, int rate) {
 }
 
 void AccumulateScaled(std::int32_t* accumulator, const std::int16_t* samples, std::size_t count, int volume) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Eight samples a step: the 32-bit products from their low and high halves, shifted as below.
+    const __m128i v = _mm_set1_epi16(static_cast<short>(volume));
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        __m128i low, high;
+        if (volume == kMixerUnityVolume) {
+            low = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+            high = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        } else {
+            const __m128i lo = _mm_mullo_epi16(s, v), hi = _mm_mulhi_epi16(s, v);
+            low = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 8);
+            high = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 8);
+        }
+        __m128i* a = reinterpret_cast<__m128i*>(accumulator + i);
+        _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), low));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), high));
+    }
+#endif
     if (volume == kMixerUnityVolume) {
-        for (std::size_t i = 0; i < count; ++i) accumulator[i] += samples[i];
+        for (; i < count; ++i) accumulator[i] += samples[i];
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) accumulator[i] += (samples[i] * volume) >> 8;
+    for (; i < count; ++i) accumulator[i] += (samples[i] * volume) >> 8;
 }
 
 void SaturateInto(std::int16_t* out, const std::int32_t* accumulator, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= count; i += 8) {
+        const __m128i* a = reinterpret_cast<const __m128i*>(accumulator + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_loadu_si128(a), _mm_loadu_si128(a + 1)));
+    }
+#endif
+    for (; i < count; ++i)
         out[i] = static_cast<std::int16_t>(std::min<std::int32_t>(32767, std::max<std::int32_t>(-32768, accumulator[i])));
 }
 
