@@ -191,6 +191,7 @@ void CGameBaseSystem::SetLogicalSize(void* deviceContext, int width, int height,
 
 void CGameBaseSystem::CleanUpSystem() {
     OnCleanUp();
+    if (m_stopTimers) m_stopTimers();
     m_entities.CleanUp();
     m_mouse = nullptr;
     if (IResourceManager* manager = GetResourceManager()) manager->ReleaseResources();

@@ -8,6 +8,7 @@
 #include "engine/core/MouseControl.h"
 #include "engine/host/HostSurface.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     CEntitySystem& Entities() { return m_entities; }
     CRQGameTableView* GetHostView() const { return m_hostView; }
     void SetHostView(CRQGameTableView* view) { m_hostView = view; }
+    // How the clean-up stops the host view's frame and tracking timers.
+    void SetTimerStop(std::function<void()> stop) { m_stopTimers = std::move(stop); }
     CResourceObject* FindEntity(DWORD id) const { return m_entities.FindObject(id); }
     void DestroyEntityOf(CResourceObject* entity);
     CControlRecord* ApplyControl(DWORD entityId, DWORD flags) { return m_entities.ApplyControl(entityId, flags); }
@@ -144,4 +147,5 @@ protected:
     std::vector<DWORD> m_dispose;
     CMouseControl* m_mouse = nullptr;
     CRQGameTableView* m_hostView = nullptr;
+    std::function<void()> m_stopTimers;
 };
