@@ -14,6 +14,22 @@
 
 class IFramePresenter;
 class CRQGameTableView;
+class CAdvancedButton;
+
+// What ShowPopupRecord lays out.
+struct PopupRecord {
+    DWORD flags;  // 1: an OK button; 1 and 8: OK and Cancel; 8 alone: the room without buttons
+    char text[1024];
+    int okCode;
+    int cancelCode;
+    DWORD target;
+    int width;
+    int height;
+    DWORD canvasId;
+    int duration;  // ms
+};
+
+enum PopupFlags : DWORD { kPopupOk = 1, kPopupCancel = 8 };
 
 class CGameBaseSystem : public CCoreObject {
 public:
@@ -37,6 +53,8 @@ public:
     virtual void OnBeforePresent() {}
     virtual void OnExtraHook(int, int) {}
     virtual void SetupTextStyle();
+    // Lays the popup's canvas out: its text, size, colours, drag handler and buttons.
+    virtual void ShowPopupRecord(const PopupRecord& record);
     // The debug chat commands; 1 when the text was one of them.
     virtual int OnChatCommand(const char* text);
     virtual void OnMouseLeave();
@@ -103,6 +121,14 @@ public:
     void SetLongPressTime(int ms);
     void AddToDisposeList(DWORD entityId) { m_dispose.push_back(entityId); }
     void FlushDisposeList();
+    CAdvancedButton* CreateAdvancedButton(int clickCode, int x, int y, int width, int height, int visible);
+    CAdvancedButton* CreatePopupButton(int code, DWORD target, int x, int y, int width, int height, int visible);
+    // A canvas with the text fading in; without flags it fades out and goes, with buttons it
+    // stays until one is clicked. x or y of -1000: the middle of the screen. The canvas id.
+    DWORD ShowPopupText(const char* text, DWORD flags, int duration, int x, int y, int width, int height,
+                        int okCode, int cancelCode, DWORD target);
+    void ShowSystemStats();
+    void ShowGameSettings();
     void SetShowFps(int on) { m_showFps = on; }
     void SetShowDirtyAreas(int on) { m_showDirty = on; }
 
@@ -127,6 +153,7 @@ protected:
     POINT DeviceToLogical(int x, int y) const;
     bool PointerInside(const CResourceObject& entity) const;
     int RenderBackBuffer();
+    void BuildScreen(void* deviceContext);
 
     // Declared before the entity system, which the renderer lives in: destroyed after it.
     std::unique_ptr<IFramePresenter> m_presenter;
