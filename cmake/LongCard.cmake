@@ -10,6 +10,7 @@
 #   lc_benchmark(NAME SOURCES ... [DEPS ...])     Google Benchmark, host preset only.
 #   lc_fuzzer(NAME SOURCES ... [DEPS ...])        libFuzzer target, fuzz preset only.
 #   lc_tool(NAME [HOST_ONLY|WIN_ONLY] SOURCES ... [DEPS ...])   a program.
+#   lc_use_stb(LIBRARY IMPLEMENTATION)   stb's headers for a library, and its implementation file.
 #   lc_native_service(FIXTURE NAME COMMAND ...)
 #       win preset: a native program from the host build tree, started before the tests that
 #       name FIXTURE and stopped after them. It must write its port to the file given as
@@ -209,4 +210,20 @@ function(lc_native_service fixture)
   set_tests_properties(stop_${A_NAME} PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS service)
   string(TOUPPER ${A_NAME} upper)
   set_property(GLOBAL APPEND PROPERTY LC_FIXTURE_ENV_${fixture} "LC_${upper}_PORT_FILE=Z:${port_file}")
+endfunction()
+
+# Gives every variant of one of our libraries the stb headers, and compiles the file that holds
+# stb's implementation without our warnings: stb's code is not ours to warn about, it shifts
+# negative values left on purpose and copies zero bytes from null pointers.
+function(lc_use_stb library implementation)
+  foreach(v "" _plain)
+    if(TARGET ${library}${v})
+      target_include_directories(${library}${v} SYSTEM PRIVATE /usr/include/stb)
+    endif()
+  endforeach()
+  set(options -w)
+  if(LC_SANITIZE OR LC_FUZZ)
+    list(APPEND options -fno-sanitize=shift,nonnull-attribute)
+  endif()
+  set_source_files_properties(${implementation} PROPERTIES COMPILE_OPTIONS "${options}")
 endfunction()

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/skin/SkinLibrary.h"
-#include "tools/fixtures/SkinWriter.h"
+#include "tests/fixtures/SkinWriter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/core/ApplySteps.h"
 
 #include "engine/core/EngineClock.h"
-#include "engine/core/EngineGeometry.h"
+#include "engine/base/EngineGeometry.h"
 #include "engine/core/EntityKinds.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 #include "engine/core/EngineClock.h"
 
-#include "engine/core/EnginePlatform.h"
+#include "engine/base/EnginePlatform.h"
 
 namespace {
 

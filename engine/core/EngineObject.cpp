@@ -1,11 +1,12 @@
 #include "engine/core/EngineObject.h"
 
 #include "engine/core/ApplySteps.h"
-#include "engine/core/EnginePlatform.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EnginePlatform.h"
+#include "engine/base/EngineFiles.h"
+#include "utility/base/NameHash.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/core/MouseControl.h"
-#include "engine/render/ImageRes.h"
+#include "engine/resources/ImageRes.h"
 
 #include <cctype>
 #include <climits>

@@ -1,6 +1,7 @@
 #include "engine/core/EngineObject.h"
 
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
+#include "utility/base/NameHash.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/core/testing/EngineWorld.h"
 

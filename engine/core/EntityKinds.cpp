@@ -1,8 +1,10 @@
 #include "engine/core/EntityKinds.h"
 
 #include "engine/core/EngineClock.h"
-#include "engine/core/EngineUtils.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/BlockPool.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/base/EngineText.h"
+#include "engine/resources/ImageRes.h"
 
 #include <cstdint>
 #include <cstring>

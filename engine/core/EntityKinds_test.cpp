@@ -1,10 +1,11 @@
 #include "engine/core/EntityKinds.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/BlockPool.h"
+#include "engine/base/EngineRandom.h"
 
 #include "engine/core/testing/EngineWorld.h"
-#include "engine/render/ResourceManager.h"
-#include "engine/render/TestResourcePlatform.h"
-#include "tools/fixtures/PpsWriter.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/TestResourcePlatform.h"
+#include "tests/fixtures/PpsWriter.h"
 
 #include <vector>
 

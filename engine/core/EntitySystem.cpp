@@ -3,7 +3,8 @@
 #include "engine/core/ApplySteps.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/EngineObject.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
 #include "engine/core/EntityKinds.h"
 
 #include <algorithm>

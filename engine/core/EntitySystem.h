@@ -6,8 +6,8 @@
 // handler runs are freed after the step (see ReleaseDeadObjects).
 #pragma once
 
-#include "engine/core/EngineServices.h"
-#include "engine/core/IdMap.h"
+#include "engine/base/EngineServices.h"
+#include "engine/base/IdMap.h"
 #include "engine/core/ResourceObject.h"
 
 #include <cstddef>

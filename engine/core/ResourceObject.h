@@ -2,9 +2,9 @@
 // payload and child links through which changes propagate.
 #pragma once
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/core/EngineRecords.h"
-#include "engine/core/EngineServices.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/base/EngineRecords.h"
+#include "engine/base/EngineServices.h"
 
 #include <cstdint>
 #include <vector>

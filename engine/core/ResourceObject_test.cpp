@@ -1,6 +1,6 @@
 #include "engine/core/ResourceObject.h"
 
-#include "engine/core/testing/FakeServices.h"
+#include "engine/resources/testing/FakeServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/host/EngineAdapters.h"
 
-#include "engine/core/EngineUtils.h"
+#include "utility/base/NameHash.h"
 #include "engine/render/SpriteDraw.h"
 
 CEngineResources::CEngineResources(CResourceManager& manager) : m_manager(manager) {

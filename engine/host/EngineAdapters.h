@@ -2,8 +2,8 @@
 // text renderer), the sprite drawing routines and the text fitting.
 #pragma once
 
-#include "engine/core/EngineServices.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/base/EngineServices.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/text/TextRenderer.h"
 
 class CEngineResources : public IResourceManager {

@@ -1,7 +1,8 @@
 #include "engine/host/EngineControls.h"
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/base/EngineLog.h"
+#include "engine/base/EngineText.h"
 #include "engine/core/MouseControl.h"
 
 #include <cstdlib>

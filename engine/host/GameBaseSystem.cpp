@@ -1,7 +1,9 @@
 #include "engine/host/GameBaseSystem.h"
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/base/EngineLog.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/base/EngineText.h"
 #include "engine/host/EngineAdapters.h"
 #include "engine/host/EngineControls.h"
 #include "engine/render/ScreenRenderer.h"

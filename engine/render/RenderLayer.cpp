@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/resources/ImageRes.h"
 #include "engine/render/RectOps.h"
 #include "engine/render/SpriteBlitters.h"
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/EngineRecords.h"
+#include "engine/base/EngineRecords.h"
 #include "engine/render/DirtyRectMerge.h"
 
 struct LayerItem {

@@ -1,7 +1,7 @@
 #include "engine/render/RenderLayer.h"
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/resources/ImageRes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/EngineGeometry.h"
+#include "engine/base/EngineGeometry.h"
 #include "engine/render/RectOps.h"
 #include "engine/render/SpriteDraw.h"
 

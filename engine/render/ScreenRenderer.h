@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/core/EngineRecords.h"
-#include "engine/core/EngineServices.h"
+#include "engine/base/EngineRecords.h"
+#include "engine/base/EngineServices.h"
 #include "engine/render/RenderLayer.h"
 
 // Where finished frames go. Device contexts are HDCs on Windows.

@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/core/testing/FakeServices.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/resources/testing/FakeServices.h"
 #include "engine/render/ScreenRenderer.h"
 
 namespace {

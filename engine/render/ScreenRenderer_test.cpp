@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/core/testing/FakeServices.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/resources/testing/FakeServices.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/EngineGeometry.h"
+#include "engine/base/EngineGeometry.h"
 #include "engine/render/SpriteBlitRules.h"
 
 namespace blit {

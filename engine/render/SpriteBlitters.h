@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/core/EngineRecords.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/EngineRecords.h"
+#include "engine/resources/ImageRes.h"
 #include "platform/compat/compat.h"
 
 // The no-background colour.

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <set>
 
-#include "engine/core/EngineGeometry.h"
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineGeometry.h"
+#include "engine/base/EngineLog.h"
 #include "engine/render/RectOps.h"
 #include "engine/render/SpriteBlitRules.h"
 

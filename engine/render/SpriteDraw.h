@@ -2,8 +2,8 @@
 // the nearest-neighbour scalers, a sprite's clip rectangle and the coloured point lists.
 #pragma once
 
-#include "engine/core/EngineRecords.h"
-#include "engine/render/ImageRes.h"
+#include "engine/base/EngineRecords.h"
+#include "engine/resources/ImageRes.h"
 #include "engine/render/SpriteBlitters.h"
 
 // Draws the rectangle (sourceX, sourceY, width, height) of the picture formed by the image's

@@ -1,6 +1,6 @@
 #include "engine/render/SpriteDraw.h"
 
-#include "engine/render/TestResourcePlatform.h"
+#include "engine/resources/TestResourcePlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // rows, underline as a line two pixels below the baseline.
 #include "engine/text/GlyphRasterizer.h"
 
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineLog.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC

@@ -2,7 +2,7 @@
 // one line or, for an even number of two-byte characters, on two.
 #include "engine/text/TextRenderer.h"
 
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineText.h"
 
 #include <algorithm>
 #include <cstring>

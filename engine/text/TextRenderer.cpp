@@ -1,6 +1,7 @@
 #include "engine/text/TextRenderer.h"
 
-#include "engine/core/EngineUtils.h"
+#include "engine/base/EngineLog.h"
+#include "engine/base/EngineText.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 // closing "/" form restoring the value in force when the call began) and break.
 #pragma once
 
-#include "engine/core/EngineServices.h"
+#include "engine/base/EngineServices.h"
 #include "engine/text/GlyphRasterizer.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/common/Helpers.h"
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 bool ParseHallCommandLine(const char* commandLine, int defaultPort, HallCommandLine& out) {
     std::string line = commandLine ? commandLine : "";

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 #include "utility/base/Paths.h"
 
 namespace {

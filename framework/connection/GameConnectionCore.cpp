@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/base/Paths.h"
 

@@ -11,7 +11,7 @@
 
 #include "framework/common/Helpers.h"
 #include "framework/connection/test_app.h"
-#include "tools/server/TestCodes.h"
+#include "utility/net/testing/TestCodes.h"
 #include "utility/base/Md5.h"
 #include "utility/base/Settings.h"
 #include "utility/net/proxy/service_port.h"

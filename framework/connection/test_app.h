@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/connection/GameConnectionCore.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 using Bytes = std::vector<BYTE>;
 

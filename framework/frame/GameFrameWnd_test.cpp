@@ -13,7 +13,7 @@
 #include "platform/mfc/CSingleDocTemplate.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/skin/SkinLibrary.h"
-#include "tools/fixtures/SkinWriter.h"
+#include "tests/fixtures/SkinWriter.h"
 #include "utility/net/PostedRecords.h"
 
 namespace {

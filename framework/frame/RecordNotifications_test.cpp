@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "framework/hall/PlayerRecord.h"
 #include "framework/hall/RecordView.h"
 #include "framework/hall/TableRecords.h"
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/hall/RecordView.h"
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 void SetFieldText(char* field, std::size_t size, const char* text) {
     std::memset(field, 0, size);

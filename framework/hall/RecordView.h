@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/compat/compat.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 // A record from outside: a field is read only when it lies wholly inside the record.
 class RecordView {

@@ -5,7 +5,7 @@
 
 #include "framework/common/Helpers.h"
 #include "framework/hall/RecordView.h"
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 namespace {
 

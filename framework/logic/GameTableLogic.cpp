@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/base/RandomId.h"
 #include "utility/base/System.h"

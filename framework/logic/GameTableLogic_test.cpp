@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace lc {
 namespace {

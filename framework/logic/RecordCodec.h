@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace lc {
 

@@ -56,6 +56,22 @@ std::vector<ButtonPlace> PlaceActionButtons(std::uint32_t mask, int width, int h
     return out;
 }
 
+std::string ChargeTipKey(int userId, int year, int month, int day) {
+    char key[64];
+    std::snprintf(key, sizeof key, "%dAt%04d%02d%02d", userId, year, month, day);
+    return key;
+}
+
+std::string ScreenshotName(const std::string& gameCode, int userId, int year, int month, int day, int hour,
+                           int minute, int second) {
+    char name[160];
+    std::snprintf(name, sizeof name, "%.64s_%d_%d%d_%d", gameCode.c_str(), userId, year, month * 100 + day,
+                  hour * 10000 + minute * 100 + second);
+    return name;
+}
+
+int PromptWidth(const std::string& text) { return static_cast<int>(text.size() * 15 / 2 + 16); }
+
 ResultPanelModel BuildResultPanel(const RoundResultBlock& r, const TableBlock& table, const std::string names[kChairs]) {
     ResultPanelModel p;
     p.shown = true;
@@ -409,6 +425,7 @@ void CLongCardTableModel::ApplyTurnRecord(const TurnRecord& t) {
         if (seats[ownChair_].FirstKindHeldOnceOrTwice() >= 0) playHint = true;
         else if (!ButtonVisible(ACTION_HU)) SendKou();
     }
+    UpdateTurnCursor();
 }
 
 // ---- queued events ----
@@ -957,6 +974,7 @@ int CLongCardTableModel::RebuildFromTable(int flag) {
         waitHint = true;
         actionPending = 1;
     }
+    UpdateTurnCursor();
     return 1;
 }
 
@@ -969,6 +987,7 @@ void CLongCardTableModel::OnRoundEnd(const RoundResultBlock& r) {
     else Line("【第%d局】胡：<c=255>%s <>\r\n", block_.dealNumber, Name(r.winner).c_str());
     StopTurnClock();
     lookButton = false;
+    throwCursor = false;
     std::fill(ready, ready + kChairs, 0);
     resultPanel = BuildResultPanel(r, block_, names_);
     if (draw) {
@@ -993,6 +1012,11 @@ void CLongCardTableModel::StartTurnClock(int chair, int seconds) {
     turnClock.chair = chair;
     block_.currentChair = chair;
     if (chair == ownChair_ && IsPlayer()) out_.FlashCaption();
+    UpdateTurnCursor();
+}
+
+void CLongCardTableModel::UpdateTurnCursor() {
+    throwCursor = block_.currentChair == ownChair_ && (block_.status & STATUS_THROW);
 }
 
 void CLongCardTableModel::StopTurnClock() { turnClock.visible = false; }
@@ -1198,6 +1222,139 @@ void CLongCardTableModel::OnTileClicked(int index) {
 
 void CLongCardTableModel::OnContinue() { out_.SendGameRequest(GM_NEXT_TURN, {}, true); }
 
+void CLongCardTableModel::OnTileClick(int index) {
+    if (index < 0 || index >= kTileCount || tiles[index].seat != ownChair_) return;
+    CSeatModel& seat = seats[ownChair_];
+    switch (tiles[index].click) {
+    case CLICK_THROW:
+        if (tiles[index].movable && !tiles[index].locked) OnTileClicked(index);
+        return;
+    case CLICK_PICK:
+        if (seat.Pick(index)) SendChi(tiles[seat.picks.a].tile, tiles[seat.picks.b].tile);
+        return;
+    case CLICK_UNPICK:
+        seat.Unpick(index);
+        return;
+    default:
+        return;
+    }
+}
+
+int CLongCardTableModel::OnGameMessage(std::int32_t code, std::int32_t data) {
+    if (code >= 210001 && code <= 210019) return OnButtonEvent(code);
+    if (code >= 210026 && code <= 210033) return OnTurnEvent(code, data);
+    if (code >= 210034 && code <= 210080) return OnSceneEvent(code, data);
+    return 1;  // 210020 to 210025 come through OnQueuedEvent; other codes are not the scene's
+}
+
+int CLongCardTableModel::OnButtonEvent(std::int32_t code) {
+    switch (code) {
+    case 210003: OnChiButton(); break;
+    case 210004: SendPeng(); break;
+    case 210005: SendKill(); break;
+    case 210006: SendTuHuo(); break;
+    case 210007: SendThrow(); break;
+    case 210008: SendOpen(); break;
+    case 210009: SendPass(); break;
+    case 210010: SendKou(); break;
+    case 210012: SendHu(); break;
+    case 210013:
+        if (IsPlayer()) {
+            seats[ownChair_].CancelPicking();
+            buttons_ = (buttons_ & ~BUTTON_CANCEL_CHI) | ACTION_CHI;
+        }
+        break;
+    case 210014: ToggleKouDetails(); break;
+    case 210002:
+    case 210015:
+    case 210016:
+    case 210017:
+    case 210018: out_.SceneService(code, 0); break;
+    default: break;  // 210001, 210011 and 210019 make no move
+    }
+    return 1;
+}
+
+int CLongCardTableModel::OnTurnEvent(std::int32_t code, std::int32_t data) {
+    switch (code) {
+    case EV_TILE_CLICKED:
+        OnTileClicked(data);
+        return 0;
+    case EV_START_PLAY:
+        StartPlay();
+        return 1;
+    case EV_CHI_PICKED: {
+        const ChiPicks& p = seats[ownChair_].picks;
+        if (p.a >= 0 && p.b >= 0) SendChi(tiles[p.a].tile, tiles[p.b].tile);
+        return 0;
+    }
+    case EV_CONTINUE:
+        OnContinue();
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+int CLongCardTableModel::OnSceneEvent(std::int32_t code, std::int32_t data) {
+    switch (code) {
+    case EV_STUCK_PROBE: out_.SendGameRequest(GM_STUCK_CLOCK, {}, false); break;
+    case EV_ONLINE_QUERY: out_.SendGameRequest(GM_ONLINE_LIST, {}, false); break;
+    case 210038: UpdateTurnCursor(); break;
+    case EV_RECONCILE: OnReconcile(static_cast<std::uint32_t>(data)); break;
+    case 210040: OnKeyUp(data); break;
+    case 210043:
+        seats[ownChair_].keepOrder ^= 1;
+        seats[ownChair_].Arrange();
+        break;
+    case 210044: NextAvatar(); break;
+    case 210045:
+        if (!IsPlayer() && (block_.status & STATUS_RUNNING)) {
+            lookButton = false;
+            out_.SceneService(code, data);
+        }
+        break;
+    case 210034:
+    case EV_COUNT_CHECK:  // queued: comes through OnQueuedEvent
+    case 210080: break;
+    default: out_.SceneService(code, data); break;
+    }
+    return 1;
+}
+
+void CLongCardTableModel::OnKeyUp(int key) {
+    if (key == 32) SendPass();
+}
+
+void CLongCardTableModel::NextAvatar() {
+    int frame = (avatarFrame[ownChair_] + 1) % 18;
+    if (frame == 0) frame = 1;
+    avatarFrame[ownChair_] = frame;
+    faceId_ = frame;
+}
+
+void CLongCardTableModel::ToggleKouDetails() {
+    if (!IsPlayer()) return;
+    if (kouDetails) {
+        kouDetails = false;
+        return;
+    }
+    kouDetails = true;
+    const ChairRecord& r = block_.chairs[ownChair_];
+    const int records = std::clamp(r.meldGroups + r.groups, 0, kChairMelds);
+    for (int i = 0; i < records; ++i) {
+        const MeldRecord& m = r.melds[i];
+        Line("%d:", i + 1);
+        for (int t = 0; t < std::clamp(static_cast<int>(m.count), 0, kRecordSlots); ++t) {
+            Line(" <c=%d>%s", kKindColour, GetKindName(m.kinds[t]));
+        }
+        Line("  <c=0>坨数:<c=255>%d\r\n", m.value);
+    }
+    for (int k = 0; k < kKindCount; ++k) {
+        Line(" <c=%d>%s<c=0>剩余<c=%d>%d<c=0>张\r\n", kKindColour, GetKindName(k), kActorColour, r.unseen[k]);
+    }
+}
+
 void CLongCardTableModel::CheckOnline() {
     out_.SendGameRequest(GM_PROBE, {}, false);
     out_.PostAfter(3000, EV_ONLINE_QUERY, 0);
@@ -1207,6 +1364,26 @@ void CLongCardTableModel::CheckOnline() {
 
 void CLongCardTableModel::MarkReady(int chair) {
     if (IsChair(chair)) ready[chair] = 1;
+}
+
+void CLongCardTableModel::OnPlayerLeft(int chair) {
+    if (!IsChair(chair)) return;
+    names_[chair].clear();
+    ready[chair] = 0;
+    block_.avatar[chair] = 0;
+    RefreshAvatars();
+}
+
+void CLongCardTableModel::RevealHand(int chair, int count, const std::int32_t* ids) {
+    if (chair != ownChair_ || count < 0 || count > kHandSlots || !ids) return;
+    CSeatModel& seat = seats[ownChair_];
+    if (seat.CountInHand() != count) return;
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] < -1 || ids[i] >= kTileCount) return;
+    }
+    seat.SetHandIds(ids, count);
+    seat.Arrange();
+    if (!IsPlayer()) lookButton = false;
 }
 
 void CLongCardTableModel::RefreshAvatars() {

@@ -50,7 +50,16 @@ public:
     virtual void PlayDeal() = 0;
     virtual void FlashCaption() = 0;
     virtual void Log(const std::string& line) = 0;
+    // A scene event whose work is the scene's own (panels, music, screenshot, start button, the
+    // look request, the activity), after the model decided that it applies.
+    virtual void SceneService(std::int32_t code, std::int32_t data) = 0;
 };
+
+// Small texts of the scene.
+std::string ChargeTipKey(int userId, int year, int month, int day);  // "%dAt%04d%02d%02d"
+std::string ScreenshotName(const std::string& gameCode, int userId, int year, int month, int day, int hour,
+                           int minute, int second);
+int PromptWidth(const std::string& text);
 
 // The action buttons (bits of the allowed-action word) and the two the word does not name.
 enum : std::uint32_t { BUTTON_CANCEL_CHI = 0x40000000 };
@@ -124,6 +133,18 @@ public:
     void OnSeatArrange(int chair);           // seat code 32
     void OnTileClicked(int index);           // 210027
     void OnContinue();                       // 210031
+    // What a click on an own hand tile does: throw it, or pick or unpick it for chi.
+    void OnTileClick(int index);
+    // Engine messages 210001 to 210080 by their four ranges; 1 when the engine may free the
+    // data. The queued events come with their tickets through OnQueuedEvent instead.
+    int OnGameMessage(std::int32_t code, std::int32_t data);
+    int OnButtonEvent(std::int32_t code);
+    int OnTurnEvent(std::int32_t code, std::int32_t data);
+    int OnSceneEvent(std::int32_t code, std::int32_t data);
+    void OnKeyUp(int key);
+    void NextAvatar();
+    void ToggleKouDetails();
+    void UpdateTurnCursor();
 
     // Table block and round result (notifications 211040 and 211080, already stored).
     void OnTableData();
@@ -168,6 +189,9 @@ public:
     // Players.
     void MarkReady(int chair);
     void RefreshAvatars();
+    void OnPlayerLeft(int chair);
+    // Notification 229580: the watched hand, for the own chair when the count agrees.
+    void RevealHand(int chair, int count, const std::int32_t* ids);
     int SeatToChair(int seat) const;
     int ChairToSeat(int chair) const;
     static int PrevChair(int chair) { return (kChairs + chair - 1) % kChairs; }
@@ -194,6 +218,8 @@ public:
     bool startButton = false;
     bool dealerMark = false;
     bool halo = false;
+    bool kouDetails = false;
+    bool throwCursor = false;  // the cursor "出牌", else "标准"
     int ready[kChairs] = {};
     int avatarFrame[kChairs] = {};
     ResultPanelModel resultPanel;

@@ -39,6 +39,7 @@ public:
     std::vector<std::pair<int, int>> words;
     std::vector<int> restores;
     std::vector<std::int32_t> sceneCodes;  // engine messages the model does not take
+    std::vector<std::int32_t> services;    // scene events left to the scene
     std::vector<std::int32_t> played;      // queued events as they ran
     std::vector<long> playedTimes;         // when each of them ran
     int flashes = 0;
@@ -93,6 +94,7 @@ public:
     }
     void FlashCaption() override { ++flashes; }
     void Log(const std::string& line) override { logs.push_back(line); }
+    void SceneService(std::int32_t code, std::int32_t) override { services.push_back(code); }
 
     // Runs everything due within ms (all of it by default).
     void Run(long ms = 1000000) {
@@ -132,57 +134,9 @@ private:
     long seq_ = 0;
 };
 
-constexpr int Id(int kind, int n = 0) { return kind + 21 * n; }
-
-// The own hand: a pair of each kind 0..9.
-std::vector<int> OwnHand() {
-    std::vector<int> ids;
-    for (int k = 0; k < 10; ++k) {
-        ids.push_back(Id(k, 0));
-        ids.push_back(Id(k, 1));
-    }
-    return ids;
-}
-
-void ClearMelds(MeldRecord* melds, int n) {
-    for (int i = 0; i < n; ++i) {
-        std::memset(&melds[i], 0, sizeof melds[i]);
-        for (int s = 0; s < kRecordSlots; ++s) melds[i].kinds[s] = melds[i].tiles[s] = -1;
-    }
-}
-
-// The table block of a new deal as chair 0 sees it: opening phase, chair 0 deals and opens.
-TableBlock DealBlock() {
-    TableBlock b;
-    std::memset(&b, 0, sizeof b);
-    b.dealNumber = 1;
-    b.silverPerUnit = 100;
-    b.pointsPerUnit = 1;
-    b.dealer = 0;
-    b.currentChair = 0;
-    b.status = STATUS_RUNNING | STATUS_OPENING;
-    b.throwWait = 20;
-    b.pgchWait = 10;
-    b.qipaiWait = 15;
-    b.stealWait = 12;
-    for (int& a : b.avatar) a = -1;
-    TableState& s = b.state;
-    for (auto& chair : s.melds) ClearMelds(chair, kMeldsPerChair);
-    for (auto& row : s.played) std::fill(row, row + kPlayedSlots, -1);
-    s.offeredTile = s.offeringChair = s.openingChair = -1;
-    s.wallCount = 45;
-    for (int c = 0; c < kChairs; ++c) {
-        ChairRecord& r = b.chairs[c];
-        std::fill(r.tiles, r.tiles + kHandSlots, -1);
-        r.tileCount = 20;
-        r.chair = c;
-        ClearMelds(r.melds, kChairMelds);
-    }
-    const auto hand = OwnHand();
-    std::copy(hand.begin(), hand.end(), b.chairs[0].tiles);
-    b.chairs[0].allowed = ACTION_OPEN | ACTION_PASS;
-    return b;
-}
+using test::DealBlock;
+using test::Id;
+using test::OwnHand;
 
 std::vector<std::uint8_t> Bytes(const TurnRecord& t) { return EncodeTurnRecord(t); }
 
@@ -1101,6 +1055,182 @@ TEST_F(TableModelTest, StagePicture) {
     model.UpdateStage(STATUS_RUNNING | STATUS_STEAL);
     EXPECT_EQ(model.stageFrame, -1);
     EXPECT_EQ(block.status, static_cast<std::int32_t>(STATUS_RUNNING | STATUS_ANSWER));
+}
+
+TEST(SceneTexts, KeysNamesAndWidths) {
+    EXPECT_EQ(ChargeTipKey(123, 2026, 1, 5), "123At20260105");
+    EXPECT_EQ(ScreenshotName("mlkp", 7, 2025, 5, 3, 9, 5, 7), "mlkp_7_2025503_90507");
+    EXPECT_EQ(ScreenshotName("mlkp", 7, 2026, 1, 1, 0, 0, 5), "mlkp_7_2026101_5");
+    EXPECT_EQ(PromptWidth("0123456789"), 91);
+    EXPECT_EQ(PromptWidth(""), 16);
+}
+
+TEST_F(TableModelTest, EngineMessagesByRange) {
+    Deal();
+    struct Case {
+        const char* name;
+        std::int32_t code;
+        std::int32_t data;
+        std::int32_t request;  // 0: none
+        std::int32_t service;  // 0: none
+        int result;
+    } cases[] = {
+        {"unlisted button code makes no move", 210011, 0, 0, 0, 1},
+        {"first button code", 210001, 0, 0, 0, 1},
+        {"last button code", 210019, 0, 0, 0, 1},
+        {"start button", 210002, 0, 0, 210002, 1},
+        {"charge tip", 210018, 0, 0, 210018, 1},
+        {"queued range", 210024, 0, 0, 0, 1},
+        {"chi picks without picks", EV_CHI_PICKED, 0, 0, 0, 0},
+        {"tile click out of turn", EV_TILE_CLICKED, 0, 0, 0, 0},
+        {"stuck-clock probe", EV_STUCK_PROBE, 0, GM_STUCK_CLOCK, 0, 1},
+        {"on-line query", EV_ONLINE_QUERY, 0, GM_ONLINE_LIST, 0, 1},
+        {"music", 210041, 0, 0, 210041, 1},
+        {"screenshot", 210042, 0, 0, 210042, 1},
+        {"look request of a player", 210045, 0, 0, 0, 1},
+        {"exchange panel", 210060, 7, 0, 210060, 1},
+        {"key other than space", 210040, 13, 0, 0, 1},
+        {"space passes", 210040, 32, GM_PASS, 0, 1},
+        {"space with 过 hidden", 210040, 32, 0, 0, 1},
+        {"below the range", 210000, 0, 0, 0, 1},
+        {"above the range", 210081, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        scene.requests.clear();
+        scene.services.clear();
+        EXPECT_EQ(model.OnGameMessage(c.code, c.data), c.result) << c.name;
+        EXPECT_EQ(scene.requests.empty() ? 0 : scene.requests[0].subCode, c.request) << c.name;
+        if (c.request) {
+            EXPECT_EQ(scene.requests[0].wait, c.request == GM_PASS) << c.name;
+        }
+        EXPECT_EQ(scene.services.empty() ? 0 : scene.services[0], c.service) << c.name;
+        if (c.request == GM_PASS) model.HideActionButtons();
+    }
+}
+
+TEST_F(TableModelTest, LookRequestOnlyForALookerOnWhileAGameRuns) {
+    model.SetOwnChair(2, true);
+    Deal();
+    ASSERT_TRUE(model.lookButton);
+    model.OnGameMessage(210045, 0);
+    EXPECT_EQ(scene.services, (std::vector<std::int32_t>{210045}));
+    EXPECT_FALSE(model.lookButton);
+    block.status = 0;
+    model.OnGameMessage(210045, 0);
+    EXPECT_EQ(scene.services.size(), 1u);
+}
+
+TEST_F(TableModelTest, AvatarButtonCyclesOneToSeventeen) {
+    model.avatarFrame[0] = 16;
+    std::vector<int> frames;
+    for (int i = 0; i < 3; ++i) {
+        model.OnGameMessage(210044, 0);
+        frames.push_back(model.avatarFrame[0]);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{17, 1, 2}));
+    EXPECT_EQ(model.FaceId(), 2);
+}
+
+TEST_F(TableModelTest, ClicksOnHandTilesPickForChi) {
+    Deal();
+    ToThrowPhase(2);
+    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
+    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
+    Push(GM_THROW, Bytes(thrown));
+    scene.Run();
+    model.OnGameMessage(210003, 0);
+    const int six = TileOf(Id(7, 0)), other = TileOf(Id(7, 1));
+    model.OnTileClick(TileOf(Id(0, 0)));  // locked: nothing
+    model.OnTileClick(six);
+    model.OnTileClick(six);  // unpicked again
+    EXPECT_EQ(model.seats[0].picks.a, -1);
+    model.OnTileClick(six);
+    EXPECT_EQ(scene.Requests(GM_ACTION), 0);
+    model.OnTileClick(other);
+    ASSERT_EQ(scene.Requests(GM_ACTION), 1);
+    EXPECT_EQ(At(scene.requests.back().body, 36), Id(7, 0));
+    EXPECT_EQ(At(scene.requests.back().body, 40), Id(7, 1));
+
+    // 消 gives the chi button back and ends the picking.
+    model.ShowActionButtons(ACTION_CHI);
+    model.OnGameMessage(210003, 0);
+    model.OnGameMessage(210013, 0);
+    EXPECT_TRUE(model.ButtonVisible(ACTION_CHI));
+    EXPECT_FALSE(model.ButtonVisible(BUTTON_CANCEL_CHI));
+    for (int i : model.seats[0].Members()) EXPECT_EQ(model.tiles[i].locked, 0);
+}
+
+TEST_F(TableModelTest, SortButtonKeepsTheGroupingOrder) {
+    block = DealBlock();
+    std::fill(block.chairs[0].tiles, block.chairs[0].tiles + kHandSlots, -1);
+    const int hand[] = {Id(4, 0), Id(4, 1), Id(4, 2), Id(12, 0), Id(12, 1), Id(1), Id(6)};
+    std::copy(std::begin(hand), std::end(hand), block.chairs[0].tiles);
+    block.chairs[0].tileCount = 7;
+    model.OnTableData();
+    scene.Run();
+    // The 6 joins the 8s' level before the 3; kept in grouping order it follows the 3.
+    auto column = [&](int id) { return model.tiles[TileOf(id)].column; };
+    EXPECT_EQ(column(Id(6)), column(Id(12, 0)) + 1);
+    EXPECT_EQ(column(Id(1)), column(Id(6)) + 1);
+    model.OnGameMessage(210043, 0);
+    EXPECT_EQ(model.seats[0].keepOrder, 1);
+    EXPECT_EQ(column(Id(6)), column(Id(1)) + 1);
+    model.OnGameMessage(210043, 0);
+    EXPECT_EQ(column(Id(1)), column(Id(6)) + 1);
+}
+
+TEST_F(TableModelTest, KouDetailsListTheGroupsAndTheUnseenTiles) {
+    ChairRecord& own = block.chairs[0];
+    own.meldGroups = 1;
+    own.groups = 1;
+    own.melds[0] = test::Meld(kMeldPeng, {Id(3, 0), Id(3, 1), Id(3, 2)});
+    own.melds[0].value = 6;
+    own.melds[1] = test::Meld(kMeldChi, {Id(6, 0), Id(12, 0)});
+    own.unseen[20] = 4;
+    model.OnGameMessage(210014, 0);
+    EXPECT_TRUE(model.kouDetails);
+    ASSERT_EQ(scene.chat.size(), 2u * 1 + 3 + 2 + 2 + 21);
+    EXPECT_EQ(scene.chat[0], "1:");
+    EXPECT_EQ(scene.chat[1], " <c=4953725>和牌");
+    EXPECT_EQ(scene.chat[4], "  <c=0>坨数:<c=255>6\r\n");
+    EXPECT_EQ(scene.chat[5], "2:");
+    EXPECT_EQ(scene.chat.back(), " <c=4953725>天牌<c=0>剩余<c=16711680>4<c=0>张\r\n");
+    model.OnGameMessage(210014, 0);
+    EXPECT_FALSE(model.kouDetails);
+    EXPECT_EQ(scene.chat.size(), 30u);
+}
+
+TEST_F(TableModelTest, WatchedHandAndPlayersLeaving) {
+    model.SetOwnChair(1, true);
+    Deal();
+    std::int32_t ids[20];
+    for (int i = 0; i < 20; ++i) ids[i] = Id(10 + i % 11, 2 + i / 11);
+    model.RevealHand(1, 19, ids);  // the count differs: ignored
+    EXPECT_EQ(model.seats[1].CountHidden(), 20);
+    model.RevealHand(0, 20, ids);  // not the watched chair
+    EXPECT_EQ(model.seats[0].CountHidden(), 20);
+    model.RevealHand(1, 20, ids);
+    EXPECT_EQ(model.seats[1].CountHidden(), 0);
+    EXPECT_FALSE(model.lookButton);
+
+    block.avatar[2] = 7;
+    model.ready[2] = 1;
+    model.RefreshAvatars();
+    EXPECT_EQ(model.avatarFrame[2], 7);
+    model.OnPlayerLeft(2);
+    EXPECT_EQ(model.ready[2], 0);
+    EXPECT_EQ(block.avatar[2], 0);
+    EXPECT_EQ(model.avatarFrame[2], 0);
+}
+
+TEST_F(TableModelTest, CursorFollowsTheOwnThrowTurn) {
+    Deal();
+    EXPECT_FALSE(model.throwCursor);
+    ToThrowPhase(0);
+    model.StartTurnClock(0, 10);
+    EXPECT_TRUE(model.throwCursor);
+    model.StartTurnClock(2, 10);
+    EXPECT_FALSE(model.throwCursor);
 }
 
 TEST(ActionButtons, RowOrder) {

@@ -1,7 +1,7 @@
 #include "platform/image/GifDecoder.h"
 
 #include "platform/image/ImageDecoder.h"
-#include "tools/fixtures/ImageWriter.h"
+#include "tests/fixtures/ImageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/image/ImageDecoder.h"
 
-#include "tools/fixtures/ImageWriter.h"
-#include "utility/base/LeReader.h"
+#include "tests/fixtures/ImageWriter.h"
+#include "platform/compat/LeReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/image/ImageReaders.h"
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 #include <cstdint>
 #include <cstring>

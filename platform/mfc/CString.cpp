@@ -1,6 +1,6 @@
 #include "platform/mfc/CString.h"
 
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
-# CString, the GBK text helpers and the simple collections: portable, every preset.
+# CString and the simple collections: portable, every preset.
 lc_library(lc_mfc_portable PORTABLE
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CString.cpp ${CMAKE_CURRENT_LIST_DIR}/Gbk.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CString.cpp
   DEPS lc_compat)
 lc_test(mfc_portable_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CString_test.cpp ${CMAKE_CURRENT_LIST_DIR}/Gbk_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CString_test.cpp
   DEPS lc_mfc_portable)

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/fixtures/ImageWriter.h"
+#include "tests/fixtures/ImageWriter.h"
 
 namespace {
 

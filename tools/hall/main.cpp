@@ -41,7 +41,7 @@
 #include "framework/hall/PlayerRecord.h"
 #include "framework/hall/RecordView.h"
 #include "framework/hall/TableRecords.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Paths.h"
 #include "utility/base/Settings.h"
 

@@ -7,8 +7,8 @@
 
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
-#include "tools/server/TestCodes.h"
-#include "utility/base/LeReader.h"
+#include "utility/net/testing/TestCodes.h"
+#include "platform/compat/LeReader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "tools/server/Session.h"
-#include "tools/server/TestCodes.h"
-#include "utility/base/LeReader.h"
+#include "utility/net/testing/TestCodes.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Md5.h"
 #include "utility/base/Settings.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tools/server/Scenario.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace {
 

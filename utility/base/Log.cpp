@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 #include "utility/base/Paths.h"
 #include "utility/base/System.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "utility/base/Paths.h"
 
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 #include <cstring>
 

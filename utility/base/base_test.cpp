@@ -6,7 +6,7 @@
 
 #include "utility/base/ByteBuffer.h"
 #include "utility/base/Crc32.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Md5.h"
 #include "utility/base/Numbers.h"
 #include "utility/base/OsVersion.h"

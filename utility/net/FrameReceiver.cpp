@@ -1,6 +1,6 @@
 #include "utility/net/FrameReceiver.h"
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/PacketFilter.h"
 
 CFrameReceiver::CFrameReceiver(CReplySlot& slot, std::size_t maxPiece) : m_slot(slot), m_maxPiece(maxPiece) {}

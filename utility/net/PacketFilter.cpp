@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/AesCipher.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 
 void FreePacketBody(PacketRecord* record) {
     if (!record || !record->body) return;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/base/SocketUtil.h"
 #include "utility/net/PacketFilter.h"

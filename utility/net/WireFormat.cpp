@@ -5,7 +5,7 @@
 #include <new>
 
 #include "utility/base/Crc32.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/net/PacketFilter.h"
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "tools/server/TestCodes.h"
-#include "utility/base/LeReader.h"
+#include "utility/net/testing/TestCodes.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 #include "utility/base/Settings.h"
 #include "utility/base/System.h"

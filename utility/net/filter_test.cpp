@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/AesCipher.h"
 #include "utility/net/PacketFilter.h"
 #include "utility/net/net_test_util.h"

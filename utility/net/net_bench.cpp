@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/server/TestCodes.h"
+#include "utility/net/testing/TestCodes.h"
 #include "utility/base/Settings.h"
 #include "utility/net/AesCipher.h"
 #include "utility/net/FrameReceiver.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "utility/base/Crc32.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/FrameReceiver.h"
 #include "utility/net/PacketFilter.h"
 #include "utility/net/WireFormat.h"

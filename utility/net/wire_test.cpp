@@ -3,7 +3,7 @@
 #include <string>
 
 #include "utility/base/Crc32.h"
-#include "utility/base/LeReader.h"
+#include "platform/compat/LeReader.h"
 #include "utility/net/WireFormat.h"
 #include "utility/net/net_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/mfc/Gbk.h"
+#include "platform/compat/Gbk.h"
 
 namespace chat {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/EngineClock.h"
 #include "engine/core/EngineObject.h"
-#include "engine/core/testing/FakeServices.h"
+#include "engine/resources/testing/FakeServices.h"
 
 #include <gtest/gtest.h>
 

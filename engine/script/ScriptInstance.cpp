@@ -1,0 +1,420 @@
+#include "engine/script/ScriptInstance.h"
+
+#include "engine/script/ScriptReaders.h"
+
+#include <unordered_map>
+
+using script::CharSize;
+using script::FindOutsideQuotes;
+using script::FormatText;
+using script::IsTokenEnd;
+
+namespace {
+
+enum class Word {
+    Unknown, Empty, Variable, Global, In, Out, Call, Jump, Mark, Operate, Head, Tail, Interpreter,
+    Select, If, Else, WhileStart, While, Leave, ForStart, ForBegin, ForIf, Open, Close, Return,
+    Parallel, Detect, Integer, Real, Text, Handle, SelectEnd,
+};
+
+Word Classify(const std::string& w) {
+    static const std::unordered_map<std::string, Word> words = {
+        {"变量", Word::Variable},    {"全局变量", Word::Global},   {"传入", Word::In},
+        {"传出", Word::Out},         {"函数", Word::Call},         {"跳转", Word::Jump},
+        {"标记", Word::Mark},        {"运算", Word::Operate},      {"脚本开始", Word::Head},
+        {"脚本结束", Word::Tail},    {"解释器", Word::Interpreter}, {"匹配", Word::Select},
+        {"如果", Word::If},          {"或者", Word::If},           {"否则", Word::Else},
+        {"%WhileStart%", Word::WhileStart}, {"当", Word::While},   {"跳出", Word::Leave},
+        {"%ForStart%", Word::ForStart}, {"%ForBeGin%", Word::ForBegin}, {"%ForIF%", Word::ForIf},
+        {"{", Word::Open},           {"}", Word::Close},           {"返回", Word::Return},
+        {"并行", Word::Parallel},    {"默认类型", Word::Detect},   {"整数", Word::Integer},
+        {"小数", Word::Real},        {"字符", Word::Text},         {"句柄", Word::Handle},
+        {"匹配完毕", Word::SelectEnd},
+    };
+    if (w.empty()) return Word::Empty;
+    auto it = words.find(w);
+    return it == words.end() ? Word::Unknown : it->second;
+}
+
+// Parameter and item names end at a token end or a line break.
+bool EndsName(char c) { return IsTokenEnd(c) || c == '\r' || c == '\n'; }
+
+CScriptValue Text(std::string_view s) {
+    CScriptValue v;
+    v = std::string(s).c_str();
+    return v;
+}
+
+// left > right in the value order of the left operand's type.
+bool Greater(const CScriptValue& left, const CScriptValue& right) {
+    switch (left.GetType()) {
+    case CScriptValue::kInteger:
+    case CScriptValue::kUnsigned:
+    case CScriptValue::kBoolean:
+        return left.ToInt() > right.ToInt();
+    case CScriptValue::kReal:
+        return left.ToDouble() > right.ToDouble();
+    default:
+        return left.Text() > right.Text();
+    }
+}
+
+}  // namespace
+
+bool CScriptInstance::LoadText(const CScriptValue& inner) {
+    if (m_source) Reset();
+    m_source = std::make_shared<const std::string>(inner.Text());
+    m_cursor = 0;
+    m_version = 1.0;
+    m_status = 0;
+    const std::string_view src = Source();
+    const std::size_t head = src.find("脚本开始");
+    if (head == std::string_view::npos) return false;
+    std::size_t pos = head + std::string_view("脚本开始").size();
+    std::string error;
+    const CScriptValue name = ReadFunctionName(src, pos, &error);
+    if (name.Text().empty()) {
+        m_errorText = "脚本名为空!";
+        return false;
+    }
+    m_name = name.Text();
+    const std::size_t open = src.find('(', pos);
+    return open != std::string_view::npos && src.find(')', open) != std::string_view::npos;
+}
+
+void CScriptInstance::Reset() {
+    m_arguments.clear();
+    m_variables.clear();
+    m_cursor = 0;
+    m_version = 0.0;
+    m_functionName.ClearType();
+    m_source.reset();
+}
+
+CScriptValue CScriptInstance::PopArgument() {
+    if (m_arguments.empty()) return CScriptValue();
+    CScriptValue v = m_arguments.back();
+    m_arguments.pop_back();
+    return v;
+}
+
+CScriptValue CScriptInstance::GetArgument(int index) const { return ArgumentAt(index); }
+
+const CScriptValue& CScriptInstance::ArgumentAt(int index) const {
+    static const CScriptValue empty;
+    return index >= 0 && index < GetArgumentCount() ? m_arguments[static_cast<std::size_t>(index)] : empty;
+}
+
+int CScriptInstance::SplitArguments(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t comma = FindOutsideQuotes(text, ',', start);
+        std::size_t first = start, last = comma;
+        while (first < last && text[first] == ' ') ++first;
+        while (last > first && text[last - 1] == ' ') --last;
+        if (comma < text.size() || first < last) PushArgument(Text(text.substr(first, last - first)));
+        start = comma + 1;
+    }
+    return GetArgumentCount();
+}
+
+std::string CScriptInstance::JoinArguments() const {
+    std::string out;
+    for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+        if (i) out += ',';
+        out += m_arguments[i].Text();
+    }
+    return out;
+}
+
+CScriptValue CScriptInstance::GetVariable(const std::string& name) const {
+    auto own = m_variables.find(name);
+    if (own != m_variables.end()) return own->second;
+    if (m_globals) {
+        auto global = m_globals->find(name);
+        if (global != m_globals->end()) return global->second;
+    }
+    return Text(name);
+}
+
+void CScriptInstance::PushOperand(std::string_view item) {
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
+        PushArgument(Text(item.substr(1, item.size() - 2)));
+        return;
+    }
+    auto own = m_variables.find(std::string(item));
+    PushArgument(own != m_variables.end() ? own->second : Text(item));
+}
+
+bool CScriptInstance::GetParamValue(int index, const std::string& name) {
+    if (index >= GetArgumentCount()) {
+        Fail(FormatText("%s:GetParamValue错误,传入参数不足!", {m_name}));
+        return false;
+    }
+    SetVariable(name, m_arguments[static_cast<std::size_t>(index)]);
+    return true;
+}
+
+bool CScriptInstance::PushBlock(std::uint32_t entry) {
+    if (m_depth >= kBlockStackSize) {
+        Fail("段落嵌套过多!");
+        return false;
+    }
+    m_blocks[m_depth++] = entry;
+    return true;
+}
+
+bool CScriptInstance::TakeParallelMark() {
+    if (m_parallel <= 0) return false;
+    --m_parallel;
+    return true;
+}
+
+int CScriptInstance::Fail(std::string text) {
+    m_errorText = std::move(text);
+    m_status = kScriptFailed;
+    return kScriptFailed;
+}
+
+std::string CScriptInstance::TextAtCursor() const {
+    const std::string_view src = Source();
+    return std::string(m_cursor < src.size() ? src.substr(m_cursor) : std::string_view());
+}
+
+CScriptValue CScriptInstance::ReadName() {
+    std::size_t pos = m_cursor;
+    const CScriptValue v = ReadPrefix(Source(), pos, &m_errorText);
+    m_cursor = static_cast<std::uint32_t>(pos);
+    return v;
+}
+
+int CScriptInstance::ExecStatement() {
+    const std::string_view src = Source();
+    if (m_cursor >= src.size()) {
+        m_status = kScriptEnded;
+        return kScriptEnded;
+    }
+    if (m_status == kScriptStopped || m_status == kScriptEnded) return m_status;
+    m_status = kScriptRunning;
+    std::size_t pos = m_cursor;
+    const CScriptValue word = ReadKeyword(src, pos);
+    m_cursor = static_cast<std::uint32_t>(pos);
+    return Statement(word.Text());
+}
+
+int CScriptInstance::Statement(std::string_view wordView) {
+    const std::string word(wordView);
+    switch (Classify(word)) {
+    case Word::Variable: return Define(false);
+    case Word::Global: return Define(true);
+    case Word::In: return BindParameters(m_cursor);
+    case Word::Out: return PushItems();
+    case Word::Call: {
+        CScriptValue name = ReadName();
+        if (name.Text().size() > 1 && name.Text()[0] == '@') name = GetVariable(name.Text().substr(1));
+        m_functionName = name;
+        m_status = kScriptCallPending;
+        return kScriptCallPending;
+    }
+    case Word::Jump: return Jump();
+    case Word::Mark: return Mark();
+    case Word::Operate: return Operate();
+    case Word::Head: return Head();
+    case Word::Tail:
+    case Word::Return:
+        m_status = 0;
+        m_cursor = 0;
+        return kScriptEnded;
+    case Word::Interpreter: return Interpreter();
+    case Word::Select: return Select();
+    case Word::If: return Branch("条件句括号匹配错误!%s");
+    case Word::Else: return Otherwise();
+    case Word::WhileStart: return PushBlock(m_cursor) ? kScriptRunning : kScriptFailed;
+    case Word::While: return LoopTest("While条件句括号匹配错误!%s");
+    case Word::Leave: return Leave();
+    case Word::ForStart: return ForStart();
+    case Word::ForBegin: return kScriptRunning;
+    case Word::ForIf: return LoopTest("条件句括号匹配错误!%s");
+    case Word::Open: return OpenBlock();
+    case Word::Close: return CloseBlock();
+    case Word::Parallel: ++m_parallel; return kScriptRunning;
+    case Word::Detect: m_declaration = kDeclareDetect; return kScriptRunning;
+    case Word::Integer: m_declaration = kDeclareInteger; return kScriptRunning;
+    case Word::Handle: m_declaration = kDeclareHandle; return kScriptRunning;
+    case Word::Real: m_declaration = kDeclareReal; return kScriptRunning;
+    case Word::Text: m_declaration = kDeclareText; return kScriptRunning;
+    case Word::SelectEnd: return kScriptRunning;  // the end of a 匹配 reached through its cases
+    case Word::Empty:
+        if (m_cursor < Source().size()) ++m_cursor;
+        return kScriptRunning;
+    case Word::Unknown: break;
+    }
+    return Fail(FormatText("脚本调用了一个无法识别的符号:%s!", {word}));
+}
+
+int CScriptInstance::Head() {
+    const std::string_view src = Source();
+    std::size_t pos = m_cursor;
+    std::string error;
+    const CScriptValue name = ReadFunctionName(src, pos, &error);
+    if (name.Text().empty()) return Fail("脚本名为空!");
+    m_name = name.Text();
+    const std::size_t semi = FindOutsideQuotes(src, ';', pos);
+    const std::size_t open = src.find('(', pos);
+    if (open == std::string_view::npos || open > semi) {
+        m_cursor = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
+        return kScriptRunning;
+    }
+    return BindParameters(open + 1);
+}
+
+int CScriptInstance::BindParameters(std::size_t from) {
+    const std::string_view src = Source();
+    int index = 0;
+    std::size_t i = from, nameStart = 0, nameEnd = 0;
+    bool bound = false;
+    auto bind = [&]() {
+        if (bound || nameEnd == nameStart) return true;
+        bound = true;
+        return GetParamValue(index, std::string(src.substr(nameStart, nameEnd - nameStart)));
+    };
+    nameStart = nameEnd = i;
+    for (; i < src.size(); i += CharSize(src, i)) {
+        const char c = src[i];
+        if (c == ';' || c == ')') break;
+        if (c == ',') {
+            if (!bound && nameEnd == nameStart) return Fail("传入：接受参数名不能为空!");
+            if (!bind()) return kScriptFailed;
+            ++index;
+            bound = false;
+            nameStart = nameEnd = i + 1;
+            continue;
+        }
+        if (bound) continue;
+        if (EndsName(c)) {
+            if (nameEnd > nameStart) {
+                if (!bind()) return kScriptFailed;
+            } else {
+                nameStart = nameEnd = i + 1;
+            }
+        } else {
+            nameEnd = i + CharSize(src, i);
+        }
+    }
+    if (!bind()) return kScriptFailed;
+    const std::size_t semi = FindOutsideQuotes(src, ';', i);
+    m_cursor = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
+    return kScriptRunning;
+}
+
+int CScriptInstance::PushItems() {
+    const std::string_view src = Source();
+    ClearArguments();
+    const std::size_t end = FindOutsideQuotes(src, ';', m_cursor);
+    std::size_t i = m_cursor;
+    while (i < end) {
+        while (i < end && EndsName(src[i]) && src[i] != ',') ++i;  // to the item
+        const std::size_t start = i;
+        bool quoted = false;
+        while (i < end && (quoted || !EndsName(src[i]))) {
+            if (src[i] == '"') quoted = !quoted;
+            i += CharSize(src, i);
+        }
+        if (i > end) i = end;
+        const std::size_t itemEnd = i;
+        const std::size_t comma = FindOutsideQuotes(src.substr(0, end), ',', i);
+        if (itemEnd > start) {
+            PushOperand(src.substr(start, itemEnd - start));
+        } else if (comma < end) {
+            PushArgument(CScriptValue());
+        }
+        i = comma < end ? comma + 1 : end;
+    }
+    m_cursor = static_cast<std::uint32_t>(end < src.size() ? end + 1 : src.size());
+    return kScriptRunning;
+}
+
+int CScriptInstance::Operate() {
+    if (GetArgumentCount() < 2) return Fail(FormatText("运算传入参数不能小于2,%s", {TextAtCursor()}));
+    std::size_t pos = m_cursor;
+    const std::string op = ReadSuffix(Source(), pos, &m_errorText).Text();
+    m_cursor = static_cast<std::uint32_t>(pos);
+    CScriptValue left = m_arguments[0], right = m_arguments[1];
+    static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
+                                          CScriptValue::kText};
+    if (m_declaration > kDeclareDetect && m_declaration <= kDeclareText) {
+        left.SetType(forced[m_declaration], 0);
+        right.SetType(forced[m_declaration], 0);
+    } else {
+        left.DetectType();
+        right.DetectType();
+    }
+    CScriptValue result;
+    if (op == "+") {
+        result = left + right;
+    } else if (op == "-") {
+        result = left - right;
+    } else if (op == "*") {
+        result = left * right;
+    } else if (op == "/") {
+        result = left / right;
+    } else if (op == "%") {
+        const std::int32_t a = left.ToInt(), b = right.ToInt();
+        result = CScriptValue(static_cast<std::int32_t>(b == 0 || b == -1 ? 0 : a % b), std::uint8_t{0});
+    } else if (op == ">=") {
+        result = CScriptValue(left >= right, std::uint8_t{0});
+    } else if (op == "<=") {
+        result = CScriptValue(right >= left, std::uint8_t{0});
+    } else if (op == ">") {
+        result = CScriptValue(Greater(left, right), std::uint8_t{0});
+    } else if (op == "<") {
+        result = CScriptValue(left < right, std::uint8_t{0});
+    } else if (op == "==") {
+        result = CScriptValue(left == right, std::uint8_t{0});
+    } else if (op == "!=") {
+        result = CScriptValue(left != right, std::uint8_t{0});
+    } else if (op == "&&") {
+        result = CScriptValue(left.ToBool() && right.ToBool(), std::uint8_t{0});
+    } else if (op == "||") {
+        result = CScriptValue(left.ToBool() || right.ToBool(), std::uint8_t{0});
+    } else if (op == "&") {
+        result = CScriptValue(left.ToUnsigned() & right.ToUnsigned(), std::uint8_t{0});
+    } else if (op == "|") {
+        result = CScriptValue(left.ToUnsigned() | right.ToUnsigned(), std::uint8_t{0});
+    } else {
+        return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
+    }
+    ClearArguments();
+    PushArgument(result);
+    return kScriptRunning;
+}
+
+int CScriptInstance::Define(bool global) {
+    const std::string_view src = Source();
+    const CScriptValue name = ReadName();
+    CScriptValue value;
+    // Without "=" the value is empty: the next statement is not taken as the value.
+    if (m_cursor > 0 && m_cursor <= src.size() && src[m_cursor - 1] == '=') {
+        std::size_t pos = m_cursor;
+        value = ReadSuffix(src, pos, &m_errorText);
+        m_cursor = static_cast<std::uint32_t>(pos);
+    }
+    if (!global) {
+        SetVariable(name.Text(), value);
+        return kScriptRunning;
+    }
+    if (!m_globals) return Fail(FormatText("脚本%s全局变量%s重复定义!", {m_name, name.Text()}));
+    if (!m_globals->emplace(name.Text(), value).second) {
+        return Fail(FormatText("脚本%s全局变量%s重复定义!", {m_name, name.Text()}));
+    }
+    return kScriptRunning;
+}
+
+int CScriptInstance::Interpreter() {
+    std::size_t pos = m_cursor;
+    const double version = ReadSuffix(Source(), pos, &m_errorText).ToDouble();
+    m_cursor = static_cast<std::uint32_t>(pos);
+    if (version > 1.0) return Fail("脚本版本号过高,请换用更高级的脚本解释器!");
+    m_version = version;
+    return kScriptRunning;
+}

@@ -1,0 +1,132 @@
+// One run of a compiled script: its inner form with a cursor, a status, its own variables, an
+// argument list (the working area of every statement) and a stack of open blocks. The runner
+// executes one statement at a time (ExecStatement); the host runs instances and carries out
+// their function calls.
+#pragma once
+
+#include "engine/script/ScriptValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+enum ScriptStatus : std::int32_t {
+    kScriptEnded = 10000,
+    kScriptRunning = 10500,
+    kScriptWaiting = 11000,
+    kScriptCallPending = 12000,
+    kScriptFailed = 13000,
+    kScriptStopped = 14000,
+    kScriptNotHandled = 15000,
+};
+
+// Declaration types: how 运算 types its operands.
+enum ScriptDeclaration : std::int32_t {
+    kDeclareDetect = 0,
+    kDeclareInteger = 1,
+    kDeclareHandle = 2,
+    kDeclareReal = 3,
+    kDeclareText = 4,
+};
+
+using ScriptVariables = std::unordered_map<std::string, CScriptValue>;
+
+class CScriptInstance {
+public:
+    static constexpr int kBlockStackSize = 12;
+
+    // Stores the inner form (resetting a loaded instance first), cursor 0, version 1.0, status 0,
+    // and reads the head: the script's name and its parentheses. false when the head is missing.
+    bool LoadText(const CScriptValue& inner);
+    void Reset();
+    // Runs the statement at the cursor; returns its status code.
+    int ExecStatement();
+
+    void PushArgument(const CScriptValue& value) { m_arguments.push_back(value); }
+    CScriptValue PopArgument();
+    // An empty value (type 0) when the index is out of range.
+    CScriptValue GetArgument(int index) const;
+    const CScriptValue& ArgumentAt(int index) const;
+    int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
+    void ClearArguments() { m_arguments.clear(); }
+    // Appends the comma-separated parts (outside quotes) of the text as text values.
+    int SplitArguments(std::string_view text);
+    std::string JoinArguments() const;
+
+    void SetVariable(const std::string& name, const CScriptValue& value) { m_variables[name] = value; }
+    // The instance's variable, else the global one, else the name itself as a text.
+    CScriptValue GetVariable(const std::string& name) const;
+    const ScriptVariables& Variables() const { return m_variables; }
+    void PushOperand(std::string_view item);
+    bool GetParamValue(int index, const std::string& name);
+    bool PushBlock(std::uint32_t entry);
+    int GetBlockDepth() const { return m_depth; }
+
+    std::string_view SourceText() const { return Source(); }
+    const std::string& Name() const { return m_name; }
+    const std::string& ErrorText() const { return m_errorText; }
+    const CScriptValue& FunctionName() const { return m_functionName; }
+    // Sets the error text and the failed status; returns 13000.
+    int Fail(std::string text);
+
+    void SetGlobals(ScriptVariables* globals) { m_globals = globals; }
+    std::int32_t Id() const { return m_id; }
+    void SetId(std::int32_t id) { m_id = id; }
+    std::int32_t CallerId() const { return m_caller; }
+    void SetCallerId(std::int32_t id) { m_caller = id; }
+    std::int32_t WaitedForId() const { return m_waitedFor; }
+    void SetWaitedForId(std::int32_t id) { m_waitedFor = id; }
+    std::int32_t GetStatus() const { return m_status; }
+    void SetStatus(std::int32_t status) { m_status = status; }
+    // Takes one 并行 mark when there is one.
+    bool TakeParallelMark();
+    double Version() const { return m_version; }
+    std::uint32_t Cursor() const { return m_cursor; }
+    std::int32_t Declaration() const { return m_declaration; }
+
+private:
+    int Statement(std::string_view word);
+    int BindParameters(std::size_t from);
+    int PushItems();
+    int Operate();
+    int Define(bool global);
+    int Interpreter();
+    int Head();
+    // Control flow.
+    int OpenBlock();
+    int CloseBlock();
+    int Branch(const char* unclosed);
+    int Otherwise();
+    int LoopTest(const char* unclosed);
+    int ForStart();
+    int Leave();
+    int Mark();
+    int Jump();
+    int Select();
+    // Moves the cursor past the ";" after the "}" that closes a block, counting from `depth`.
+    int SkipBlock(int depth, const char* unclosed);
+    std::string TextAtCursor() const;
+    std::string_view Source() const { return m_source ? std::string_view(*m_source) : std::string_view(); }
+    CScriptValue ReadName();
+
+    std::int32_t m_parallel = 0;
+    std::shared_ptr<const std::string> m_source;  // shared between the template and its runs
+    std::int32_t m_caller = 0;
+    std::string m_name;
+    std::string m_errorText;
+    double m_version = 0.0;
+    std::uint32_t m_cursor = 0;
+    std::int32_t m_status = 0;
+    std::int32_t m_id = 0;
+    std::int32_t m_waitedFor = 0;
+    std::int32_t m_declaration = kDeclareDetect;
+    std::uint32_t m_blocks[kBlockStackSize] = {};
+    std::uint8_t m_depth = 0;
+    CScriptValue m_functionName;
+    std::vector<CScriptValue> m_arguments;
+    ScriptVariables m_variables;
+    ScriptVariables* m_globals = nullptr;
+};
