@@ -508,14 +508,17 @@ void CGameBaseSystem::ShowPopupRecord(const PopupRecord& record) {
         const char* caption;
         int x;
     };
-    std::vector<Button> buttons;
+    Button buttons[2];
+    int count = 0;
     const int left = canvas->GetLeft(), width = canvas->GetWidth();
     if ((record.flags & kPopupOk) && (record.flags & kPopupCancel)) {
-        buttons = {{record.okCode, "确定", left + width / 3}, {record.cancelCode, "取消", left + 2 * width / 3}};
+        buttons[count++] = {record.okCode, "确定", left + width / 3};
+        buttons[count++] = {record.cancelCode, "取消", left + 2 * width / 3};
     } else if (record.flags & kPopupOk) {
-        buttons = {{record.okCode, "确定", canvas->GetX()}};
+        buttons[count++] = {record.okCode, "确定", canvas->GetX()};
     }
-    for (const Button& b : buttons) {
+    for (int i = 0; i < count; ++i) {
+        const Button& b = buttons[i];
         CAdvancedButton* button =
             CreatePopupButton(b.code, record.target, b.x, canvas->GetBottom() - line, 3 * line, 2 * line, 1);
         button->SetFillColor(0xFFFFFF, 0);
