@@ -172,7 +172,11 @@ int CEntitySystem::RunApplies() {
         m_inPass = false;
         return 0;
     }
+    std::size_t finished = 0;
+    // The records lie apart on the heap: the one a few places ahead is fetched while this one runs.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < m_active.size(); ++i) {
+        if (i + kAhead < m_active.size()) __builtin_prefetch(m_active[i + kAhead].get());
         ApplyRecord& rec = *m_active[i];
         if (rec.finished) continue;
         bool done = true;
@@ -188,15 +192,20 @@ int CEntitySystem::RunApplies() {
         }
         if (done) {
             rec.finished = true;
+            ++finished;
             CompleteApply(rec, true);
         }
     }
-    for (auto& rec : m_active) {
-        if (rec->finished) ForgetActive(*rec);
+    // The finished records leave in one more walk, only when there are any: a pass where
+    // every Apply goes on reads each record once.
+    if (finished) {
+        for (auto& rec : m_active) {
+            if (rec->finished) ForgetActive(*rec);
+        }
+        m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                      [](const std::unique_ptr<ApplyRecord>& r) { return r->finished; }),
+                       m_active.end());
     }
-    m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                  [](const std::unique_ptr<ApplyRecord>& r) { return r->finished; }),
-                   m_active.end());
     m_inPass = false;
     return 1;
 }

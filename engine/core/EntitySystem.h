@@ -129,20 +129,22 @@ enum : DWORD {
     kDeferPauseApply = 8192,
 };
 
+// What an Apply pass reads of every record (the fields before params, and the timing and
+// counters at the head of params) lies in the record's first 64 bytes.
 struct ApplyRecord {
     DWORD id = 0;           // 0 once cancelled; a queued record with id 0 is a deferred operation
     DWORD flags = 0;        // in a deferred operation: its code
-    ApplyParams params{};
     DWORD entityId = 0;     // the target, looked up at every step
+    int paused = 0;         // in a deferred operation: the drop mode
     ApplyStep step = nullptr;
+    bool finished = false;  // completed in this walk, removed after it
+    ApplyParams params{};
     DWORD sequence = 0;
     DWORD eventId = 0;
     DWORD pauseMarker = 0;
-    int paused = 0;         // in a deferred operation: the drop mode
     DWORD level = 0;
     DWORD successor = 0;    // in a deferred operation: the target id
     DWORD key = 0;          // the id it was added with (kept after a cancellation)
-    bool finished = false;  // completed in this walk, removed after it
 };
 
 struct EventRecord {

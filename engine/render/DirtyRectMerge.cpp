@@ -6,7 +6,7 @@ namespace dirty {
 
 namespace {
 
-constexpr int kCellShift = 6;
+constexpr int kCellShift = 5;
 // Entries over more cells are wide; records over more are merged by the scan.
 constexpr std::int64_t kMaxCells = 64;
 

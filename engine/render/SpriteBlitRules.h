@@ -67,7 +67,11 @@ void DrawScalar(const Rule& rule, const Args& args, bool simd);
 // rule. The row itself takes 32-bit pixels.
 bool SupportsRowSse2(const Rule& rule);
 void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count);
-// Copies whole pixels (the opaque copy's rows).
-void CopyPixels(DWORD* dst, const DWORD* src, int count);
+// The same over rows rows of 32-bit pixels, the rule decided once.
+void RowsSse2(const Rule& rule, DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count,
+              int rows);
+// Copies rows of whole pixels (the opaque copy): count pixels from each of rows rows, in one
+// run when the rows lie back to back in both.
+void CopyPixelRows(DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count, int rows);
 
 }  // namespace blit

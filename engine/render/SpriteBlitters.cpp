@@ -191,7 +191,9 @@ SourceWindow SourceWindowOf(const Args& a) {
 }
 
 bool HasSse2() {
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(__SSE2__)
+    return true;  // every processor the build targets has it
+#elif defined(__i386__) || defined(__x86_64__)
     static const bool has = __builtin_cpu_supports("sse2");
     return has;
 #else

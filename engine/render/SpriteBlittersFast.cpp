@@ -80,11 +80,11 @@ void Unrotated(const Ctx& c, const Args& a, const RECT& clip, const SourceWindow
     const int count = static_cast<int>(x1 - x0);
     DWORD* d = c.dst + y0 * c.dstRow + x0;
     std::int64_t at = (a.srcY + (y0 - a.dstY)) * c.srcRow + a.srcX + (x0 - a.dstX);
+    if (F == Format::Argb && simdRule) {
+        RowsSse2(*simdRule, d, c.dstRow, reinterpret_cast<const DWORD*>(c.src) + at, c.srcRow, count, int(y1 - y0));
+        return;
+    }
     for (std::int64_t y = y0; y < y1; ++y, d += c.dstRow, at += c.srcRow) {
-        if (F == Format::Argb && simdRule) {
-            RowSse2(*simdRule, d, reinterpret_cast<const DWORD*>(c.src) + at, count);
-            continue;
-        }
         if (simdRule) {
             // Palettised rows are looked up into a strip of 32-bit pixels, the skipped index
             // as alpha 0, which the same row then leaves alone.

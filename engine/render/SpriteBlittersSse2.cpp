@@ -3,6 +3,7 @@
 // included.
 #include "engine/render/SpriteBlitRules.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -79,7 +80,7 @@ LC_SSE2 inline __m128i OverFour(__m128i s, __m128i d, __m128i o) {
 }
 
 template <bool Scale>
-LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, std::uint32_t o) {
+LC_SSE2 inline void OverRow(DWORD* dst, const DWORD* src, int count, std::uint32_t o) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     const __m128i vo = _mm_set1_epi16(static_cast<short>(o << 8));
@@ -117,7 +118,7 @@ LC_SSE2 void OverRow(DWORD* dst, const DWORD* src, int count, std::uint32_t o) {
     for (; i < count; ++i) dst[i] = OverOne(dst[i], src[i], Scale, o);
 }
 
-LC_SSE2 void CopyRow(DWORD* dst, const DWORD* src, int count) {
+LC_SSE2 inline void CopyRow(DWORD* dst, const DWORD* src, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
@@ -146,25 +147,42 @@ LC_SSE2 void CopyPixelsSse2(DWORD* dst, const DWORD* src, int count) {
 
 }  // namespace
 
-void CopyPixels(DWORD* dst, const DWORD* src, int count) {
-    if (!HasSse2()) {
-        std::memcpy(dst, src, std::size_t(count) * 4);
-        return;
+void CopyPixelRows(DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count, int rows) {
+    const bool sse2 = HasSse2();
+    if (count == dstRow && count == srcRow && std::int64_t(count) * rows <= INT32_MAX) {
+        count *= rows;
+        rows = 1;
     }
-    CopyPixelsSse2(dst, src, count);
+    for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) {
+        if (sse2)
+            CopyPixelsSse2(dst, src, count);
+        else
+            std::memcpy(dst, src, std::size_t(count) * 4);
+    }
 }
 
-void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) {
-    if (rule.mode == Mode::Copy)
-        CopyRow(dst, src, count);
-    else if (rule.scale)
-        OverRow<true>(dst, src, count, rule.o);
-    else
-        OverRow<false>(dst, src, count, rule.o);
+void RowSse2(const Rule& rule, DWORD* dst, const DWORD* src, int count) { RowsSse2(rule, dst, 0, src, 0, count, 1); }
+
+void RowsSse2(const Rule& rule, DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count,
+              int rows) {
+    if (rule.mode == Mode::Copy) {
+        for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) CopyRow(dst, src, count);
+    } else if (rule.scale) {
+        for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) OverRow<true>(dst, src, count, rule.o);
+    } else {
+        for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) OverRow<false>(dst, src, count, rule.o);
+    }
 }
 #else
 void RowSse2(const Rule&, DWORD*, const DWORD*, int) {}
-void CopyPixels(DWORD* dst, const DWORD* src, int count) { std::memcpy(dst, src, std::size_t(count) * 4); }
+void RowsSse2(const Rule&, DWORD*, std::int64_t, const DWORD*, std::int64_t, int, int) {}
+void CopyPixelRows(DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count, int rows) {
+    if (count == dstRow && count == srcRow && std::int64_t(count) * rows <= INT32_MAX) {
+        count *= rows;
+        rows = 1;
+    }
+    for (int y = 0; y < rows; ++y, dst += dstRow, src += srcRow) std::memcpy(dst, src, std::size_t(count) * 4);
+}
 #endif
 
 }  // namespace blit

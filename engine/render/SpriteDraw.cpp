@@ -66,10 +66,9 @@ void CopyOpaque(const blit::Args& a) {
     const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(a.dstY) + win.hiY, clip.bottom);
     if (x0 >= x1 || y0 >= y1) return;
     const DWORD* src = static_cast<const DWORD*>(a.src);
-    for (std::int64_t y = y0; y < y1; ++y) {
-        const std::int64_t sy = a.srcY + (y - a.dstY);
-        blit::CopyPixels(a.dst + y * a.dstRow + x0, src + sy * a.srcRow + a.srcX + (x0 - a.dstX), int(x1 - x0));
-    }
+    const std::int64_t sy = a.srcY + (y0 - a.dstY);
+    blit::CopyPixelRows(a.dst + y0 * a.dstRow + x0, a.dstRow, src + sy * a.srcRow + a.srcX + (x0 - a.dstX), a.srcRow,
+                        int(x1 - x0), int(y1 - y0));
 }
 
 }  // namespace

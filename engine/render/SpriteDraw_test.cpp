@@ -180,6 +180,34 @@ TEST(DrawSprite, OpaqueCopyKeepsAlphaBytesAndTheTransparentFlagSkipsClearPixels)
     EXPECT_EQ(k.pixels, (std::vector<DWORD>{0xFFFFFFFFu, 0x80445566u}));
 }
 
+// The opaque copy lands the same whether its rows run back to back (one run) or not.
+TEST(DrawSprite, OpaqueCopyInEveryLayoutOfRows) {
+    Picture pic(4, 3, 2, 4, 0);
+    for (int i = 0; i < 4 * 3 * 2; ++i) pic.argb()[i] = 0x01000000u * DWORD(i) + DWORD(i + 1);
+    struct Case {
+        int targetW, targetH, left, top, sourceY;
+    } cases[] = {
+        {4, 3, 0, 0, 0},   // rows back to back in both
+        {4, 3, 0, 0, 3},   // the second frame, back to back
+        {7, 5, 2, 1, 0},   // a wider target
+        {4, 3, 1, 0, 0},   // cut by the target's right edge
+        {4, 3, -1, -1, 3}, // cut on the left and the top
+    };
+    for (const Case& c : cases) {
+        Target t(c.targetW, c.targetH, 0xEEEEEEEEu);
+        SpriteGeometry g = Geometry(c.left + 2, c.top + 2, 4, 3);
+        DrawSprite(t.buffer, g, pic.image, 0, c.sourceY, 4, 3, 1.0, kNoBackColor);
+        for (int y = 0; y < c.targetH; ++y)
+            for (int x = 0; x < c.targetW; ++x) {
+                const int sx = x - c.left, sy = y - c.top;
+                const DWORD want = sx >= 0 && sx < 4 && sy >= 0 && sy < 3 ? pic.argb()[(c.sourceY + sy) * 4 + sx]
+                                                                          : 0xEEEEEEEEu;
+                ASSERT_EQ(t.pixels[std::size_t(y) * c.targetW + x], want) << c.targetW << " " << c.left << " " << x
+                                                                           << "," << y;
+            }
+    }
+}
+
 TEST(DrawSprite, InvertNeedsTheTransparentFlag) {
     Picture pic(2, 2, 1, 4, kImageAlpha);
     for (int i = 0; i < 4; ++i) pic.argb()[i] = i == 0 ? 0u : 0xFF000000u;

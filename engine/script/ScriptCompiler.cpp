@@ -16,26 +16,42 @@ const char* const kTemporaries[] = {"缓存0", "缓存1", "缓存2", "缓存3", 
 constexpr int kUnaryMinusLevel = 12;
 
 bool IsOperatorText(const std::string& t) {
-    static const char* const ops[] = {"==", "&&", "||", ">=", "<=", "!=", "+", "-",
-                                      "*",  "/",  "%",  "&",  "|",  ">",  "<"};
-    for (const char* op : ops) {
-        if (t == op) return true;
-    }
-    return false;
+    if (t.size() == 1) return std::strchr("+-*/%&|><", t[0]) != nullptr && t[0] != '\0';
+    return t.size() == 2 && (t == "==" || t == "&&" || t == "||" || t == ">=" || t == "<=" || t == "!=");
 }
 
 // The precedence of a token on the operator stack, and the least one an incoming token pops.
 int Level(const ScriptToken& token, bool incoming) {
-    const std::string& t = token.text.Text();
     if (token.unary) return incoming ? kUnaryMinusLevel + 1 : kUnaryMinusLevel;
-    if (t == ";") return 0;
-    if (t == ",") return 1;
+    const std::string& t = token.text.Text();
+    if (t.size() == 1) {
+        switch (t[0]) {
+        case ';': return 0;
+        case ',': return 1;
+        case '&': case '|': return 3;
+        case '>': case '<': return 4;
+        case '+': case '-': return 5;
+        case '*': case '/': case '%': return 10;
+        default: return 15;
+        }
+    }
     if (t == "&&" || t == "||") return 2;
-    if (t == "&" || t == "|") return 3;
-    if (t == ">" || t == "<" || t == "==" || t == ">=" || t == "<=" || t == "!=") return 4;
-    if (t == "+" || t == "-") return 5;
-    if (t == "*" || t == "/" || t == "%") return 10;
-    return 15;
+    if (t == "==" || t == ">=" || t == "<=" || t == "!=") return 4;
+    return 15;  // a function name or a structural word
+}
+
+// How the compiler writes a statement that begins with the word.
+enum class Form { kExpression, kCopied, kWord, kBranch, kWhile, kFor };
+
+Form FormOf(const std::string& w) {
+    // Every word but an expression's is Chinese or a brace.
+    if (w.empty() || (static_cast<unsigned char>(w[0]) < 0x81 && w[0] != '{' && w[0] != '}')) return Form::kExpression;
+    if (w == "脚本开始" || w == "脚本结束" || script::IsKeptKeyword(w)) return Form::kCopied;
+    if (script::IsStructuralWord(w) || w == "否则") return Form::kWord;
+    if (w == "如果" || w == "或者") return Form::kBranch;
+    if (w == "当") return Form::kWhile;
+    if (w == "从") return Form::kFor;
+    return Form::kExpression;
 }
 
 bool IsOpenParen(const ScriptToken& t) { return t.kind == 0 && t.text.Text() == "("; }
@@ -296,27 +312,28 @@ CScriptValue CScriptCompiler::CompileScriptBlock(std::string_view block) {
         std::size_t after = start;
         const CScriptValue word = ReadKeyword(block, after);
         const std::string& w = word.Text();
-        if (w == "脚本开始" || w == "脚本结束" || script::IsKeptKeyword(w)) {
+        const Form form = FormOf(w);
+        if (form == Form::kCopied) {
             const std::size_t semi = FindOutsideQuotes(block, ';', start);
             if (script::IsKeptKeyword(w)) out.append("       ");
             out.append(block.substr(start, semi - start));
             out.append(";\r\n");
             pos = semi + 1;
-        } else if (script::IsStructuralWord(w) || w == "否则") {
+        } else if (form == Form::kWord) {
             Write(out, w, "");
             pos = after;
-        } else if (w == "如果" || w == "或者") {
+        } else if (form == Form::kBranch) {
             condition(after);
             Write(out, "传入", "缓存0");
             Write(out, w, "缓存0");
             pos = after;
-        } else if (w == "当") {
+        } else if (form == Form::kWhile) {
             Write(out, "%WhileStart%", "");
             condition(after);
             Write(out, "传入", "缓存0");
             Write(out, "当", "缓存0");
             pos = bodyStart(after);
-        } else if (w == "从") {
+        } else if (form == Form::kFor) {
             const std::string inner = ReadCondition(block, after, nullptr).Text();
             const std::size_t first = FindOutsideQuotes(inner, ';', 0);
             const std::size_t second = first < inner.size() ? FindOutsideQuotes(inner, ';', first + 1) : inner.size();

@@ -69,6 +69,10 @@ std::size_t PastSemicolon(std::string_view src, std::size_t from) {
 }  // namespace
 
 int CScriptInstance::SkipBlock(int depth, const char* unclosed) {
+    if (m_statement && m_statement->skip) {  // this test has skipped from here before
+        m_cursor = m_statement->skip;
+        return kScriptRunning;
+    }
     const std::string_view src = Source();
     const std::size_t close = ScanBraces(src, m_cursor, [&](std::size_t, int brace) {
         if (brace < 0 && depth == 1) return true;
@@ -77,6 +81,7 @@ int CScriptInstance::SkipBlock(int depth, const char* unclosed) {
     });
     if (close == std::string_view::npos) return Fail(FormatText(unclosed, {TextAtCursor()}));
     m_cursor = static_cast<std::uint32_t>(PastSemicolon(src, close + 1));
+    if (m_statement) m_statement->skip = m_cursor;
     return kScriptRunning;
 }
 
@@ -102,8 +107,7 @@ int CScriptInstance::CloseBlock() {
 }
 
 int CScriptInstance::Branch(const char* unclosed) {
-    const CScriptValue name = ReadName();
-    if (GetVariable(name.Text()).ToBool()) return kScriptRunning;
+    if (Test(ReadName().Text())) return kScriptRunning;
     return SkipBlock(0, unclosed);
 }
 
@@ -114,8 +118,7 @@ int CScriptInstance::Otherwise() {
 }
 
 int CScriptInstance::LoopTest(const char* unclosed) {
-    const CScriptValue name = ReadName();
-    if (GetVariable(name.Text()).ToBool()) return kScriptRunning;
+    if (Test(ReadName().Text())) return kScriptRunning;
     if (m_depth > 0) --m_depth;  // after a 跳转 the loop's entry is gone already
     return SkipBlock(1, unclosed);
 }
@@ -150,14 +153,13 @@ int CScriptInstance::Leave() {
 }
 
 int CScriptInstance::Mark() {
-    const CScriptValue name = ReadName();
+    const CScriptValue& name = ReadName();
     SetVariable(name.Text(), CScriptValue(m_cursor, std::uint8_t{0}));
     return kScriptRunning;
 }
 
 int CScriptInstance::Jump() {
-    const CScriptValue name = ReadName();
-    auto label = m_variables.find(name.Text());
+    auto label = m_variables.find(ReadName().Text());
     if (label == m_variables.end()) return kScriptRunning;  // a label whose 标记 has not run
     m_depth = 0;
     m_cursor = static_cast<std::uint32_t>(label->second.ToInt());

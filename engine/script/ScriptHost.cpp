@@ -143,8 +143,6 @@ int CScriptHost::RunInstance(std::int32_t id) {
         ~DepthGuard() { --depth; }
     } guard(m_depth);
     for (;;) {
-        instance = FindInstance(id);
-        if (!instance) return kScriptFailed;
         if (++m_sliceStatements > kStatementBudget) {
             instance->Fail(FormatText("脚本%s运行的语句过多,已停止!", {instance->Name()}));
             return FailInstance(id);
@@ -154,6 +152,8 @@ int CScriptHost::RunInstance(std::int32_t id) {
             const int result = CallScriptFunction(*instance);
             if (result == kScriptWaiting || result == kScriptStopped) return result;
             if (result == kScriptFailed) return FailInstance(id);
+            instance = FindInstance(id);  // the call ran other scripts
+            if (!instance) return kScriptFailed;
             break;
         }
         case kScriptFailed:

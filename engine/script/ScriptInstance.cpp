@@ -45,6 +45,16 @@ CScriptValue Text(std::string_view s) {
     return v;
 }
 
+enum Operator { kAdd, kSub, kMul, kDiv, kMod, kGe, kLe, kGt, kLt, kEq, kNe, kAnd, kOr, kBitAnd, kBitOr, kNoOperator };
+
+int OperatorCode(const std::string& op) {
+    static const char* const ops[] = {"+", "-", "*", "/", "%", ">=", "<=", ">", "<", "==", "!=", "&&", "||", "&", "|"};
+    for (int i = 0; i < kNoOperator; ++i) {
+        if (op == ops[i]) return i;
+    }
+    return kNoOperator;
+}
+
 // left > right in the value order of the left operand's type.
 bool Greater(const CScriptValue& left, const CScriptValue& right) {
     switch (left.GetType()) {
@@ -62,8 +72,8 @@ bool Greater(const CScriptValue& left, const CScriptValue& right) {
 }  // namespace
 
 bool CScriptInstance::LoadText(const CScriptValue& inner) {
-    if (m_source) Reset();
-    m_source = std::make_shared<const std::string>(inner.Text());
+    if (m_code) Reset();
+    m_code = std::make_shared<CScriptCode>(inner.Text());
     m_cursor = 0;
     m_version = 1.0;
     m_status = 0;
@@ -88,7 +98,7 @@ void CScriptInstance::Reset() {
     m_cursor = 0;
     m_version = 0.0;
     m_functionName.ClearType();
-    m_source.reset();
+    m_code.reset();
 }
 
 CScriptValue CScriptInstance::PopArgument() {
@@ -137,6 +147,16 @@ CScriptValue CScriptInstance::GetVariable(const std::string& name) const {
     return Text(name);
 }
 
+bool CScriptInstance::Test(const std::string& name) const {
+    auto own = m_variables.find(name);
+    if (own != m_variables.end()) return own->second.ToBool();
+    if (m_globals) {
+        auto global = m_globals->find(name);
+        if (global != m_globals->end()) return global->second.ToBool();
+    }
+    return Text(name).ToBool();
+}
+
 void CScriptInstance::PushOperand(std::string_view item) {
     if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
         PushArgument(Text(item.substr(1, item.size() - 2)));
@@ -181,12 +201,112 @@ std::string CScriptInstance::TextAtCursor() const {
     return std::string(m_cursor < src.size() ? src.substr(m_cursor) : std::string_view());
 }
 
-CScriptValue CScriptInstance::ReadName() {
-    std::size_t pos = m_cursor;
-    const CScriptValue v = ReadPrefix(Source(), pos, &m_errorText);
-    m_cursor = static_cast<std::uint32_t>(pos);
-    return v;
+ScriptStatement& CScriptCode::At(std::uint32_t cursor) {
+    if (m_index.empty()) m_index.assign(m_text.size() + 1, 0);
+    std::int32_t& slot = m_index[cursor < m_index.size() ? cursor : m_index.size() - 1];
+    if (slot) return m_statements[static_cast<std::size_t>(slot - 1)];
+    ScriptStatement statement;
+    std::size_t pos = cursor;
+    statement.keyword = ReadKeyword(m_text, pos).Text();
+    statement.word = static_cast<int>(Classify(statement.keyword));
+    statement.operand = static_cast<std::uint32_t>(pos);
+    m_statements.push_back(std::move(statement));
+    slot = static_cast<std::int32_t>(m_statements.size());
+    return m_statements.back();
 }
+
+ScriptList ParseItems(const std::string& text, std::size_t from) {
+    const std::string_view src = text;
+    ScriptList list;
+    const std::size_t end = FindOutsideQuotes(src, ';', from);
+    std::size_t i = from;
+    while (i < end) {
+        while (i < end && EndsName(src[i]) && src[i] != ',') ++i;  // to the item
+        const std::size_t start = i;
+        bool quoted = false;
+        while (i < end && (quoted || !EndsName(src[i]))) {
+            if (src[i] == '"') quoted = !quoted;
+            i += CharSize(src, i);
+        }
+        if (i > end) i = end;
+        const std::size_t itemEnd = i;
+        const std::size_t comma = FindOutsideQuotes(src.substr(0, end), ',', i);
+        if (itemEnd > start) {
+            const std::string_view item = src.substr(start, itemEnd - start);
+            if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
+                list.items.push_back({ScriptItem::kQuoted, std::string(item.substr(1, item.size() - 2))});
+            } else {
+                list.items.push_back({ScriptItem::kName, std::string(item)});
+            }
+        } else if (comma < end) {
+            list.items.push_back({ScriptItem::kEmpty, std::string()});
+        }
+        i = comma < end ? comma + 1 : end;
+    }
+    list.end = static_cast<std::uint32_t>(end < src.size() ? end + 1 : src.size());
+    return list;
+}
+
+ScriptList ParseParameters(const std::string& text, std::size_t from) {
+    const std::string_view src = text;
+    ScriptList list;
+    std::size_t i = from, nameStart = from, nameEnd = from;
+    bool named = false;  // the part's name has ended and is in the list
+    auto name = [&]() {
+        if (!named && nameEnd > nameStart) {
+            list.items.push_back({ScriptItem::kName, std::string(src.substr(nameStart, nameEnd - nameStart))});
+            named = true;
+        }
+    };
+    for (; i < src.size(); i += CharSize(src, i)) {
+        const char c = src[i];
+        if (c == ';' || c == ')') break;
+        if (c == ',') {
+            name();
+            if (!named) list.items.push_back({ScriptItem::kEmpty, std::string()});
+            named = false;
+            nameStart = nameEnd = i + 1;
+            continue;
+        }
+        if (named) continue;
+        if (EndsName(c)) {
+            if (nameEnd > nameStart) {
+                name();
+            } else {
+                nameStart = nameEnd = i + 1;
+            }
+        } else {
+            nameEnd = i + CharSize(src, i);
+        }
+    }
+    name();
+    const std::size_t semi = FindOutsideQuotes(src, ';', i);
+    list.end = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
+    return list;
+}
+
+const CScriptValue& CScriptInstance::Read(ScriptRead* kept, bool prefix) {
+    if (kept && kept->done && kept->at == m_cursor) {
+        if (!kept->error.empty()) m_errorText = kept->error;
+        m_cursor = kept->end;
+        return kept->value;
+    }
+    std::size_t pos = m_cursor;
+    std::string error;
+    CScriptValue value = prefix ? ReadPrefix(Source(), pos, &error) : ReadSuffix(Source(), pos, &error);
+    if (!error.empty()) m_errorText = error;
+    const std::uint32_t at = m_cursor;
+    m_cursor = static_cast<std::uint32_t>(pos);
+    if (kept && !kept->done) {
+        *kept = ScriptRead{true, at, std::move(value), std::move(error), m_cursor};
+        return kept->value;
+    }
+    m_read = std::move(value);
+    return m_read;
+}
+
+const CScriptValue& CScriptInstance::ReadName() { return Read(m_statement ? &m_statement->prefix : nullptr, true); }
+const CScriptValue& CScriptInstance::ReadValue() { return Read(m_statement ? &m_statement->suffix : nullptr, false); }
 
 int CScriptInstance::ExecStatement() {
     const std::string_view src = Source();
@@ -196,23 +316,35 @@ int CScriptInstance::ExecStatement() {
     }
     if (m_status == kScriptStopped || m_status == kScriptEnded) return m_status;
     m_status = kScriptRunning;
-    std::size_t pos = m_cursor;
-    const CScriptValue word = ReadKeyword(src, pos);
-    m_cursor = static_cast<std::uint32_t>(pos);
-    return Statement(word.Text());
+    ScriptStatement& statement = m_code->At(m_cursor);
+    m_statement = &statement;
+    m_cursor = statement.operand;
+    const int status = Statement(statement);
+    m_statement = nullptr;
+    return status;
 }
 
-int CScriptInstance::Statement(std::string_view wordView) {
-    const std::string word(wordView);
-    switch (Classify(word)) {
+int CScriptInstance::Statement(const ScriptStatement& statement) {
+    switch (static_cast<Word>(statement.word)) {
     case Word::Variable: return Define(false);
     case Word::Global: return Define(true);
-    case Word::In: return BindParameters(m_cursor);
+    case Word::In: {
+        if (!m_statement->listDone) {
+            m_statement->list = ParseParameters(m_code->Text(), m_cursor);
+            m_statement->listDone = true;
+        }
+        const int status = Bind(m_statement->list);
+        if (status == kScriptRunning) m_cursor = m_statement->list.end;
+        return status;
+    }
     case Word::Out: return PushItems();
     case Word::Call: {
-        CScriptValue name = ReadName();
-        if (name.Text().size() > 1 && name.Text()[0] == '@') name = GetVariable(name.Text().substr(1));
-        m_functionName = name;
+        const CScriptValue& name = ReadName();
+        if (name.Text().size() > 1 && name.Text()[0] == '@') {
+            m_functionName = GetVariable(name.Text().substr(1));
+        } else {
+            m_functionName = name;
+        }
         m_status = kScriptCallPending;
         return kScriptCallPending;
     }
@@ -249,7 +381,7 @@ int CScriptInstance::Statement(std::string_view wordView) {
         return kScriptRunning;
     case Word::Unknown: break;
     }
-    return Fail(FormatText("脚本调用了一个无法识别的符号:%s!", {word}));
+    return Fail(FormatText("脚本调用了一个无法识别的符号:%s!", {statement.keyword}));
 }
 
 int CScriptInstance::Head() {
@@ -269,76 +401,49 @@ int CScriptInstance::Head() {
 }
 
 int CScriptInstance::BindParameters(std::size_t from) {
-    const std::string_view src = Source();
-    int index = 0;
-    std::size_t i = from, nameStart = 0, nameEnd = 0;
-    bool bound = false;
-    auto bind = [&]() {
-        if (bound || nameEnd == nameStart) return true;
-        bound = true;
-        return GetParamValue(index, std::string(src.substr(nameStart, nameEnd - nameStart)));
-    };
-    nameStart = nameEnd = i;
-    for (; i < src.size(); i += CharSize(src, i)) {
-        const char c = src[i];
-        if (c == ';' || c == ')') break;
-        if (c == ',') {
-            if (!bound && nameEnd == nameStart) return Fail("传入：接受参数名不能为空!");
-            if (!bind()) return kScriptFailed;
-            ++index;
-            bound = false;
-            nameStart = nameEnd = i + 1;
-            continue;
-        }
-        if (bound) continue;
-        if (EndsName(c)) {
-            if (nameEnd > nameStart) {
-                if (!bind()) return kScriptFailed;
-            } else {
-                nameStart = nameEnd = i + 1;
-            }
-        } else {
-            nameEnd = i + CharSize(src, i);
-        }
+    const ScriptList parameters = ParseParameters(m_code->Text(), from);
+    const int status = Bind(parameters);
+    if (status == kScriptRunning) m_cursor = parameters.end;
+    return status;
+}
+
+int CScriptInstance::Bind(const ScriptList& parameters) {
+    for (std::size_t i = 0; i < parameters.items.size(); ++i) {
+        const ScriptItem& p = parameters.items[i];
+        if (p.kind == ScriptItem::kEmpty) return Fail("传入：接受参数名不能为空!");
+        if (!GetParamValue(static_cast<int>(i), p.text)) return kScriptFailed;
     }
-    if (!bind()) return kScriptFailed;
-    const std::size_t semi = FindOutsideQuotes(src, ';', i);
-    m_cursor = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
     return kScriptRunning;
 }
 
 int CScriptInstance::PushItems() {
-    const std::string_view src = Source();
-    ClearArguments();
-    const std::size_t end = FindOutsideQuotes(src, ';', m_cursor);
-    std::size_t i = m_cursor;
-    while (i < end) {
-        while (i < end && EndsName(src[i]) && src[i] != ',') ++i;  // to the item
-        const std::size_t start = i;
-        bool quoted = false;
-        while (i < end && (quoted || !EndsName(src[i]))) {
-            if (src[i] == '"') quoted = !quoted;
-            i += CharSize(src, i);
-        }
-        if (i > end) i = end;
-        const std::size_t itemEnd = i;
-        const std::size_t comma = FindOutsideQuotes(src.substr(0, end), ',', i);
-        if (itemEnd > start) {
-            PushOperand(src.substr(start, itemEnd - start));
-        } else if (comma < end) {
-            PushArgument(CScriptValue());
-        }
-        i = comma < end ? comma + 1 : end;
+    if (!m_statement->listDone) {
+        m_statement->list = ParseItems(m_code->Text(), m_cursor);
+        m_statement->listDone = true;
     }
-    m_cursor = static_cast<std::uint32_t>(end < src.size() ? end + 1 : src.size());
+    ClearArguments();
+    for (const ScriptItem& item : m_statement->list.items) {
+        if (item.kind == ScriptItem::kEmpty) {
+            PushArgument(CScriptValue());
+        } else if (item.kind == ScriptItem::kQuoted) {
+            PushArgument(Text(item.text));
+        } else {
+            auto own = m_variables.find(item.text);
+            PushArgument(own != m_variables.end() ? own->second : Text(item.text));
+        }
+    }
+    m_cursor = m_statement->list.end;
     return kScriptRunning;
 }
 
 int CScriptInstance::Operate() {
     if (GetArgumentCount() < 2) return Fail(FormatText("运算传入参数不能小于2,%s", {TextAtCursor()}));
-    std::size_t pos = m_cursor;
-    const std::string op = ReadSuffix(Source(), pos, &m_errorText).Text();
-    m_cursor = static_cast<std::uint32_t>(pos);
+    const std::string& op = ReadValue().Text();
+    int code = m_statement ? m_statement->op : -1;
+    if (code < 0) {
+        code = OperatorCode(op);
+        if (m_statement) m_statement->op = code;
+    }
     CScriptValue left = m_arguments[0], right = m_arguments[1];
     static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
                                           CScriptValue::kText};
@@ -350,39 +455,27 @@ int CScriptInstance::Operate() {
         right.DetectType();
     }
     CScriptValue result;
-    if (op == "+") {
-        result = left + right;
-    } else if (op == "-") {
-        result = left - right;
-    } else if (op == "*") {
-        result = left * right;
-    } else if (op == "/") {
-        result = left / right;
-    } else if (op == "%") {
+    switch (code) {
+    case kAdd: result = left + right; break;
+    case kSub: result = left - right; break;
+    case kMul: result = left * right; break;
+    case kDiv: result = left / right; break;
+    case kMod: {
         const std::int32_t a = left.ToInt(), b = right.ToInt();
         result = CScriptValue(static_cast<std::int32_t>(b == 0 || b == -1 ? 0 : a % b), std::uint8_t{0});
-    } else if (op == ">=") {
-        result = CScriptValue(left >= right, std::uint8_t{0});
-    } else if (op == "<=") {
-        result = CScriptValue(right >= left, std::uint8_t{0});
-    } else if (op == ">") {
-        result = CScriptValue(Greater(left, right), std::uint8_t{0});
-    } else if (op == "<") {
-        result = CScriptValue(left < right, std::uint8_t{0});
-    } else if (op == "==") {
-        result = CScriptValue(left == right, std::uint8_t{0});
-    } else if (op == "!=") {
-        result = CScriptValue(left != right, std::uint8_t{0});
-    } else if (op == "&&") {
-        result = CScriptValue(left.ToBool() && right.ToBool(), std::uint8_t{0});
-    } else if (op == "||") {
-        result = CScriptValue(left.ToBool() || right.ToBool(), std::uint8_t{0});
-    } else if (op == "&") {
-        result = CScriptValue(left.ToUnsigned() & right.ToUnsigned(), std::uint8_t{0});
-    } else if (op == "|") {
-        result = CScriptValue(left.ToUnsigned() | right.ToUnsigned(), std::uint8_t{0});
-    } else {
-        return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
+        break;
+    }
+    case kGe: result = CScriptValue(left >= right, std::uint8_t{0}); break;
+    case kLe: result = CScriptValue(right >= left, std::uint8_t{0}); break;
+    case kGt: result = CScriptValue(Greater(left, right), std::uint8_t{0}); break;
+    case kLt: result = CScriptValue(left < right, std::uint8_t{0}); break;
+    case kEq: result = CScriptValue(left == right, std::uint8_t{0}); break;
+    case kNe: result = CScriptValue(left != right, std::uint8_t{0}); break;
+    case kAnd: result = CScriptValue(left.ToBool() && right.ToBool(), std::uint8_t{0}); break;
+    case kOr: result = CScriptValue(left.ToBool() || right.ToBool(), std::uint8_t{0}); break;
+    case kBitAnd: result = CScriptValue(left.ToUnsigned() & right.ToUnsigned(), std::uint8_t{0}); break;
+    case kBitOr: result = CScriptValue(left.ToUnsigned() | right.ToUnsigned(), std::uint8_t{0}); break;
+    default: return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
     }
     ClearArguments();
     PushArgument(result);
@@ -391,14 +484,10 @@ int CScriptInstance::Operate() {
 
 int CScriptInstance::Define(bool global) {
     const std::string_view src = Source();
-    const CScriptValue name = ReadName();
+    const CScriptValue& name = ReadName();
     CScriptValue value;
     // Without "=" the value is empty: the next statement is not taken as the value.
-    if (m_cursor > 0 && m_cursor <= src.size() && src[m_cursor - 1] == '=') {
-        std::size_t pos = m_cursor;
-        value = ReadSuffix(src, pos, &m_errorText);
-        m_cursor = static_cast<std::uint32_t>(pos);
-    }
+    if (m_cursor > 0 && m_cursor <= src.size() && src[m_cursor - 1] == '=') value = ReadValue();
     if (!global) {
         SetVariable(name.Text(), value);
         return kScriptRunning;
@@ -411,9 +500,7 @@ int CScriptInstance::Define(bool global) {
 }
 
 int CScriptInstance::Interpreter() {
-    std::size_t pos = m_cursor;
-    const double version = ReadSuffix(Source(), pos, &m_errorText).ToDouble();
-    m_cursor = static_cast<std::uint32_t>(pos);
+    const double version = ReadValue().ToDouble();
     if (version > 1.0) return Fail("脚本版本号过高,请换用更高级的脚本解释器!");
     m_version = version;
     return kScriptRunning;

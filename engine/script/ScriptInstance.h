@@ -4,6 +4,7 @@
 // their function calls.
 #pragma once
 
+#include "engine/script/ScriptCode.h"
 #include "engine/script/ScriptValue.h"
 
 #include <cstdint>
@@ -59,6 +60,8 @@ public:
     void SetVariable(const std::string& name, const CScriptValue& value) { m_variables[name] = value; }
     // The instance's variable, else the global one, else the name itself as a text.
     CScriptValue GetVariable(const std::string& name) const;
+    // The truth of GetVariable(name), without copying it.
+    bool Test(const std::string& name) const;
     const ScriptVariables& Variables() const { return m_variables; }
     void PushOperand(std::string_view item);
     bool GetParamValue(int index, const std::string& name);
@@ -88,8 +91,9 @@ public:
     std::int32_t Declaration() const { return m_declaration; }
 
 private:
-    int Statement(std::string_view word);
+    int Statement(const ScriptStatement& statement);
     int BindParameters(std::size_t from);
+    int Bind(const ScriptList& parameters);
     int PushItems();
     int Operate();
     int Define(bool global);
@@ -109,11 +113,16 @@ private:
     // Moves the cursor past the ";" after the "}" that closes a block, counting from `depth`.
     int SkipBlock(int depth, const char* unclosed);
     std::string TextAtCursor() const;
-    std::string_view Source() const { return m_source ? std::string_view(*m_source) : std::string_view(); }
-    CScriptValue ReadName();
+    std::string_view Source() const { return m_code ? std::string_view(m_code->Text()) : std::string_view(); }
+    // ReadPrefix and ReadSuffix at the cursor, kept with the statement being run.
+    const CScriptValue& ReadName();
+    const CScriptValue& ReadValue();
+    const CScriptValue& Read(ScriptRead* kept, bool prefix);
 
     std::int32_t m_parallel = 0;
-    std::shared_ptr<const std::string> m_source;  // shared between the template and its runs
+    std::shared_ptr<CScriptCode> m_code;  // shared between the template and its runs
+    ScriptStatement* m_statement = nullptr;  // the statement being run
+    CScriptValue m_read;                     // a read that is not kept
     std::int32_t m_caller = 0;
     std::string m_name;
     std::string m_errorText;

@@ -1,6 +1,5 @@
 #include "engine/script/ScriptValue.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +10,7 @@ namespace {
 // atoi rules: leading blanks, one sign, then digits; the value wraps modulo 2^32.
 std::int32_t ReadInt(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;  // isspace in the C locale
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::uint32_t v = 0;

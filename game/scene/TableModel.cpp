@@ -771,15 +771,10 @@ void CLongCardTableModel::ReconcileTiles() {
             if (block_.state.outOfPlay[c] == 1) seats[c].SetDeclaredLook(false);
             if (block_.state.outOfPlay[c] == 2) seats[c].SetDeclaredLook(true);
         }
+        LayoutFreeTiles();
     }
-    int free = 0;
     for (TileModel& t : tiles) {
-        if (t.state == TILE_FREE) {
-            t.x = width_ / 2 + 45 - 2 * free++;
-            t.y = height_ / 3;
-            continue;
-        }
-        if (!IsChair(t.chair)) continue;
+        if (t.state == TILE_FREE || !IsChair(t.chair)) continue;
         const CSeatModel& seat = seats[t.chair];
         const ScreenPoint p = (t.state == TILE_THROWN || t.state == TILE_TURNED_UP)
                                   ? seat.CentrePoint()
@@ -788,6 +783,15 @@ void CLongCardTableModel::ReconcileTiles() {
         t.y = p.y;
         if (t.state == TILE_IN_MELD) t.z = 1500 - 5 * t.row;
         t.shown = true;
+    }
+}
+
+void CLongCardTableModel::LayoutFreeTiles() {
+    int free = 0;
+    for (TileModel& t : tiles) {
+        if (t.state != TILE_FREE) continue;
+        t.x = width_ / 2 + 45 - 2 * free++;
+        t.y = height_ / 3;
     }
 }
 
@@ -1361,6 +1365,33 @@ void CLongCardTableModel::CheckOnline() {
 }
 
 // ---- players ----
+
+void CLongCardTableModel::OnStarted(const StartContext& context) {
+    started_ = true;
+    if (context.enteredAsPlayer || !IsPlayer()) {
+        if (block_.status & STATUS_RUNNING) RebuildFromTable(0);
+    } else {
+        if (context.roomTypeBit1 && !context.restarted) {
+            ready[ownChair_] = 1;
+            waitingAnimation = !(block_.status & STATUS_RUNNING);
+        } else {
+            startCountdown = true;
+            changeTableButton = context.roomTypeBits67;
+            startButton = true;
+        }
+        avatarFrame[ownChair_] = faceId_ & 0xFFFF;
+        SendAppearance();
+    }
+    UpdateTurnCursor();
+}
+
+void CLongCardTableModel::SendAppearance() { out_.SendGameRequest(GM_APPEARANCE, AppearanceBody(ownChair_, faceId_), true); }
+
+void CLongCardTableModel::OnPlayerChanged(int chair, const std::string& name) {
+    if (!IsChair(chair)) return;
+    names_[chair] = name;
+    SendAppearance();
+}
 
 void CLongCardTableModel::MarkReady(int chair) {
     if (IsChair(chair)) ready[chair] = 1;

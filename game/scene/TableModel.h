@@ -104,6 +104,14 @@ struct ResultPanelModel {
     } rows[kChairs];
 };
 
+// What the application knows when the scene has started.
+struct StartContext {
+    bool enteredAsPlayer = false;
+    bool roomTypeBit1 = false;    // a room that starts by itself
+    bool restarted = false;       // the client was restarted by itself
+    bool roomTypeBits67 = false;  // a room that lets players change tables
+};
+
 ResultPanelModel BuildResultPanel(const RoundResultBlock& result, const TableBlock& table,
                                   const std::string names[kChairs]);
 
@@ -146,6 +154,12 @@ public:
     void ToggleKouDetails();
     void UpdateTurnCursor();
 
+    // The scene has started: a running table is rebuilt, a table never entered waits.
+    void OnStarted(const StartContext& context);
+    // The own avatar as game sub-code 19840334.
+    void SendAppearance();
+    void OnPlayerChanged(int chair, const std::string& name);
+
     // Table block and round result (notifications 211040 and 211080, already stored).
     void OnTableData();
     void StartPlay();  // 210028
@@ -159,6 +173,8 @@ public:
     int FindTileSlot(int state, int chair, int tile) const;
     bool TileSlotsDiffer() const;
     void ReconcileTiles();
+    // The free tiles, in tile order, in one row of the wall.
+    void LayoutFreeTiles();
 
     // Turn clock.
     void StartTurnClock(int chair, int seconds);
@@ -216,6 +232,9 @@ public:
     bool playHint = false;
     bool lookButton = false;
     bool startButton = false;
+    bool startCountdown = false;
+    bool changeTableButton = false;
+    bool waitingAnimation = false;
     bool dealerMark = false;
     bool halo = false;
     bool kouDetails = false;

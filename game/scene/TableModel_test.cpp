@@ -180,6 +180,16 @@ protected:
         block.currentChair = turn;
     }
 
+    // After a deal, chair 2 throws the tile and the own chair may answer with the word.
+    void OfferToOwnChair(int tile, std::uint32_t word) {
+        Deal();
+        ToThrowPhase(2);
+        TurnRecord thrown = test::Turn(2, 0, tile, 2, STATUS_RUNNING | STATUS_ANSWER);
+        thrown.actions[0] = static_cast<std::int32_t>(word);
+        Push(GM_THROW, Bytes(thrown));
+        scene.Run();
+    }
+
     int SlotCount(int state, int chair) const {
         return static_cast<int>(std::count_if(model.tileSlots.begin(), model.tileSlots.end(),
                                               [&](const TileSlot& s) { return s.state == state && s.chair == chair; }));
@@ -377,12 +387,7 @@ TEST_F(TableModelTest, ThrownTileWithWordAnswerAtOnceContinuesAfterTwoSeconds) {
 }
 
 TEST_F(TableModelTest, PengTakesTheOfferedTileAndTwoFromTheHand) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(3, 2), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_PENG | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(3, 2), ACTION_PENG | ACTION_PASS);
     ASSERT_TRUE(model.ButtonVisible(ACTION_PENG));
 
     scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
@@ -425,12 +430,7 @@ TEST_F(TableModelTest, PengTakesTheOfferedTileAndTwoFromTheHand) {
 }
 
 TEST_F(TableModelTest, ChiSendsTheTwoPickedTiles) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(12, 4), ACTION_CHI | ACTION_PASS);
     model.OnChiButton();
     EXPECT_FALSE(model.ButtonVisible(ACTION_CHI));
     EXPECT_TRUE(model.ButtonVisible(BUTTON_CANCEL_CHI));
@@ -449,6 +449,23 @@ TEST_F(TableModelTest, ChiSendsTheTwoPickedTiles) {
     for (int i = 0; i < 14; ++i) EXPECT_EQ(At(body, 4 * i), expect[i]) << i;
     EXPECT_EQ(model.actionPending, 1);
     EXPECT_FALSE(model.ButtonVisible(BUTTON_CANCEL_CHI));
+
+    // The server's result lays the chi out: the offered tile from chair 2 and the two 6s.
+    TurnRecord result = test::Turn(0, 0, -1, -1, STATUS_RUNNING | STATUS_THROW);
+    result.meld = test::Meld(kMeldChi, {Id(12, 4), Id(6, 0), Id(6, 1)});
+    result.actions[0] = ACTION_THROW | ACTION_MUST_THROW;
+    Push(GM_ACTION, Bytes(result));
+    scene.Run();
+    EXPECT_EQ(scene.voices.back(), (std::pair<int, std::string>{0, "吃牌.wav"}));
+    EXPECT_EQ(scene.words.back(), (std::pair<int, int>{0, 8}));
+    const TileModel& offered = model.tiles[TileOf(Id(12, 4))];
+    EXPECT_EQ(offered.state, TILE_IN_MELD);
+    EXPECT_EQ(offered.seat, 0);
+    EXPECT_EQ(offered.side, 0);
+    EXPECT_EQ(model.seats[2].CountInHand(), 19);
+    EXPECT_EQ(model.seats[0].CountMeldTiles(), 3);
+    EXPECT_FALSE(model.halo);
+    ExpectSettled();
 }
 
 TEST_F(TableModelTest, KouAndBaoDeclarations) {
@@ -1057,6 +1074,71 @@ TEST_F(TableModelTest, StagePicture) {
     EXPECT_EQ(block.status, static_cast<std::int32_t>(STATUS_RUNNING | STATUS_ANSWER));
 }
 
+TEST_F(TableModelTest, StartedSceneRebuildsOrWaits) {
+    struct Case {
+        const char* name;
+        bool entered, looker, running, selfStarting, restarted;
+        bool rebuilt, waiting, start;
+    } cases[] = {
+        {"entered, game running", true, false, true, false, false, true, false, false},
+        {"entered, no game", true, false, false, false, false, false, false, false},
+        {"looker-on, game running", false, true, true, false, false, true, false, false},
+        {"never entered", false, false, false, false, false, false, false, true},
+        {"self-starting room", false, false, false, true, false, false, true, false},
+        {"self-starting room after a restart", false, false, false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Table tb;
+        tb.block.status = c.running ? static_cast<std::int32_t>(STATUS_RUNNING | STATUS_THROW) : 0;
+        tb.model.SetOwnChair(0, c.looker);
+        tb.model.SetFaceId(0x10005);
+        StartContext context;
+        context.enteredAsPlayer = c.entered;
+        context.roomTypeBit1 = c.selfStarting;
+        context.restarted = c.restarted;
+        tb.model.OnStarted(context);
+        EXPECT_EQ(tb.model.seats[1].CountInHand() == 20, c.rebuilt) << c.name;
+        EXPECT_EQ(tb.model.waitingAnimation, c.waiting) << c.name;
+        EXPECT_EQ(tb.model.ready[0], c.waiting ? 1 : 0) << c.name;
+        EXPECT_EQ(tb.model.startButton, c.start) << c.name;
+        // A table never entered sends the own avatar, whose frame is the setting's low 16 bits.
+        const bool waits = !c.entered && !c.looker;
+        ASSERT_EQ(tb.scene.Requests(GM_APPEARANCE), waits ? 1 : 0) << c.name;
+        if (waits) {
+            EXPECT_EQ(At(tb.scene.requests.back().body, 12), 0x10005) << c.name;
+            EXPECT_TRUE(tb.scene.requests.back().wait) << c.name;
+            EXPECT_EQ(tb.model.avatarFrame[0], 5) << c.name;
+        }
+    }
+    // A player record change sends the appearance also on a looker-on's client.
+    Table looker;
+    looker.model.SetOwnChair(2, true);
+    looker.model.SetFaceId(3);
+    looker.model.OnPlayerChanged(1, "Q1");
+    ASSERT_EQ(looker.scene.Requests(GM_APPEARANCE), 1);
+    EXPECT_EQ(At(looker.scene.requests.back().body, 20), 3);
+}
+
+TEST_F(TableModelTest, ReplyToContinueIsQueuedBeforeTheRequestReturns) {
+    Deal();
+    ToThrowPhase(2);
+    scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
+        if (r.subCode != GM_NEXT_TURN) return std::nullopt;
+        TurnRecord t = test::Turn(0, 2, Id(19, 4), 0, STATUS_RUNNING | STATUS_ANSWER);
+        t.actions[0] = ACTION_PASS;
+        return FakeScene::Reply{GM_NEXT_TURN, Bytes(t)};
+    };
+    model.OnGameMessage(EV_CONTINUE, 0);
+    ASSERT_EQ(scene.Requests(GM_NEXT_TURN), 1);
+    EXPECT_TRUE(model.queue.Busy());
+    EXPECT_EQ(model.queue.Waiting(), 2u);
+    scene.Run();
+    EXPECT_EQ(model.tiles[TileOf(Id(19, 4))].state, TILE_TURNED_UP);
+    EXPECT_EQ(model.tiles[TileOf(Id(19, 4))].chair, 0);
+    EXPECT_TRUE(model.ButtonVisible(ACTION_PASS));
+    ExpectSettled();
+}
+
 TEST(SceneTexts, KeysNamesAndWidths) {
     EXPECT_EQ(ChargeTipKey(123, 2026, 1, 5), "123At20260105");
     EXPECT_EQ(ScreenshotName("mlkp", 7, 2025, 5, 3, 9, 5, 7), "mlkp_7_2025503_90507");
@@ -1132,12 +1214,7 @@ TEST_F(TableModelTest, AvatarButtonCyclesOneToSeventeen) {
 }
 
 TEST_F(TableModelTest, ClicksOnHandTilesPickForChi) {
-    Deal();
-    ToThrowPhase(2);
-    TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
-    thrown.actions[0] = ACTION_CHI | ACTION_PASS;
-    Push(GM_THROW, Bytes(thrown));
-    scene.Run();
+    OfferToOwnChair(Id(12, 4), ACTION_CHI | ACTION_PASS);
     model.OnGameMessage(210003, 0);
     const int six = TileOf(Id(7, 0)), other = TileOf(Id(7, 1));
     model.OnTileClick(TileOf(Id(0, 0)));  // locked: nothing

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -60,6 +61,22 @@ TEST(Crc32, StandardVectorsAndContinuation) {
     EXPECT_EQ(Crc32(nullptr, 5), 0u);
     EXPECT_EQ(Crc32("abc", 0), 0u);
     EXPECT_EQ(Crc32Continue(Crc32("1234", 4), "56789", 5), 0xCBF43926u);
+}
+
+// The short-input loop gives zlib's value at every length, alignment and split.
+TEST(Crc32, EqualsZlibAtEveryLength) {
+    std::vector<BYTE> bytes(2100 + 8);
+    std::uint32_t x = 99;
+    for (BYTE& b : bytes) b = static_cast<BYTE>((x = x * 1103515245u + 12345u) >> 16);
+    for (std::size_t offset = 0; offset < 8; offset += 3) {
+        for (std::size_t n = 0; n <= 2100; n += (n < 80 ? 1 : 37)) {
+            const BYTE* p = bytes.data() + offset;
+            const DWORD zlibValue = static_cast<DWORD>(crc32(crc32(0, nullptr, 0), p, static_cast<uInt>(n)));
+            ASSERT_EQ(Crc32Continue(0, p, n), zlibValue) << n << " at " << offset;
+            const std::size_t half = n / 3;
+            ASSERT_EQ(Crc32Continue(Crc32Continue(0, p, half), p + half, n - half), zlibValue) << n;
+        }
+    }
 }
 
 TEST(ByteBuffer, CapacityStepsAndFrontReads) {

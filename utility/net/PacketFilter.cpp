@@ -40,11 +40,37 @@ bool Deflate(const BYTE* input, std::size_t length, CByteBuffer& out) {
     return ok && out.GetLength() > 0;
 }
 
+// The calling thread's inflate stream, reset for each message instead of set up anew: its
+// state and window are allocated once per thread, not once per message.
+class ThreadInflater {
+public:
+    ~ThreadInflater() {
+        if (m_ready) inflateEnd(&m_z);
+    }
+    z_stream* Begin() {
+        if (m_ready) {
+            if (inflateReset(&m_z) == Z_OK) return &m_z;
+            inflateEnd(&m_z);
+            m_ready = false;
+        }
+        m_z = z_stream{};
+        if (inflateInit(&m_z) != Z_OK) return nullptr;
+        m_ready = true;
+        return &m_z;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_ready = false;
+};
+
 // Inflates straight into the output, which grows in steps up to limit bytes; one byte more
 // than the limit would hold is a failure.
 bool Inflate(const BYTE* input, std::size_t length, CByteBuffer& out, std::size_t limit) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
+    thread_local ThreadInflater inflater;
+    z_stream* stream = inflater.Begin();
+    if (!stream) return false;
+    z_stream& z = *stream;
     bool ok = true, ended = false;
     std::size_t produced = 0;
     // A first guess that holds most messages whole; the limit bounds what a header can ask.
@@ -81,7 +107,6 @@ bool Inflate(const BYTE* input, std::size_t length, CByteBuffer& out, std::size_
     if (produced > limit) ok = false;
     // Bytes behind the end of the stream are not part of it.
     if (ended && (z.avail_in != 0 || z.total_in != length)) ok = false;
-    inflateEnd(&z);
     out.Truncate(ok ? produced : 0);
     return ok && produced > 0;
 }

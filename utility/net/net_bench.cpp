@@ -148,6 +148,22 @@ void BM_RawLayersEncode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// AES-128 ECB encryption alone, on 16 KB blocks.
+void BM_AesEncryptEcb(benchmark::State& state) {
+    const std::size_t n = 16384;
+    std::vector<BYTE> in(n), out(n + 16);
+    for (std::size_t i = 0; i < n; ++i) in[i] = static_cast<BYTE>(i * 31 + 7);
+    CAesCipher aes;
+    aes.SetKey(kKey, 128);
+    for (auto _ : state) {
+        std::size_t c = out.size();
+        aes.EncryptEcb(in.data(), n, out.data(), &c);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(n));
+}
+
 class Sink : public CFrameReceiver::Handler {
 public:
     void OnMessageAssembled(const BYTE* bytes, std::size_t length) override {
@@ -347,6 +363,7 @@ BENCHMARK(BM_EncodeMessage)->Arg(28)->Arg(1024)->Arg(4096)->Arg(65536);
 BENCHMARK(BM_RawLayersEncode)->Arg(28)->Arg(1024)->Arg(4096)->Arg(65536);
 BENCHMARK(BM_DecodeMessage)->Arg(28)->Arg(1024)->Arg(4096)->Arg(65536);
 BENCHMARK(BM_RawLayersDecode)->Arg(28)->Arg(1024)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_AesEncryptEcb);
 BENCHMARK(BM_ReceiveSmallFrames)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_RoundTripLoopbackServer)->MinTime(0.2)->UseRealTime();
 BENCHMARK(BM_RoundTripRawEcho)->MinTime(0.2)->UseRealTime();

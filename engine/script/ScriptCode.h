@@ -1,0 +1,64 @@
+// The inner form of a script as the runner reads it: the text, shared by a script's template
+// and all its instances, and what was read of each statement the first time it ran. The text
+// never changes, so a statement at a cursor position always reads the same: its keyword, the
+// name or value after it, its items, and where a false test skips to.
+#pragma once
+
+#include "engine/script/ScriptValue.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+// One item of a 传出 list or one parameter of a 传入 list.
+struct ScriptItem {
+    enum Kind : std::uint8_t { kEmpty, kQuoted, kName };
+    Kind kind = kEmpty;
+    std::string text;  // without its quotes
+};
+
+struct ScriptList {
+    std::vector<ScriptItem> items;
+    std::uint32_t end = 0;  // the cursor after the statement
+};
+
+// A reader's result at one position, kept.
+struct ScriptRead {
+    bool done = false;
+    std::uint32_t at = 0;
+    CScriptValue value;
+    std::string error;
+    std::uint32_t end = 0;
+};
+
+struct ScriptStatement {
+    int word = 0;
+    std::uint32_t operand = 0;  // the cursor just after the keyword
+    std::string keyword;
+    ScriptRead prefix;
+    ScriptRead suffix;
+    bool listDone = false;
+    ScriptList list;
+    int op = -1;              // 运算's operator, once read
+    std::uint32_t skip = 0;   // where a false test went, 0 before it first did
+};
+
+class CScriptCode {
+public:
+    explicit CScriptCode(std::string text) : m_text(std::move(text)) {}
+    const std::string& Text() const { return m_text; }
+    // The statement starting at the cursor (read the first time it is asked for).
+    ScriptStatement& At(std::uint32_t cursor);
+
+private:
+    const std::string m_text;
+    std::vector<std::int32_t> m_index;  // cursor -> statement + 1, 0 before it was read
+    std::deque<ScriptStatement> m_statements;
+};
+
+// The items of a 传出 list from `from` to its ";" outside quotes.
+ScriptList ParseItems(const std::string& text, std::size_t from);
+// The parameter names of a 传入 list or a head from `from` to ";" or ")"; a part without a name
+// before a comma is an empty item.
+ScriptList ParseParameters(const std::string& text, std::size_t from);
