@@ -8,7 +8,8 @@
 #   lc_test(NAME SOURCES ... [DEPS ...] [WIN_ONLY|HOST_ONLY] [FIXTURES ...] [ARGS ...])
 #       One GoogleTest executable, registered with CTest (under Wine in the win preset).
 #   lc_benchmark(NAME SOURCES ... [DEPS ...])     Google Benchmark, host preset only.
-#   lc_fuzzer(NAME SOURCES ... [DEPS ...])        libFuzzer target, fuzz preset only.
+#   lc_fuzzer(NAME SOURCES ... [DEPS ...])        libFuzzer target (fuzz preset); its seeds' replay
+#                                                 test NAME_seeds in the other presets.
 #   lc_tool(NAME [HOST_ONLY|WIN_ONLY] SOURCES ... [DEPS ...])   a program.
 #   lc_use_stb(LIBRARY IMPLEMENTATION)   stb's headers for a library, and its implementation file.
 #   lc_native_service(FIXTURE NAME COMMAND ...)
@@ -176,9 +177,20 @@ function(lc_benchmark name)
   set_property(GLOBAL APPEND PROPERTY LC_BENCHMARKS ${name})
 endfunction()
 
+# In the host and win presets a fuzz target with a seed folder (fuzz/NAME/ beside it) becomes the
+# test NAME_seeds, which feeds every seed through the entry point once: the named regressions
+# found by fuzzing stay tests in every preset.
 function(lc_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT LC_TARGET STREQUAL "fuzz")
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+    if(IS_DIRECTORY ${seeds})
+      lc_test(${name}_seeds SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_seeds_test.cpp DEPS ${A_DEPS})
+      if(WIN32)
+        set(seeds "Z:${seeds}")
+      endif()
+      target_compile_definitions(${name}_seeds PRIVATE LC_FUZZ_SEEDS="${seeds}")
+    endif()
     return()
   endif()
   _lc_executable(${name} "" "${A_SOURCES}" "${A_DEPS}" "")

@@ -12,6 +12,9 @@
 
 class CScriptHost;
 
+// The layer of the engine's controls; its focus stack is the keyboard focus.
+constexpr int kControlLayer = 4;
+
 // The screen renderer with its render layers 0 to 4. Owned by the entity system.
 class IScreenRenderer {
 public:
@@ -57,7 +60,7 @@ public:
     virtual POINT* ScreenToLayer(POINT* out, int layer, int x, int y) = 0;
     // The owner of the topmost pickable item under a screen point (layers 4, 3, 2, 1), 0 for none.
     virtual DWORD HitTest(int x, int y) = 0;
-    // The focus stack of layer 4.
+    // The focus stack of the control layer (kControlLayer).
     virtual void SetFocusItem(DWORD key) = 0;
     virtual void RemoveFocusItem(DWORD key) = 0;
     virtual DWORD GetFocusItem() = 0;

@@ -27,7 +27,7 @@ void InitApplyParams(ApplyParams* block, DWORD interval, int code, void* data, D
 
 int CControlRecord::SetEnabled(int flag) {
     enabled = flag;
-    return NotifyOwner(flag ? 70 : 69, nullptr);
+    return NotifyOwner(flag ? kEventEnabled : kEventDisabled, nullptr);
 }
 
 const EngineMessage* CControlRecord::GetEventHandler(int n) const {
@@ -191,8 +191,8 @@ void CEntitySystem::DestroyEntity(DWORD entityId) {
     CancelAppliesOn(entityId, 7, 0);
     CResourceObject* entity = FindObject(entityId);
     if (!entity) return;
-    // Keys are per layer and the focus stack is layer 4's.
-    if (m_renderer && entity->GetLayer() == 4 && entity->GetLayerKey())
+    // Keys are per layer and the focus stack is the control layer's.
+    if (m_renderer && entity->GetLayer() == kControlLayer && entity->GetLayerKey())
         m_renderer->RemoveFocusItem(entity->GetLayerKey());
     FreeEntity(entity);
 }
@@ -457,20 +457,20 @@ void CEntitySystem::SetFocus(DWORD controlId) {
     CControlRecord* control = FindControl(controlId);
     if (!control || !m_renderer) return;
     CResourceObject* entity = FindObject(control->entityId);
-    if (!entity || entity->GetLayer() != 4) return;
-    SendEngineMessage(GetFocusControl(), 16, nullptr, 0);
+    if (!entity || entity->GetLayer() != kControlLayer) return;
+    SendEngineMessage(GetFocusControl(), kEventFocusLost, nullptr, 0);
     m_renderer->SetFocusItem(entity->GetLayerKey());
-    if ((control = FindControl(controlId)) != nullptr) control->NotifyOwner(15, nullptr);
+    if ((control = FindControl(controlId)) != nullptr) control->NotifyOwner(kEventFocusGained, nullptr);
 }
 
 void CEntitySystem::KillFocus(DWORD controlId) {
     CControlRecord* control = FindControl(controlId);
     if (!control || !m_renderer) return;
     CResourceObject* entity = FindObject(control->entityId);
-    if (!entity || entity->GetLayer() != 4) return;
+    if (!entity || entity->GetLayer() != kControlLayer) return;
     m_renderer->RemoveFocusItem(entity->GetLayerKey());
-    control->NotifyOwner(16, nullptr);
-    if (DWORD other = GetFocusControl()) SendEngineMessage(other, 15, nullptr, 0);
+    control->NotifyOwner(kEventFocusLost, nullptr);
+    if (DWORD other = GetFocusControl()) SendEngineMessage(other, kEventFocusGained, nullptr, 0);
 }
 
 DWORD CEntitySystem::GetFocusControl() const {

@@ -45,6 +45,15 @@ enum : DWORD {
 
 constexpr int kHandlerSlots = 30;
 
+// Codes the entity system sends to a control's owner (CEngineObject::OnEvent), beside the mouse
+// and key events of its handler slots (MouseControl.h).
+enum : int {
+    kEventFocusGained = 15,
+    kEventFocusLost = 16,
+    kEventDisabled = 69,
+    kEventEnabled = 70,
+};
+
 class CControlRecord {
 public:
     DWORD flags = 0;
@@ -56,7 +65,7 @@ public:
     CEngineObject* owner = nullptr;
     void* data = nullptr;
 
-    // Stores the flag and tells the owner 70 (enabled) or 69 (disabled).
+    // Stores the flag and tells the owner kEventEnabled or kEventDisabled.
     int SetEnabled(int flag);
     // The slot, or null when disabled, without table, or the slot's code is 0.
     const EngineMessage* GetEventHandler(int n) const;

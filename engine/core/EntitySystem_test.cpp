@@ -197,7 +197,7 @@ TEST_F(EntitySystemTest, MessagesAreFifoAndUndeliveredDataIsFreed) {
     system.PostMessage(7, AllocMessageData(8));
 }
 
-TEST_F(EntitySystemTest, FocusNeedsLayerFour) {
+TEST_F(EntitySystemTest, FocusNeedsTheControlLayer) {
     CResourceObject* low = Node(0, 0, 3);
     CControlRecord* lowControl = system.ApplyControl(low->GetId(), 0);
     system.SetFocus(lowControl->id);
@@ -206,22 +206,22 @@ TEST_F(EntitySystemTest, FocusNeedsLayerFour) {
 
     auto* a = CreateEngineObject(system, new RecordingObject);
     auto* b = CreateEngineObject(system, new RecordingObject);
-    system.BindControl(a->GetControlRecord(), Node(0, 0, 4), 0);
-    system.BindControl(b->GetControlRecord(), Node(0, 0, 4), 0);
+    system.BindControl(a->GetControlRecord(), Node(0, 0, kControlLayer), 0);
+    system.BindControl(b->GetControlRecord(), Node(0, 0, kControlLayer), 0);
     system.SetFocus(a->GetControlId());
-    EXPECT_EQ(Drain(), std::vector<int>{16});  // nobody held the focus: 16 goes to the core
-    EXPECT_EQ(a->codes, std::vector<int>{15});
+    EXPECT_EQ(Drain(), std::vector<int>{kEventFocusLost});  // nobody held the focus: it goes to the core
+    EXPECT_EQ(a->codes, std::vector<int>{kEventFocusGained});
     system.SetFocus(b->GetControlId());
-    EXPECT_EQ(a->codes, (std::vector<int>{15, 16}));
+    EXPECT_EQ(a->codes, (std::vector<int>{kEventFocusGained, kEventFocusLost}));
     EXPECT_EQ(system.GetFocusControl(), b->GetControlId());
     system.KillFocus(b->GetControlId());
-    EXPECT_EQ(b->codes, (std::vector<int>{15, 16}));
-    EXPECT_EQ(a->codes.back(), 15);
+    EXPECT_EQ(b->codes, (std::vector<int>{kEventFocusGained, kEventFocusLost}));
+    EXPECT_EQ(a->codes.back(), kEventFocusGained);
 }
 
 TEST_F(EntitySystemTest, DestroyingAnEntityOfAnotherLayerKeepsTheFocus) {
     auto* a = CreateEngineObject(system, new RecordingObject);
-    CResourceObject* focused = Node(0, 0, 4);
+    CResourceObject* focused = Node(0, 0, kControlLayer);
     system.BindControl(a->GetControlRecord(), focused, 0);
     system.SetFocus(a->GetControlId());
     ASSERT_EQ(system.GetFocusControl(), a->GetControlId());
@@ -348,7 +348,7 @@ struct ControlDataCase {
     bool recordFrees;
 };
 
-TEST_F(EntitySystemTest, ControlDataIsFreedByTheRecordOnlyWithFlag20) {
+TEST_F(EntitySystemTest, ControlDataIsFreedByTheRecordOnlyWhenItOwnsTheData) {
     // The sanitized build fails a row that leaks owned data or frees the caller's.
     const ControlDataCase cases[] = {
         {kControlOwnsData, ControlEnd::Delete, true},

@@ -28,10 +28,10 @@ protected:
         mouse = CreateEngineObject(system, new CMouseControl);
         system.SetMouseControlId(mouse->GetControlId());
     }
-    // A pickable 20 x 20 entity at (x, y) on layer 4 whose control handles every event.
+    // A pickable 20 x 20 entity at (x, y) on the control layer whose control handles every event.
     Target* Control(int x, int y, CResourceObject** entity = nullptr) {
         auto* t = CreateEngineObject(system, new Target);
-        CResourceObject* e = Node(x, y, 4);
+        CResourceObject* e = Node(x, y, kControlLayer);
         e->SetSize(20, 20);
         system.BindControl(t->GetControlRecord(), e, 0);
         for (int n = 1; n < kHandlerSlots; ++n) {

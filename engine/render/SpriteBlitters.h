@@ -3,8 +3,9 @@
 // green, red, alpha in memory) inside a clip rectangle, with an opacity and an optional
 // background colour (0xFF00FF = none; otherwise its top byte is an alpha threshold).
 //
-// Every member has a plain reference form (BlitImpl::Reference) and a fast form that is
-// bit-exact against it; the fast form uses SSE2 where the processor has it.
+// Callers fill a blit::Args and call blit::Draw with a member. Every member has a plain reference
+// form (blit::Impl::Reference) and two fast forms bit-exact against it, Scalar and Simd (SSE2
+// where the processor has it). The members' positional entry points are in SpriteBlitEntryPoints.h.
 #pragma once
 
 #include <cstdint>
@@ -31,66 +32,8 @@ struct BlitSourceImage {
 // The radius of a sprite's turning square (SpriteRadius truncated); 0 when w or h is out of range.
 int SpriteRadiusOf(int w, int h);
 
-// Unrotated and nearest-rotated members. For unrotated members (dstX, dstY) receives the source
-// rectangle's top-left corner; for rotated ones it is the top-left corner of the 2r square.
-void BlitArgbAlpha(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
-                   int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY, int srcRow,
-                   int srcHeight, int width, int height, double opacity, COLORREF back);
-void BlitArgbAlphaOnOpaque(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
-                           int clipTop, int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY,
-                           int srcRow, int srcHeight, int width, int height, double opacity, COLORREF back);
-void BlitArgbAlphaRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
-                          int clipTop, int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY,
-                          int srcRow, int srcHeight, int width, int height, double angle, double opacity,
-                          COLORREF back);
-void BlitArgbKeyed(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
-                   int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY, int srcRow,
-                   int srcHeight, int width, int height, double opacity, COLORREF back);
-void BlitArgbKeyedRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
-                          int clipTop, int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY,
-                          int srcRow, int srcHeight, int width, int height, double angle, double opacity,
-                          COLORREF back);
-void BlitIndexAlpha(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
-                    int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY, int srcRow,
-                    int srcHeight, int width, int height, UINT transparent, const BYTE* palette,
-                    double opacity, COLORREF back);
-void BlitIndexAlphaOnOpaque(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
-                            int clipTop, int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY,
-                            int srcRow, int srcHeight, int width, int height, UINT transparent,
-                            const BYTE* palette, double opacity, COLORREF back);
-void BlitIndexAlphaRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
-                           int clipTop, int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY,
-                           int srcRow, int srcHeight, int width, int height, UINT transparent,
-                           const BYTE* palette, double angle, double opacity, COLORREF back);
-void BlitIndexed(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
-                 int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY, int srcRow, int srcHeight,
-                 int width, int height, UINT transparent, const BYTE* palette, double opacity, COLORREF back);
-void BlitIndexedRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
-                        int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY, int srcRow,
-                        int srcHeight, int width, int height, UINT transparent, const BYTE* palette,
-                        double angle, double opacity, COLORREF back);
-// The invert effect: nearest rotation at every angle; the destination's colour channels become
-// 255 minus themselves and its alpha 255 where the source pixel belongs to the shape.
-void InvertIndexedRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft,
-                          int clipTop, int clipRight, int clipBottom, const BYTE* src, int srcX, int srcY,
-                          int srcRow, int srcHeight, int width, int height, UINT transparent,
-                          bool withAlpha, double angle);
-void InvertArgbRotated(DWORD* dst, int dstX, int dstY, int dstRow, int dstHeight, int clipLeft, int clipTop,
-                       int clipRight, int clipBottom, const DWORD* src, int srcX, int srcY, int srcRow,
-                       int srcHeight, int width, int height, double angle, double opacity);
-
-// Bilinear members; the background colour is not used.
-void BlitArgbSmooth(const PixelBuffer& dst, const BlitSourceImage& src, const RECT& clip, int dstX, int dstY,
-                    int srcX, int srcY, int width, int height, double angle, double opacity, COLORREF back);
-void BlitIndexAlphaSmooth(const PixelBuffer& dst, const BlitSourceImage& src, const RECT& clip, int dstX,
-                          int dstY, int srcX, int srcY, int width, int height, double angle, double opacity,
-                          COLORREF back, const BYTE* palette);
-void BlitIndexedSmooth(const PixelBuffer& dst, const BlitSourceImage& src, const RECT& clip, int dstX,
-                       int dstY, int srcX, int srcY, int width, int height, double angle, double opacity,
-                       COLORREF back, const BYTE* palette);
-
-// The explicit interface of the family, used by the members above, by the tests that compare the
-// forms and by the benchmarks.
+// The interface of the family: the renderer, the entry points, the tests that compare the forms
+// and the benchmarks use it.
 namespace blit {
 
 enum class Member : std::uint8_t {

@@ -1,4 +1,5 @@
 #include "engine/render/SpriteBlitters.h"
+#include "engine/render/SpriteBlitEntryPoints.h"
 #include "engine/render/SpriteBlitRules.h"
 
 #include <gtest/gtest.h>
@@ -104,11 +105,24 @@ Outcome RunBoth(Member member, std::mt19937& rng, Impl first, Impl second) {
     return {h1, Fnv(s.dst), firstOut == s.dst};
 }
 
+// The reference form's results over each member's random scenes below, folded into one value: a
+// change to the reference, or to the rules it shares with the fast forms, shows here even though
+// the forms still agree with each other.
+const std::uint32_t kReferenceChecksums[] = {
+    0x4D98711Cu, 0xAC192CC4u, 0x72198353u, 0x6B5182ECu,
+    0xC683ABECu, 0x6DFA3FDBu, 0x207BC2D8u, 0x45FF9A20u,
+    0x4E9C5F42u, 0x558169A5u, 0x7F51B6F7u, 0xBA139761u,
+    0xF756A8CEu, 0x9C7D0EE7u, 0x1860B556u, 0xEC24F3F4u,
+};
+static_assert(sizeof kReferenceChecksums / sizeof kReferenceChecksums[0] == blit::kMemberCount,
+              "one checksum per member");
+
 class BlitForms : public ::testing::TestWithParam<int> {};
 
 TEST_P(BlitForms, FastFormsMatchTheReferenceOverRandomBlits) {
     const Member member = static_cast<Member>(GetParam());
     std::mt19937 rng(20261218u + GetParam());
+    std::uint32_t folded = 2166136261u;
     for (int n = 0; n < 1500; ++n) {
         std::mt19937 again = rng;
         const Outcome scalar = RunBoth(member, rng, Impl::Reference, Impl::Scalar);
@@ -117,7 +131,9 @@ TEST_P(BlitForms, FastFormsMatchTheReferenceOverRandomBlits) {
         ASSERT_TRUE(simd.same) << blit::MemberName(member) << " simd, case " << n;
         // Both comparisons ran on the same random scene.
         ASSERT_EQ(scalar.a, simd.a) << blit::MemberName(member) << " case " << n;
+        folded = (folded ^ scalar.a) * 16777619u;
     }
+    EXPECT_EQ(folded, kReferenceChecksums[GetParam()]) << blit::MemberName(member);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, BlitForms, ::testing::Range(0, blit::kMemberCount),

@@ -31,7 +31,7 @@ void CCommWaitDlg::ShowWaitText(const char* text, int seconds) {
     SetForegroundWindow();
     ShowWindow(SW_SHOWNORMAL);
     if (seconds != 0) {
-        m_autoHideTimer = SetTimer(kAutoHideTimer, static_cast<UINT>(seconds) * 1000);
+        m_autoHideTimer = SetTimer(WAITDLG_TIMER_AUTO_HIDE, static_cast<UINT>(seconds) * 1000);
     }
 }
 

@@ -4,23 +4,14 @@
 
 #include <string>
 
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "utility/ui/CColorBandStatic.h"
 
-// Messages of the communication thread and its wait dialog.
-enum : UINT {
-    WM_COMM_SET_TARGET = 0x854D,  // wParam: the main frame
-    WM_COMM_QUIT = 0x854E,
-    WM_COMM_STATUS_TEXT = 0x8550,  // wParam: posted text or 0 (hide); lParam: seconds
-    WM_WAITDLG_SKIN = 0x85B4,      // wParam: posted text, the skin's settings file
-    WM_SERVER_MESSAGE = WM_USER + 1001,
-};
-
 const UINT kWaitDialogTemplate = 142;
 const int kWaitBarId = 1008;
 const int kStatusTextId = 1009;
-const UINT_PTR kAutoHideTimer = 100;
 const COLORREF kWaitBarForeground = 0x1A462E;
 const COLORREF kWaitBarBackground = 0x429473;
 

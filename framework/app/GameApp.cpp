@@ -5,6 +5,7 @@
 
 #include "framework/common/Helpers.h"
 #include "framework/connection/GameConnection.h"
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CAsyncSocket.h"
 #include "platform/mfc/MessageBox.h"
 #include "utility/base/Log.h"
@@ -17,7 +18,6 @@ CGameCommThread* CGameApp::s_commThread = nullptr;
 
 namespace {
 
-const UINT WM_CHAT_APPEND = 0x85B5;
 const UINT kDefaultPortraitIcon = 151;
 
 CString SkinPathOfApp() {

@@ -13,6 +13,7 @@
 #include "framework/connection/GameConnection.h"
 #include "framework/hall/test_records.h"
 #include "framework/hall/test_window_thread.h"
+#include "platform/compat/WindowMessages.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ class RecordingPane : public CWnd {
 public:
     std::vector<std::string> lines;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-        if (message == 0x85B5) {
+        if (message == WM_CHAT_APPEND) {
             lines.push_back(reinterpret_cast<const char*>(wParam));
             *result = 0;
             return TRUE;

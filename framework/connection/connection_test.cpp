@@ -115,7 +115,7 @@ TEST_F(ConnectionTest, RequestBodiesByteForByte) {
     }
 }
 
-TEST_F(ConnectionTest, EnterGameSendsTheDetailOnlyWithRoomBit6) {
+TEST_F(ConnectionTest, EnterGameSendsTheDetailOnlyInRoomTypeBit6) {
     // The own record in the server's user-info form follows the 108-byte enter record.
     PlayerRecord& r = app.own;
     r.status = 3;

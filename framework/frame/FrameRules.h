@@ -9,33 +9,12 @@
 #include <map>
 #include <string>
 
+#include "platform/compat/WindowMessages.h"
 #include "platform/compat/compat.h"
 
-// The frame's timers.
-enum : UINT_PTR {
-    FRAME_TIMER_HALL_WATCH = 1,
-    FRAME_TIMER_NOTICE = 2,
-    FRAME_TIMER_DELAYED_CLOSE = 3,
-    FRAME_TIMER_SKIN_APPLY = 4,
-    FRAME_TIMER_LATENCY = 5,
-    FRAME_TIMER_IDLE = 1005,
-};
 const UINT kHallWatchMs = 1000;
 const UINT kDelayedCloseMs = 3000;
 const int kLatencyReportSeconds = 60;
-
-// The frame's messages.
-enum : UINT {
-    FRAME_MSG_CLOSE = 0x0010,  // WM_CLOSE
-    FRAME_MSG_SHOW_SKIN_MENU = 0x0400 + 804,  // WM_USER+804, wParam: a registered SkinMenuRecord
-    FRAME_MSG_START = 0x85B1,
-    FRAME_MSG_SKIN_COMMAND = 0x85B4,  // wParam: a skin menu command
-    FRAME_MSG_TABLE_HANDED_OVER = 0x8615,
-    FRAME_MSG_ENTER_GAME = 0x8616,
-    FRAME_MSG_NOTICE_DOWNLOADED = 0x8617,
-    FRAME_MSG_WEB_PAGE_OPENED = 0x8618,
-    FRAME_MSG_HALL_RECORD_7 = 0x8679,
-};
 
 enum class ServerRoute { Drop, Disconnected, Dispatch };
 // Messages of an older connection are dropped; codes 1 (closed) and 2 (error) of the current

@@ -54,7 +54,7 @@ void CGameFrameWnd::ActivateFrame(int cmdShow) {
 }
 
 LRESULT CGameFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == FRAME_MSG_HALL_RECORD_7 &&
+    if (message == FRAME_MSG_GAME_HALL_RECORD &&
         (!m_gameRecord || reinterpret_cast<const BYTE*>(wParam) != m_gameRecord ||
          static_cast<std::size_t>(lParam) != m_gameRecordLength)) {
         WriteLog("Hall record message 0x8679 refused: it does not carry the record being handed on");
@@ -404,7 +404,7 @@ void CGameFrameWnd::OnGameRecord(const BYTE* data, std::size_t length) {
     const std::size_t outerLength = m_gameRecordLength;
     m_gameRecord = data;
     m_gameRecordLength = length;
-    SendMessage(FRAME_MSG_HALL_RECORD_7, reinterpret_cast<WPARAM>(data), static_cast<LPARAM>(length));
+    SendMessage(FRAME_MSG_GAME_HALL_RECORD, reinterpret_cast<WPARAM>(data), static_cast<LPARAM>(length));
     m_gameRecord = outer;
     m_gameRecordLength = outerLength;
 }

@@ -55,7 +55,7 @@ TEST_F(FrameTest, ServerMessagesAreTakenOnlyFromTheRegistryAndFreed) {
 class RecordFrame : public CGameFrameWnd {
 public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-        if (message == FRAME_MSG_HALL_RECORD_7) {
+        if (message == FRAME_MSG_GAME_HALL_RECORD) {
             taken.assign(reinterpret_cast<const BYTE*>(wParam), reinterpret_cast<const BYTE*>(wParam) + lParam);
             ++count;
             *result = 0;
@@ -68,7 +68,7 @@ public:
     int count = 0;
 };
 
-TEST(GameFrameRecords, Message8679CarriesOnlyTheRecordBeingHandedOn) {
+TEST(GameFrameRecords, GameHallRecordMessageCarriesOnlyTheRecordBeingHandedOn) {
     auto* frame = new RecordFrame;
     ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
     const HWND window = frame->m_hWnd;
@@ -77,8 +77,8 @@ TEST(GameFrameRecords, Message8679CarriesOnlyTheRecordBeingHandedOn) {
     EXPECT_EQ(frame->count, 1);
     EXPECT_EQ(frame->taken, std::vector<BYTE>(record, record + sizeof record));
     // Sent by anyone else, with a pointer of their choice, or with the right pointer afterwards.
-    ::SendMessageA(window, FRAME_MSG_HALL_RECORD_7, 0x10, 4);
-    ::SendMessageA(window, FRAME_MSG_HALL_RECORD_7, reinterpret_cast<WPARAM>(record), sizeof record);
+    ::SendMessageA(window, FRAME_MSG_GAME_HALL_RECORD, 0x10, 4);
+    ::SendMessageA(window, FRAME_MSG_GAME_HALL_RECORD, reinterpret_cast<WPARAM>(record), sizeof record);
     EXPECT_EQ(frame->count, 1);
     ::DestroyWindow(window);
 }
@@ -87,7 +87,7 @@ TEST_F(FrameTest, WithoutAnApplicationRecordsAreIgnoredAndCloseDestroys) {
     BYTE bytes[32] = {};
     COPYDATASTRUCT cds = {1, sizeof bytes, bytes};
     frame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-    frame->SendMessage(0x8615);
+    frame->SendMessage(FRAME_MSG_TABLE_HANDED_OVER);
     EXPECT_EQ(frame->GetSeatPanelHeight(), 0);
     frame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(::IsWindow(window));

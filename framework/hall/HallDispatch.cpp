@@ -39,7 +39,7 @@ bool HandleHallRecord(DWORD kind, const std::vector<BYTE>& data, CTableRecords& 
     case HALL_KIND_FOR_GAME:
         handler.OnGameRecord(data.data(), data.size());
         return true;
-    case HALL_KIND_RECORD_13:
+    case HALL_KIND_FRAME_HOOK:
         handler.OnHallRecord13(data.data(), data.size());
         return true;
     default:

@@ -82,7 +82,7 @@ TEST_F(HallDispatchTest, PlayerLeftCountsOnlyForThisTableFromTheHallWhileActive)
 
 TEST_F(HallDispatchTest, GameRecordsPassThroughAndOtherKindsAreNotTheFrames) {
     EXPECT_TRUE(Handle(HALL_KIND_FOR_GAME, std::vector<BYTE>(320)));
-    EXPECT_TRUE(Handle(HALL_KIND_RECORD_13, std::vector<BYTE>(32)));
+    EXPECT_TRUE(Handle(HALL_KIND_FRAME_HOOK, std::vector<BYTE>(32)));
     EXPECT_FALSE(Handle(HALL_KIND_EXIT, std::vector<BYTE>(188)));
     EXPECT_EQ(handler.log, (std::vector<std::string>{"game 320", "13 32"}));
 }

@@ -16,7 +16,7 @@ std::size_t MinimumLength(DWORD kind) {
     case HALL_KIND_LOOKER_ON: return PlayerRecord::kSize;
     case HALL_KIND_PLAYER_LEFT: return 16;
     case HALL_KIND_FOR_GAME: return PlayerRecord::kSize;  // the game reads a player record
-    case HALL_KIND_RECORD_13: return 16;
+    case HALL_KIND_FRAME_HOOK: return 16;
     case HALL_KIND_SIGN_ANSWER: return kSignAnswerSize;
     default: return 0;
     }
@@ -41,7 +41,7 @@ IncomingCheck CheckFrameRecord(DWORD kind, std::size_t length) {
     case HALL_KIND_LOOKER_ON:
     case HALL_KIND_PLAYER_LEFT:
     case HALL_KIND_FOR_GAME:
-    case HALL_KIND_RECORD_13: return CheckLength(kind, length);
+    case HALL_KIND_FRAME_HOOK: return CheckLength(kind, length);
     default: return IncomingCheck::NotHandled;
     }
 }

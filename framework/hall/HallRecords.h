@@ -8,30 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/compat/WindowMessages.h"
 #include "platform/compat/compat.h"
 #include "utility/net/AesCipher.h"
-
-// Messages to the hall.
-enum : UINT {
-    HALL_MSG_ATTACH = 0x9105,        // wParam main frame, lParam table number
-    HALL_MSG_TABLE_NOTICE = 0x9107,  // wParam main frame, lParam first int of notification 211025
-    HALL_MSG_USER_DETAILS = 0x9108,  // wParam main window, lParam user id
-    HALL_MSG_SIGN_REQUEST = 0x910C,  // wParam wait dialog, lParam the request's token
-};
-
-// WM_COPYDATA kinds (dwData).
-enum : DWORD {
-    HALL_KIND_TABLE = 1,
-    HALL_KIND_EXIT = 2,
-    HALL_KIND_LOOKER_ON = 4,
-    HALL_KIND_EXIT_DISCONNECTED = 5,
-    HALL_KIND_PLAYER_LEFT = 6,
-    HALL_KIND_FOR_GAME = 7,
-    HALL_KIND_OPEN_PAGE = 11,
-    HALL_KIND_RECORD_13 = 13,
-    HALL_KIND_SIGN_ANSWER = 14,
-    HALL_KIND_ROOM_SWITCH = 15,
-};
 
 const std::size_t kExitRecordSize = 188;
 const std::size_t kOpenPageSize = 544;

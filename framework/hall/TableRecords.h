@@ -23,12 +23,14 @@ const std::size_t kRoomHeadSize = 128;
 const std::size_t kRoomRecordSize = 64;
 const std::size_t kRoomSwitchSize = 160;
 
-// Room type bits (command-line field 13).
+// Room type bits (command-line field 13, set by the hall for the room). The hall gives them no
+// names; each line says what the client does with it.
 enum : std::int32_t {
-    ROOM_TYPE_BIT1 = 0x2,
-    ROOM_TYPE_BIT3 = 0x8,
-    ROOM_TYPE_BIT6 = 0x40,
-    ROOM_TYPE_BIT7 = 0x80,
+    ROOM_TYPE_BIT1 = 0x2,   // the own chair starts ready; no table change
+    ROOM_TYPE_BIT3 = 0x8,   // a seated player gets the fixed seat panel height
+    ROOM_TYPE_BIT6 = 0x40,  // leaving waits for request 201125; the enter detail is sent; players
+                            // of the skipped status in other chairs are not stored
+    ROOM_TYPE_BIT7 = 0x80,  // with bit 6 and without bit 1: the table can be changed
 };
 
 struct RoomRecord {

@@ -103,7 +103,7 @@ TEST_F(TableRecordsTest, HandOverPlacesPlayersByChairAndStoresHeaderAndBlock) {
     EXPECT_EQ(t.GetBlockPlayerCount(), 3);
 }
 
-TEST_F(TableRecordsTest, StatusTwelveOfAnotherChairIsSkippedOnlyWithBit40WithoutBit2) {
+TEST_F(TableRecordsTest, OtherChairsOfTheSkippedStatusAreDroppedOnlyInRoomTypeBit6WithoutBit1) {
     struct Case {
         std::int32_t roomType;
         bool otherStored;

@@ -287,39 +287,39 @@ int CGameTableLogic::CheckStart(int& outChair, const int params[kGameParams]) {
     startFlags_[1] = AllHaveBits(first, chairCount_, 0x4);
     startFlags_[2] = AllHaveBits(first, chairCount_, 0x4000);
     std::memcpy(params_, params, sizeof params_);
-    params_[10] = params_[13] = params_[14] = 0;  // not kept
+    params_[GP_BASE_VALUE] = params_[GP_MOST_GAMES] = params_[GP_COUNTER_LIMIT] = 0;  // not kept
     if (StakeMode() && !(optionBits_ & TABLE_NO_STAKE_CHECK)) {
-        stakeMultiplier_ = GetStake(params[0]);
+        stakeMultiplier_ = GetStake(params[GP_STAKE_BASE]);
         for (int c = 0; c < chairCount_; ++c) {
-            if (chairs_[c].player->silver < params[1]) {
+            if (chairs_[c].player->silver < params[GP_MIN_SILVER]) {
                 outChair = c;
                 return START_NO_SILVER;
             }
         }
     }
     for (int c = 0; c < chairCount_; ++c) {
-        if (chairs_[c].player->score < params[11]) {
+        if (chairs_[c].player->score < params[GP_SCORE_LOW]) {
             outChair = c;
             return START_SCORE_LOW;
         }
     }
     for (int c = 0; c < chairCount_; ++c) {
-        if (chairs_[c].player->score > params[12]) {
+        if (chairs_[c].player->score > params[GP_SCORE_HIGH]) {
             outChair = c;
             return START_SCORE_HIGH;
         }
     }
     for (int c = 0; c < chairCount_; ++c) chairs_[c].player->games += 1;
     for (int c = 0; c < chairCount_; ++c) {
-        if (chairs_[c].player->games > params[13]) {
+        if (chairs_[c].player->games > params[GP_MOST_GAMES]) {
             outChair = c;
             return START_TOO_MANY_GAMES;
         }
     }
-    if (gameCounter_ >= params[14]) return START_COUNTER_LIMIT;
+    if (gameCounter_ >= params[GP_COUNTER_LIMIT]) return START_COUNTER_LIMIT;
     ++gameCounter_;
     playStart_ = Now();
-    baseMultiplier_ = GetBaseValue(params[10]);
+    baseMultiplier_ = GetBaseValue(params[GP_BASE_VALUE]);
     SaveChairCopies();
     RollDice();
     ChooseFirstChair();
@@ -434,7 +434,7 @@ int CGameTableLogic::FillGameResult(GameEndRecord& record, int a, int chair) {
     ConvertScores(record, a, record.scoreResults, record.silverResults);
     ReduceLossesIfSimulated(record, a, record.scoreResults);
     if (StakeMode() && stakeMultiplier_ != 0) {
-        const int mode = params_[6];
+        const int mode = params_[GP_FEE_MODE];
         int feeSum = 0;
         if (mode == 7 || mode == 8 || mode == 9) {
             int rest[kMaxChairs] = {};
@@ -565,8 +565,8 @@ int CGameTableLogic::GetStake(int a) const {
     PlayerValues(nullptr, silver);
     const long long product =
         static_cast<long long>(a) * GetDoublingFactor(silver, startFlags_[0] ? 0 : baseValue_);
-    const int limit = params_[8];
-    switch (params_[6]) {
+    const int limit = params_[GP_STAKE_LIMIT];
+    switch (params_[GP_FEE_MODE]) {
         case 0:
         case 1:
             return ClampToInt(limit > 0 && product > limit ? limit : product);
@@ -629,9 +629,9 @@ int CGameTableLogic::CapLosses(const int* holdings, int* changes) const {
 
 int CGameTableLogic::TakeFeeOld(int* winnings, int* fees) const {
     long long total = 0;
-    const int mode = params_[6];
+    const int mode = params_[GP_FEE_MODE];
     if (mode == 6) {
-        const long long rate = params_[2];
+        const long long rate = params_[GP_FEE_RATE];
         for (int c = 0; c < chairCount_; ++c) {
             const long long w = winnings[c];
             if (w <= 100) continue;
@@ -647,7 +647,7 @@ int CGameTableLogic::TakeFeeOld(int* winnings, int* fees) const {
             total += fee;
         }
     } else if (mode == 1) {
-        const long long fixed = params_[7];
+        const long long fixed = params_[GP_FIXED_FEE];
         long long unpaid = 0;
         for (int c = 0; c < chairCount_; ++c) {
             const CTableUser* p = chairs_[c].player;
@@ -674,7 +674,7 @@ int CGameTableLogic::TakeFeeOld(int* winnings, int* fees) const {
 
 int CGameTableLogic::CalcFees(const int* holdings, int* rest, int, int* fees) {
     for (int c = 0; c < chairCount_; ++c) rest[c] = holdings[c];
-    const int mode = params_[6];
+    const int mode = params_[GP_FEE_MODE];
     long long total = 0;
     auto pay = [&](int c, long long fee) {
         if (fee >= holdings[c]) fee = holdings[c] < 0 ? 0 : holdings[c];
@@ -683,19 +683,19 @@ int CGameTableLogic::CalcFees(const int* holdings, int* rest, int, int* fees) {
         total += fee;
     };
     if (mode == 7) {
-        for (int c = 0; c < chairCount_; ++c) pay(c, params_[7]);
+        for (int c = 0; c < chairCount_; ++c) pay(c, params_[GP_FIXED_FEE]);
     } else if (mode == 8) {
         long long least = -1;
         for (int c = 0; c < chairCount_; ++c)
             if (holdings[c] > 0 && (least < 0 || holdings[c] < least)) least = holdings[c];
-        if (least >= 0 && least >= params_[16]) {
-            const long long fee = static_cast<long long>(std::ceil(params_[15] * static_cast<double>(least) * 0.0001));
+        if (least >= 0 && least >= params_[GP_FEE_THRESHOLD]) {
+            const long long fee = static_cast<long long>(std::ceil(params_[GP_FEE_PER_TEN_THOUSAND] * static_cast<double>(least) * 0.0001));
             for (int c = 0; c < chairCount_; ++c) pay(c, fee);
         }
     } else if (mode == 9) {
         for (int c = 0; c < chairCount_; ++c) {
-            if (holdings[c] < params_[16]) continue;
-            pay(c, static_cast<long long>(std::ceil(params_[15] * static_cast<double>(holdings[c]) * 0.0001)));
+            if (holdings[c] < params_[GP_FEE_THRESHOLD]) continue;
+            pay(c, static_cast<long long>(std::ceil(params_[GP_FEE_PER_TEN_THOUSAND] * static_cast<double>(holdings[c]) * 0.0001)));
         }
     }
     return ClampToInt(total);
@@ -766,8 +766,8 @@ int CGameTableLogic::FillResultLines(const GameEndRecord& record, int, void* lin
 }
 
 int CGameTableLogic::GetElapsed(int& seconds, int& minutes) {
-    if (params_[9] <= 0) params_[9] = 60000;
-    return GetElapsedSeconds(Now(), playStart_, seconds, minutes, params_[9]);
+    if (params_[GP_ELAPSED_CAP] <= 0) params_[GP_ELAPSED_CAP] = 60000;
+    return GetElapsedSeconds(Now(), playStart_, seconds, minutes, params_[GP_ELAPSED_CAP]);
 }
 
 int CGameTableLogic::ReduceLossesIfSimulated(GameEndRecord& record, int a, int* changes) {
@@ -835,8 +835,8 @@ int CGameTableLogic::CapChairLoss(int chair, int a, int& out) const {
     long long loss = static_cast<long long>(a) * stakeMultiplier_;
     const long long silver = p->silver < 0 ? 0 : p->silver;
     if (loss < -silver) loss = -silver;
-    if (params_[3] > 0 && loss < -static_cast<long long>(params_[3])) loss = -static_cast<long long>(params_[3]);
-    out = ClampToInt(loss * params_[4] / -100);
+    if (params_[GP_LOSS_LIMIT] > 0 && loss < -static_cast<long long>(params_[GP_LOSS_LIMIT])) loss = -static_cast<long long>(params_[GP_LOSS_LIMIT]);
+    out = ClampToInt(loss * params_[GP_LOSS_RATE] / -100);
     return ClampToInt(loss);
 }
 
@@ -891,9 +891,9 @@ bool CGameTableLogic::NotAllStakeMode() const {
 }
 
 bool CGameTableLogic::HasSilverResultLimit(const GameEndRecord& record, int) const {
-    if (!(optionBits_ & TABLE_OPTION_102) || params_[5] == 0) return false;
+    if (!(optionBits_ & TABLE_OPTION_102) || params_[GP_SILVER_RESULT_LIMIT] == 0) return false;
     for (int c = 0; c < chairCount_; ++c)
-        if (record.silverResults[c] >= params_[5]) return true;
+        if (record.silverResults[c] >= params_[GP_SILVER_RESULT_LIMIT]) return true;
     return false;
 }
 

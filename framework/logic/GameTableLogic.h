@@ -67,6 +67,26 @@ enum : int {
 };
 
 constexpr int kGameParams = 17;
+// The game parameters of CheckStart, by index.
+enum GameParamIndex : int {
+    GP_STAKE_BASE = 0,            // the stake base: GetStake's argument
+    GP_MIN_SILVER = 1,            // the least silver to play
+    GP_FEE_RATE = 2,              // the fee rate of fee mode 6
+    GP_LOSS_LIMIT = 3,            // the loss limit of CapChairLoss
+    GP_LOSS_RATE = 4,             // the loss rate of CapChairLoss, in percent
+    GP_SILVER_RESULT_LIMIT = 5,   // the silver-result limit (HasSilverResultLimit)
+    GP_FEE_MODE = 6,              // the fee mode: 0, 1, 6, 7, 8 or 9
+    GP_FIXED_FEE = 7,             // the fixed fee of fee modes 1 and 7
+    GP_STAKE_LIMIT = 8,           // the stake limit (GetStake)
+    GP_ELAPSED_CAP = 9,           // the elapsed-time cap of GetElapsed, in s (60000 when 0 or less)
+    GP_BASE_VALUE = 10,           // GetBaseValue's argument, giving the base multiplier (not stored)
+    GP_SCORE_LOW = 11,            // the lower score bound
+    GP_SCORE_HIGH = 12,           // the upper score bound
+    GP_MOST_GAMES = 13,           // the most games per player (not stored)
+    GP_COUNTER_LIMIT = 14,        // the game counter limit (not stored)
+    GP_FEE_PER_TEN_THOUSAND = 15, // the fee rate of fee modes 8 and 9, per ten thousand
+    GP_FEE_THRESHOLD = 16,        // the fee threshold of fee modes 8 and 9
+};
 constexpr std::size_t kStartRecordSize = 88;
 constexpr std::size_t kTableRecordSize = 444;
 constexpr std::size_t kGameHeaderSize = 36;
@@ -168,7 +188,7 @@ public:
     virtual int GetLevelValueOfMin(const int* values, int) const { return LevelValueOfMin(values, chairCount_, levelUnit_); }
     virtual int GetDoublingFactor(const int* values, int a) const { return DoublingFactor(values, a, chairCount_); }
     virtual void FillChairTexts(GameEndRecord& record, int a, const LevelNameMap& map);
-    virtual void StoreStake(GameEndRecord& record) { record.stake = GetStake(params_[0]); }
+    virtual void StoreStake(GameEndRecord& record) { record.stake = GetStake(params_[GP_STAKE_BASE]); }
     virtual int SumChairs(const int* values) const { return SumInts(values, chairCount_); }
     virtual int CapLosses(const int* holdings, int* changes) const;
     virtual int TakeFeeOld(int* winnings, int* fees) const;

@@ -38,10 +38,10 @@ protected:
     CTableUser* Seat(int chair, int id, int score, int silver) { return SeatUser(logic, chair, id, score, silver); }
     static void OpenParams(int p[kGameParams]) {
         std::memset(p, 0, sizeof(int) * kGameParams);
-        p[11] = INT_MIN;  // lower score bound
-        p[12] = INT_MAX;
-        p[13] = 1000;     // games per player
-        p[14] = 1000;     // game counter limit
+        p[GP_SCORE_LOW] = INT_MIN;
+        p[GP_SCORE_HIGH] = INT_MAX;
+        p[GP_MOST_GAMES] = 1000;
+        p[GP_COUNTER_LIMIT] = 1000;
     }
 };
 
@@ -136,14 +136,14 @@ TEST_F(TableTest, CheckStartOrder) {
     EXPECT_EQ(logic.CheckStart(chair, params), START_EMPTY_CHAIR);
     EXPECT_EQ(chair, 1);
     CTableUser* p = Seat(1, 11, 5, 1000);
-    params[11] = 10;
+    params[GP_SCORE_LOW] = 10;
     EXPECT_EQ(logic.CheckStart(chair, params), START_SCORE_LOW);
     EXPECT_EQ(chair, 1);
     p->score = 100;
-    params[14] = 0;
+    params[GP_COUNTER_LIMIT] = 0;
     EXPECT_EQ(logic.CheckStart(chair, params), START_COUNTER_LIMIT);
     EXPECT_EQ(p->games, 1);  // raised before the counter check
-    params[13] = 1;
+    params[GP_MOST_GAMES] = 1;
     EXPECT_EQ(logic.CheckStart(chair, params), START_TOO_MANY_GAMES);
     EXPECT_EQ(chair, 0);
     OpenParams(params);
@@ -165,8 +165,8 @@ TEST_F(TableTest, StakeModeChecksSilver) {
     }
     int params[kGameParams];
     OpenParams(params);
-    params[0] = 3;   // stake base
-    params[1] = 50;  // minimum silver
+    params[GP_STAKE_BASE] = 3;
+    params[GP_MIN_SILVER] = 50;
     int chair = -1;
     EXPECT_EQ(logic.CheckStart(chair, params), START_NO_SILVER);
     EXPECT_EQ(chair, 1);
@@ -177,9 +177,9 @@ TEST_F(TableTest, Fees) {
     for (int c = 0; c < 3; ++c) Seat(c, 30 + c, 0, 0);
     int params[kGameParams];
     OpenParams(params);
-    params[6] = 8;
-    params[15] = 100;
-    params[16] = 40;
+    params[GP_FEE_MODE] = 8;
+    params[GP_FEE_PER_TEN_THOUSAND] = 100;
+    params[GP_FEE_THRESHOLD] = 40;
     int chair;
     ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
     const int holdings[3] = {50, 80, 0};
@@ -196,8 +196,8 @@ TEST_F(TableTest, OldFees) {
     for (int c = 0; c < 3; ++c) Seat(c, 40 + c, 0, 0);
     int params[kGameParams];
     OpenParams(params);
-    params[6] = 6;
-    params[2] = 2;
+    params[GP_FEE_MODE] = 6;
+    params[GP_FEE_RATE] = 2;
     int chair;
     ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
     struct Case { int w, fee; };
@@ -271,10 +271,10 @@ TEST_F(TableTest, FeeModes) {
     for (const Case& c : calc) {
         int params[kGameParams];
         OpenParams(params);
-        params[6] = c.mode;
-        params[7] = c.fixed;
-        params[15] = c.rate;
-        params[16] = c.threshold;
+        params[GP_FEE_MODE] = c.mode;
+        params[GP_FIXED_FEE] = c.fixed;
+        params[GP_FEE_PER_TEN_THOUSAND] = c.rate;
+        params[GP_FEE_THRESHOLD] = c.threshold;
         int chair;
         ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
         int rest[3] = {}, fees[3] = {};
@@ -291,8 +291,8 @@ TEST_F(TableTest, FeeModes) {
     // was not paid comes out of the positive winnings in chair order.
     int params[kGameParams];
     OpenParams(params);
-    params[6] = 1;
-    params[7] = 10;
+    params[GP_FEE_MODE] = 1;
+    params[GP_FIXED_FEE] = 10;
     int chair;
     ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
     int winnings[3] = {50, -5, 0}, fees[3] = {};
@@ -363,9 +363,9 @@ TEST_F(TableTest, ResultWithFeesAndCaps) {
     }
     int params[kGameParams];
     OpenParams(params);
-    params[0] = 1;
-    params[6] = 7;
-    params[7] = 10;
+    params[GP_STAKE_BASE] = 1;
+    params[GP_FEE_MODE] = 7;
+    params[GP_FIXED_FEE] = 10;
     int chair;
     ASSERT_EQ(game.CheckStart(chair, params), START_OK);
     ASSERT_EQ(game.StakeMultiplier(), 1);
@@ -469,8 +469,8 @@ TEST_F(TableTest, StakeByFeeMode) {
         for (int i = 0; i < 3; ++i) t.FirstFlags(i) = c.flags;
         int params[kGameParams];
         OpenParams(params);
-        params[6] = c.mode;
-        params[8] = c.limit;
+        params[GP_FEE_MODE] = c.mode;
+        params[GP_STAKE_LIMIT] = c.limit;
         int chair;
         ASSERT_EQ(t.CheckStart(chair, params), START_OK);
         EXPECT_EQ(t.GetStake(5), c.want) << "mode " << c.mode << " limit " << c.limit << " flags " << c.flags;
@@ -496,9 +496,9 @@ TEST_F(TableTest, CapChairLoss) {
     for (const Case& c : cases) {
         int params[kGameParams];
         OpenParams(params);
-        params[0] = 10;  // the smallest silver (120) gives a doubling factor of 1
-        params[3] = c.limit;
-        params[4] = c.rate;
+        params[GP_STAKE_BASE] = 10;  // the smallest silver (120) gives a doubling factor of 1
+        params[GP_LOSS_LIMIT] = c.limit;
+        params[GP_LOSS_RATE] = c.rate;
         int chair;
         ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
         ASSERT_EQ(logic.StakeMultiplier(), 10);
@@ -635,8 +635,8 @@ TEST_F(TableTest, GameHeaderAndResultLines) {
     }
     int params[kGameParams];
     OpenParams(params);
-    params[5] = 50;   // silver-result limit
-    params[10] = 6;   // base multiplier
+    params[GP_SILVER_RESULT_LIMIT] = 50;
+    params[GP_BASE_VALUE] = 6;
     int chair;
     clock.tick = 8000;
     ASSERT_EQ(t.CheckStart(chair, params), START_OK);
@@ -698,7 +698,7 @@ TEST_F(TableTest, FinishClearsOrAppliesResults) {
     map[1] = MakeLevelNameEntry("one");
     int params[kGameParams];
     OpenParams(params);
-    params[10] = 6;
+    params[GP_BASE_VALUE] = 6;
     int chair;
     ASSERT_EQ(logic.CheckStart(chair, params), START_OK);
     const int points[3] = {3, -3, 0};

@@ -2,9 +2,10 @@
 
 #include <map>
 
+#include "platform/compat/WindowMessages.h"
+
 namespace {
 
-const UINT kSocketNotify = WM_APP + 0x2A0;
 const char kSinkClass[] = "LcSocketSink";
 
 // Each thread's hidden window and its sockets by handle.
@@ -76,7 +77,7 @@ void CAsyncSocket::Unregister() {
 }
 
 LRESULT CALLBACK CAsyncSocket::SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != kSocketNotify) {
+    if (message != WM_SOCKET_NOTIFY) {
         return DefWindowProcA(window, message, wParam, lParam);
     }
     auto it = t_sockets.sockets.find(static_cast<SOCKET>(wParam));
@@ -143,7 +144,7 @@ SOCKET CAsyncSocket::Detach() {
 }
 
 BOOL CAsyncSocket::AsyncSelect(long events) {
-    return WSAAsyncSelect(m_hSocket, ThreadSink(&CAsyncSocket::SinkProc), kSocketNotify, events) != SOCKET_ERROR;
+    return WSAAsyncSelect(m_hSocket, ThreadSink(&CAsyncSocket::SinkProc), WM_SOCKET_NOTIFY, events) != SOCKET_ERROR;
 }
 
 BOOL CAsyncSocket::Connect(const char* host, UINT port) {

@@ -199,9 +199,9 @@ bool CPacketFilterChain::SetParams(const BYTE* key, int keyBits, DWORD cipherFla
     return true;
 }
 
-bool CPacketFilterChain::Run(CByteBuffer& buffer, int direction) {
-    if (direction == 1) return CompressLayer(buffer, 1) && CipherLayer(buffer, 1);
-    if (direction == 2) return CipherLayer(buffer, 2) && CompressLayer(buffer, 2);
+bool CPacketFilterChain::Run(CByteBuffer& buffer, FilterDirection direction) {
+    if (direction == FilterDirection::Encode) return CompressLayer(buffer, 1) && CipherLayer(buffer, 1);
+    if (direction == FilterDirection::Decode) return CipherLayer(buffer, 2) && CompressLayer(buffer, 2);
     return false;
 }
 

@@ -14,6 +14,12 @@ enum : DWORD {
     FILTER_COMPRESS = 0x400,
 };
 
+// Which way a message goes through the chain.
+enum class FilterDirection : DWORD {
+    Encode = FILTER_ENCODE,  // compression, then cipher
+    Decode = FILTER_DECODE,  // cipher, then compression
+};
+
 const std::size_t kLayerHeaderBytes = 20;
 // The largest message accepted after reassembly or decompression.
 const std::size_t kMaxMessageBytes = 16u << 20;
@@ -45,10 +51,14 @@ public:
     CPacketFilterChain(const BYTE* key, int keyBits, DWORD cipherFlags, DWORD compressFlags);
     virtual ~CPacketFilterChain() = default;
 
-    // Direction 1 encodes (compression, then cipher); direction 2 decodes in reverse. Decoding
-    // refuses a layer this chain does not use (plaintext while the cipher is on, compressed
-    // data while compression is off), and any header that disagrees with what arrived.
-    virtual bool Run(CByteBuffer& buffer, int direction);
+    // Encodes or decodes the message in place. Decoding refuses a layer this chain does not use
+    // (plaintext while the cipher is on, compressed data while compression is off), and any
+    // header that disagrees with what arrived.
+    virtual bool Run(CByteBuffer& buffer, FilterDirection direction);
+    // The same with the direction as a number: 1 encodes, 2 decodes, anything else fails.
+    bool Run(CByteBuffer& buffer, int direction) {
+        return (direction == 1 || direction == 2) && Run(buffer, static_cast<FilterDirection>(direction));
+    }
     virtual bool SetParams(const BYTE* key, int keyBits, DWORD cipherFlags, DWORD compressFlags);
     virtual bool CompressLayer(CByteBuffer& buffer, int direction);
     virtual bool CipherLayer(CByteBuffer& buffer, int direction);

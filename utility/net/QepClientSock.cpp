@@ -343,8 +343,8 @@ void CQepClientSock::PostToTarget(MessageOrigin* origin, PacketRecord* record) {
     RegisterPostedRecords(origin, record);
     const WPARAM w = reinterpret_cast<WPARAM>(origin);
     const LPARAM l = reinterpret_cast<LPARAM>(record);
-    const BOOL ok = m_notifyThread ? PostThreadMessageA(m_notifyThread, QEP_WM_MESSAGE, w, l)
-                                   : PostMessageA(m_notifyWindow, QEP_WM_MESSAGE, w, l);
+    const BOOL ok = m_notifyThread ? PostThreadMessageA(m_notifyThread, WM_SERVER_MESSAGE, w, l)
+                                   : PostMessageA(m_notifyWindow, WM_SERVER_MESSAGE, w, l);
     if (!ok) {
         WriteLog("message %ld of connection %lu lost: the post failed (error %lu)", static_cast<long>(record->code),
                  static_cast<unsigned long>(origin->connectionId), GetLastError());

@@ -1,6 +1,6 @@
 // The TCP client of the game server: one connection, a worker thread with a hidden window of
 // class "Qep Socket Window" that WinSock reports readiness to, requests that block until
-// their reply, and everything else posted to the notify target as QEP_WM_MESSAGE.
+// their reply, and everything else posted to the notify target as WM_SERVER_MESSAGE.
 #pragma once
 
 #include <winsock2.h>
@@ -13,20 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/compat/WindowMessages.h"
 #include "utility/base/ByteBuffer.h"
 #include "utility/net/FrameReceiver.h"
 #include "utility/net/PacketRecord.h"
 #include "utility/net/ReplySlot.h"
 #include "utility/net/WireFormat.h"
 
-// Posted to the notify target for every received message and connection event: wParam is a
-// heap MessageOrigin, lParam a heap PacketRecord (codes CONNECTION_CLOSED and
-// CONNECTION_ERROR are the connection events). Take both with TakePostedRecords
-// (utility/net/PostedRecords.h); the taker owns them and frees them with FreeMessage.
-const UINT QEP_WM_MESSAGE = WM_USER + 1001;
-// Private messages of the worker thread.
-const UINT QEP_WM_SOCKET = 0x2B11;
-const UINT QEP_WM_READY = 0x2B12;
+// Every received message and connection event reaches the notify target as WM_SERVER_MESSAGE;
+// the worker's own messages are QEP_WM_SOCKET and QEP_WM_READY (platform/compat/WindowMessages.h).
 
 extern const char kSocketWindowClass[];  // "Qep Socket Window"
 

@@ -112,7 +112,7 @@ bool EncodeMessage(const PacketRecord& record, const FilterSettings& settings, C
     CByteBuffer message;
     FlattenPacketRecord(record, message);
     CPacketFilterChain chain(settings.key, settings.keyBits, settings.cipherFlags, settings.compressFlags);
-    if (!chain.Run(message, 1)) return false;
+    if (!chain.Run(message, FilterDirection::Encode)) return false;
     return SplitPieces(message, chunks, settings.maxPiece) > 0;
 }
 
@@ -193,7 +193,7 @@ bool UnpackMessage(const BYTE* bytes, std::size_t length, MessageOrigin** origin
     CByteBuffer message;
     if (JoinUnits(bytes + kOriginBytes, length - kOriginBytes, message, settings.maxPiece) == 0) return false;
     CPacketFilterChain chain(settings.key, settings.keyBits, settings.cipherFlags, settings.compressFlags);
-    if (!chain.Run(message, 2)) return false;
+    if (!chain.Run(message, FilterDirection::Decode)) return false;
     LeReader r(message.GetData(), message.GetLength());
     PacketRecord p{};
     std::int32_t fields[7] = {};

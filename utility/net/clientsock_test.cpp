@@ -57,7 +57,8 @@ public:
             PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
             m_id = GetCurrentThreadId();
             while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-                if (msg.message != QEP_WM_MESSAGE) continue;
+                if (msg.message == kDrainMessage) SetEvent(m_drained);
+                if (msg.message != WM_SERVER_MESSAGE) continue;
                 MessageOrigin* o = nullptr;
                 PacketRecord* r = nullptr;
                 if (!TakePostedRecords(msg.wParam, msg.lParam, &o, &r)) continue;
@@ -71,6 +72,7 @@ public:
     ~NotifyThread() {
         PostThreadMessageA(m_id, WM_QUIT, 0, 0);
         m_thread.join();
+        CloseHandle(m_drained);
     }
     DWORD Id() const { return m_id; }
 
@@ -92,8 +94,17 @@ public:
         return m_received;
     }
 
+    // Waits (up to 10 s) until the thread has taken every message posted to it before this call.
+    // Once the socket is closed its worker has ended, so after this nothing more can arrive: a
+    // check that something was not posted needs no fixed sleep.
+    bool Drain() {
+        return PostThreadMessageA(m_id, kDrainMessage, 0, 0) && WaitForSingleObject(m_drained, 10000) == WAIT_OBJECT_0;
+    }
+
 private:
+    static constexpr UINT kDrainMessage = WM_APP + 1;
     std::thread m_thread;
+    HANDLE m_drained = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     std::atomic<DWORD> m_id{0};
     std::mutex m_lock;
     std::vector<Item> m_received;
@@ -176,8 +187,10 @@ TEST_F(ClientSockTest, LateReplyIsNotTheNextRequestsAnswer) {
     EXPECT_EQ(Request(TEST_DELAY, Le32(1500) + "late", 100), "<failed timedOut=1>");
     EXPECT_EQ(Request(TEST_ECHO, "second", 5000), "second");
     EXPECT_EQ(Request(TEST_ECHO, "third", 5000), "third");
-    // The late reply arrived with no one waiting and was no protocol break.
-    Sleep(100);
+    // The late reply arrived with no one waiting (before "second": the test server answers in
+    // order, sleeping inside its handler) and was no protocol break.
+    m_sock->Close();
+    ASSERT_TRUE(m_notify.Drain());
     EXPECT_TRUE(m_notify.WaitFor(0).empty());
 }
 
@@ -202,10 +215,9 @@ TEST_F(ClientSockTest, WithAWindowAndAThreadOnlyTheThreadIsPosted) {
     ASSERT_EQ(m_sock->Connect("127.0.0.1", m_port, 5, window, m_notify.Id(), 0, kGreetingText, 21, 0, 0), 1);
     EXPECT_EQ(Request(TEST_NOTIFY, Le32(2) + Le32(211080) + "once", 5000), "");
     EXPECT_EQ(m_notify.WaitFor(2).size(), 2u);
-    Sleep(100);
+    m_sock->Close();  // its worker, the only poster, has ended
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, window, QEP_WM_MESSAGE, QEP_WM_MESSAGE, PM_REMOVE));
-    m_sock->Close();
+    EXPECT_FALSE(PeekMessageA(&msg, window, WM_SERVER_MESSAGE, WM_SERVER_MESSAGE, PM_REMOVE));
     DestroyWindow(window);
 }
 
@@ -251,11 +263,13 @@ TEST_F(ClientSockTest, BrokenFrameIsReportedAndTheStreamGoesOn) {
 TEST_F(ClientSockTest, LengthOfZeroIsReportedOnceAndEndsTheStream) {
     ASSERT_TRUE(Connect());
     EXPECT_EQ(Request(TEST_JAM, "lost", 1000), "<failed timedOut=1>");
-    Sleep(300);
     const auto items = m_notify.WaitFor(1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].code, CONNECTION_ERROR);
     EXPECT_EQ(Request(TEST_ECHO, "refused", 1000), "<failed timedOut=0>");
+    m_sock->Close();
+    ASSERT_TRUE(m_notify.Drain());
+    EXPECT_EQ(m_notify.WaitFor(0).size(), 1u);  // once
 }
 
 TEST_F(ClientSockTest, EndlessStreamThatCannotBeCutIsShutAfterABoundedRead) {
@@ -376,9 +390,8 @@ TEST_F(ClientSockTest, FailedPostIsLoggedAndTheConnectionGoesOn) {
     std::remove(path.c_str());
     ASSERT_EQ(m_sock->Connect("127.0.0.1", m_port, 5, nullptr, gone, 0, kGreetingText, 21, 0, 0), 1);
     EXPECT_EQ(Request(TEST_NOTIFY, Le32(2) + Le32(211080) + "lost", 5000), "");
-    Sleep(300);
     EXPECT_EQ(Request(TEST_ECHO, "still here", 5000), "still here");
-    m_sock->Close();
+    m_sock->Close();  // the worker, which logs the failed posts, has ended
     SetLogClock(nullptr);
     std::string programDir;
     GetProgramDir(programDir);
@@ -433,7 +446,8 @@ TEST_F(ClientSockTest, ServerSpeakingFirstIsWaitedForAndItsDataDropped) {
     ASSERT_EQ(m_sock->Connect("127.0.0.1", first, 5, nullptr, m_notify.Id(), 1, kGreetingText, 21, 5000, 0), 1);
     EXPECT_EQ(Request(TEST_ECHO, "first", 5000), "first");
     EXPECT_EQ(Request(TEST_ECHO, std::string(9000, 'f'), 5000), std::string(9000, 'f'));
-    Sleep(100);
+    m_sock->Close();
+    ASSERT_TRUE(m_notify.Drain());
     EXPECT_TRUE(m_notify.WaitFor(0).empty());
     // A server that waits for the greeting never speaks: the wait runs out and the open fails.
     int result = -1;

@@ -14,8 +14,8 @@ const BYTE kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x2
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const DWORD cipher = (data[0] & 1) ? FILTER_CIPHER : 0;
-    const DWORD compress = (data[0] & 2) ? FILTER_COMPRESS : 0;
+    const DWORD cipher = (data[0] & 1) ? DWORD{FILTER_CIPHER} : 0;
+    const DWORD compress = (data[0] & 2) ? DWORD{FILTER_COMPRESS} : 0;
     const bool unpack = (data[0] & 4) != 0;
     ++data;
     --size;
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPacketFilterChain chain(kKey, 128, cipher, compress);
     CByteBuffer buffer;
     buffer.Assign(data, size);
-    chain.Run(buffer, 2);
+    chain.Run(buffer, FilterDirection::Decode);
     return 0;
 }

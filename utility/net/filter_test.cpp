@@ -38,7 +38,7 @@ bool Decode(const std::string& bytes, DWORD cipher, DWORD compress, std::string*
     CPacketFilterChain chain(TestKey(), 128, cipher, compress);
     CByteBuffer b;
     b.Assign(bytes.data(), bytes.size());
-    const bool ok = chain.Run(b, 2);
+    const bool ok = chain.Run(b, FilterDirection::Decode);
     if (out) *out = Text(b);
     return ok;
 }
@@ -62,7 +62,7 @@ TEST(FilterChain, GameServerSettingsGiveThe84ByteEncoding) {
     CPacketFilterChain chain(TestKey(), 128, FILTER_CIPHER, 0);
     CByteBuffer b;
     b.Assign(message.data(), message.size());
-    ASSERT_TRUE(chain.Run(b, 1));
+    ASSERT_TRUE(chain.Run(b, FilterDirection::Encode));
     ASSERT_EQ(b.GetLength(), 84u);
     LeReader r(b.GetData(), b.GetLength());
     std::uint32_t f[5];
@@ -95,7 +95,7 @@ TEST(FilterChain, RoundTripsAtTheBoundarySizes) {
             CPacketFilterChain chain(TestKey(), 128, c.cipher, c.compress);
             CByteBuffer b;
             b.Assign(data.data(), data.size());
-            ASSERT_TRUE(chain.Run(b, 1));
+            ASSERT_TRUE(chain.Run(b, FilterDirection::Encode));
             if (c.cipher == 0 && c.compress == 0) {
                 EXPECT_EQ(b.GetLength(), n + 40);
                 EXPECT_EQ(Text(b).substr(40), data);
@@ -114,7 +114,7 @@ TEST(FilterChain, CompressionThatCannotApplyGoesOutUnapplied) {
         CPacketFilterChain chain(TestKey(), 128, 0, compress);
         CByteBuffer b;
         b.Assign(data.data(), data.size());
-        ASSERT_TRUE(chain.Run(b, 1));
+        ASSERT_TRUE(chain.Run(b, FilterDirection::Encode));
         EXPECT_EQ(Text(b).substr(20), Layer(0, data.size(), data.size(), data)) << compress;
     }
     // Applied compression shrinks a repetitive message and marks the layer.
@@ -122,7 +122,7 @@ TEST(FilterChain, CompressionThatCannotApplyGoesOutUnapplied) {
     CByteBuffer b;
     const std::string data(10000, 'x');
     b.Assign(data.data(), data.size());
-    ASSERT_TRUE(chain.Run(b, 1));
+    ASSERT_TRUE(chain.Run(b, FilterDirection::Encode));
     EXPECT_LT(b.GetLength(), 200u);
     EXPECT_EQ(LoadLe32(b.GetData(20)), static_cast<std::uint32_t>(FILTER_COMPRESS));
 }
@@ -192,7 +192,7 @@ TEST(CipherFilter, ReportsBadKeysAndSizes) {
     CPacketFilterChain chain(TestKey(), 100, FILTER_CIPHER, 0);
     CByteBuffer b;
     b.Assign("abc", 3);
-    EXPECT_FALSE(chain.Run(b, 1)) << "a bad key length fails the send";
+    EXPECT_FALSE(chain.Run(b, FilterDirection::Encode)) << "a bad key length fails the send";
     EXPECT_FALSE(chain.Run(b, 3));
 }
 

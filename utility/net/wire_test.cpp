@@ -117,7 +117,7 @@ TEST(Wire, UnpackRebuildsTheRecordAndRefusesBadLengths) {
         CByteBuffer m, chunks;
         m.Assign(message.data(), message.size());
         CPacketFilterChain chain(s.key, s.keyBits, s.cipherFlags, s.compressFlags);
-        chain.Run(m, 1);
+        chain.Run(m, FilterDirection::Encode);
         SplitPieces(m, chunks, s.maxPiece);
         std::string origin(kOriginBytes, '\0');
         MessageOrigin o{7, 3, 1, 9, 0, 0};

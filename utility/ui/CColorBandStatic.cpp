@@ -1,5 +1,6 @@
 #include "utility/ui/CColorBandStatic.h"
 
+#include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CDC.h"
 
 CColorBandStatic::CColorBandStatic() : m_start(RGB(255, 255, 255)) {
@@ -22,12 +23,12 @@ void CColorBandStatic::SetColors(COLORREF start, COLORREF end) {
 }
 
 void CColorBandStatic::Start(UINT intervalMs) {
-    KillTimer(1);
-    m_running = SetTimer(1, intervalMs) != 0;
+    KillTimer(BAND_TIMER_STEP);
+    m_running = SetTimer(BAND_TIMER_STEP, intervalMs) != 0;
 }
 
 void CColorBandStatic::Stop() {
-    KillTimer(1);
+    KillTimer(BAND_TIMER_STEP);
     m_running = FALSE;
 }
 
@@ -56,7 +57,7 @@ void CColorBandStatic::Paint(HDC hdc) {
 BOOL CColorBandStatic::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case WM_TIMER:
-        if (wParam == 1) {
+        if (wParam == BAND_TIMER_STEP) {
             band::RotateRight(m_bands);
             MakeBrushes();
             Redraw();

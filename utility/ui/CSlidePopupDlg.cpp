@@ -1,9 +1,9 @@
 #include "utility/ui/CSlidePopupDlg.h"
 
+#include "platform/compat/WindowMessages.h"
+
 namespace {
 
-const UINT_PTR kMoveTimer = 10;
-const UINT_PTR kStayTimer = 100;
 const UINT kTickMs = 20;
 
 int g_openPopups = 0;
@@ -36,37 +36,37 @@ BOOL CSlidePopupDlg::Show(UINT templateId, HWND front, int) {
     if (front && ::IsWindow(front)) {
         ::SetForegroundWindow(front);
     }
-    SetTimer(kMoveTimer, kTickMs);
+    SetTimer(POPUP_TIMER_MOVE, kTickMs);
     ++g_openPopups;
     m_counted = true;
     return TRUE;
 }
 
 void CSlidePopupDlg::HideNow() {
-    KillTimer(kStayTimer);
-    SetTimer(kMoveTimer, kTickMs);
+    KillTimer(POPUP_TIMER_STAY);
+    SetTimer(POPUP_TIMER_MOVE, kTickMs);
     m_motion.rising = false;
 }
 
 BOOL CSlidePopupDlg::OnInitDialog() { return CDialog::OnInitDialog(); }
 
 void CSlidePopupDlg::OnTimer(UINT_PTR id) {
-    if (id == kStayTimer) {
-        KillTimer(kStayTimer);
-        SetTimer(kMoveTimer, kTickMs);
+    if (id == POPUP_TIMER_STAY) {
+        KillTimer(POPUP_TIMER_STAY);
+        SetTimer(POPUP_TIMER_MOVE, kTickMs);
         m_motion.rising = false;
         return;
     }
-    if (id != kMoveTimer) return;
+    if (id != POPUP_TIMER_MOVE) return;
     const ui::SlideStep step = ui::SlideTick(m_motion);
     if (step.fullyShown) {
-        KillTimer(kMoveTimer);
-        SetTimer(kStayTimer, static_cast<UINT>(m_stayTime));
+        KillTimer(POPUP_TIMER_MOVE);
+        SetTimer(POPUP_TIMER_STAY, static_cast<UINT>(m_stayTime));
         OnFullyShown();
         return;
     }
     if (step.destroy) {
-        KillTimer(kMoveTimer);
+        KillTimer(POPUP_TIMER_MOVE);
         DestroyWindow();  // deletes this
         return;
     }
