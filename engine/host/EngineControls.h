@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kControlLayer = 4;
 constexpr DWORD kButtonCanvasLinks = 0x1C06F;
 
 class CEngineControl : public CCoreObject {
