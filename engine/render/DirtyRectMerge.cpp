@@ -49,6 +49,45 @@ std::size_t MinValid(std::priority_queue<std::size_t, std::vector<std::size_t>, 
 
 }  // namespace
 
+std::size_t CEdgeIndex::Slot(std::uint64_t key) const {
+    const std::size_t mask = m_keys.size() - 1;
+    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (m_taken[slot] && m_keys[slot] != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void CEdgeIndex::Grow() {
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint8_t> taken;
+    std::vector<std::uint32_t> heads;
+    keys.swap(m_keys);
+    taken.swap(m_taken);
+    heads.swap(m_heads);
+    const std::size_t capacity = keys.empty() ? 256 : 2 * keys.size();
+    m_keys.assign(capacity, 0);
+    m_taken.assign(capacity, 0);
+    m_heads.assign(capacity, kNone);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!taken[i]) continue;
+        const std::size_t slot = Slot(keys[i]);
+        m_keys[slot] = keys[i];
+        m_taken[slot] = 1;
+        m_heads[slot] = heads[i];
+    }
+}
+
+void CEdgeIndex::Add(std::uint64_t key, std::size_t entry) {
+    if (2 * (m_used + 1) > m_keys.size()) Grow();
+    const std::size_t slot = Slot(key);
+    if (!m_taken[slot]) {
+        m_keys[slot] = key;
+        m_taken[slot] = 1;
+        ++m_used;
+    }
+    m_links.push_back(Link{entry, m_heads[slot]});
+    m_heads[slot] = static_cast<std::uint32_t>(m_links.size() - 1);
+}
+
 bool MergeRule(const RECT& r, const RECT& e, RECT* merged) {
     const RECT u = rect::Union(r, e);
     if (rect::IsEmpty(u)) return false;
@@ -120,29 +159,26 @@ std::size_t CDirtyRectMerger::FirstMatch(const RECT& r) {
         if (i < best && MergeRule(r, m_list[i], &merged)) best = i;
     };
     consider(MinValid(m_empty, [&](std::size_t i) { return rect::IsEmpty(m_list[i]); }));
-    auto it = m_columns.find(Pair(r.left, r.right));
-    if (it != m_columns.end())
-        consider(MinValid(it->second,
-                          [&](std::size_t i) { return m_list[i].left == r.left && m_list[i].right == r.right; }));
-    it = m_rows.find(Pair(r.top, r.bottom));
-    if (it != m_rows.end())
-        consider(MinValid(it->second,
-                          [&](std::size_t i) { return m_list[i].top == r.top && m_list[i].bottom == r.bottom; }));
+    consider(m_columns.MinValid(Pair(r.left, r.right),
+                                [&](std::size_t i) { return m_list[i].left == r.left && m_list[i].right == r.right; }));
+    consider(m_rows.MinValid(Pair(r.top, r.bottom),
+                             [&](std::size_t i) { return m_list[i].top == r.top && m_list[i].bottom == r.bottom; }));
     // The rest only need to be tested for containment: a match of shared edges is never before the
-    // first of its heap, considered above.
-    auto containment = [&](std::size_t i) {
-        if (i < best && (Contains(m_list[i], r) || Contains(r, m_list[i]))) best = i;
-    };
+    // first of its heap, considered above. An entry that contains the record covers its corner
+    // cell (or is wide); one it contains has its corner in the record's cells.
     auto cover = m_cover.find(CornerCell(r));
     if (cover != m_cover.end())
-        for (std::size_t i : cover->second) containment(i);
-    for (std::size_t i : m_wide) containment(i);
+        for (std::size_t i : cover->second)
+            if (i < best && Contains(m_list[i], r)) best = i;
+    for (std::size_t i : m_wide)
+        if (i < best && Contains(m_list[i], r)) best = i;
     const Cells cells(r);
     for (std::int64_t y = cells.y0; y <= cells.y1; ++y) {
         for (std::int64_t x = cells.x0; x <= cells.x1; ++x) {
             auto corner = m_corner.find(Pair(x, y));
             if (corner == m_corner.end()) continue;
-            for (std::size_t i : corner->second) containment(i);
+            for (std::size_t i : corner->second)
+                if (i < best && Contains(r, m_list[i])) best = i;
         }
     }
     return best;
@@ -159,8 +195,8 @@ void CDirtyRectMerger::Track(std::size_t i, const RECT* before) {
     }
     const bool was = before && !rect::IsEmpty(*before);
     if (!was) ++m_nonEmpty;
-    if (!was || before->left != e.left || before->right != e.right) m_columns[Pair(e.left, e.right)].push(i);
-    if (!was || before->top != e.top || before->bottom != e.bottom) m_rows[Pair(e.top, e.bottom)].push(i);
+    if (!was || before->left != e.left || before->right != e.right) m_columns.Add(Pair(e.left, e.right), i);
+    if (!was || before->top != e.top || before->bottom != e.bottom) m_rows.Add(Pair(e.top, e.bottom), i);
     if (!was) m_corner[CornerCell(e)].push_back(i);
     if (was && Cells(*before).Count() > kMaxCells) return;  // already wide
     const Cells cells(e);

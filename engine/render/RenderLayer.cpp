@@ -151,14 +151,13 @@ void CRenderLayer::UpdateItemGeometry(DWORD key, int, int shownMode, double opac
     const bool wasDrawn = item.inView && item.shown;
     if (wasDrawn) AddDirtyRecord(item.snapshot);
     if (in && shown) AddDirtyRecord(*geometry);
-    if (wasDrawn) RemoveDrawOrder(key);
     item.shown = shown;
     item.inView = in;
     item.geometry = geometry;
     SetInView(*geometry, in != 0);
     item.snapshot = *geometry;
     item.opacity = opacity;
-    if (item.inView && item.shown) InsertDrawOrder(item);
+    ReplaceDrawOrder(item, wasDrawn);
     if (key == m_focusKey) {
         m_focusThreshold = static_cast<DWORD>(item.geometry->z) - 1;
         if (shownMode == 0) RemoveFocus(key);
@@ -171,10 +170,10 @@ void CRenderLayer::UpdateItem(DWORD key, int, int shownMode, double opacity) {
     LayerItem& item = it->second;
     const int shown = shownMode == 1 ? 1 : shownMode == 0 ? 0 : item.shown;
     if (item.inView && (shown || item.shown)) AddDirtyRecord(item.snapshot);
-    if (item.inView && item.shown) RemoveDrawOrder(key);
+    const bool wasDrawn = item.inView && item.shown;
     item.shown = shown;
     item.opacity = opacity;
-    if (item.inView && item.shown) InsertDrawOrder(item);
+    ReplaceDrawOrder(item, wasDrawn);
     if (key == m_focusKey) {
         m_focusThreshold = static_cast<DWORD>(item.geometry->z) - 1;
         if (shownMode == 0) RemoveFocus(key);
@@ -208,6 +207,22 @@ void CRenderLayer::InsertDrawOrder(const LayerItem& item) {
     const OrderKey k = {item.geometry->z, item.owner, m_sequence++};
     m_order.emplace(k, item.key);
     m_orderOf[item.key] = k;
+}
+
+void CRenderLayer::ReplaceDrawOrder(const LayerItem& item, bool wasDrawn) {
+    const bool drawn = item.inView && item.shown;
+    auto it = wasDrawn && drawn && item.payload && item.opacity > 0.0 ? m_orderOf.find(item.key) : m_orderOf.end();
+    if (it == m_orderOf.end()) {
+        if (wasDrawn) RemoveDrawOrder(item.key);
+        if (drawn) InsertDrawOrder(item);
+        return;
+    }
+    // Still drawn: its entry moves to the new place, keeping its storage.
+    auto node = m_order.extract(it->second);
+    const OrderKey k = {item.geometry->z, item.owner, m_sequence++};
+    node.key() = k;
+    m_order.insert(std::move(node));
+    it->second = k;
 }
 
 void CRenderLayer::RemoveDrawOrder(DWORD key) {

@@ -91,6 +91,8 @@ private:
     void RetestItems();
     void InsertDrawOrder(const LayerItem& item);
     void RemoveDrawOrder(DWORD key);
+    // The draw order after an item's update, which it was in when wasDrawn.
+    void ReplaceDrawOrder(const LayerItem& item, bool wasDrawn);
     int PixelHit(int lx, int ly, const LayerItem& item) const;
     void RefocusTop();
 

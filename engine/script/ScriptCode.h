@@ -53,8 +53,8 @@ public:
 
 private:
     const std::string m_text;
-    std::vector<std::int32_t> m_index;  // cursor -> statement + 1, 0 before it was read
-    std::deque<ScriptStatement> m_statements;
+    std::vector<ScriptStatement*> m_index;  // by cursor; null before the statement was read
+    std::deque<ScriptStatement> m_statements;  // stable as it grows
 };
 
 // The items of a 传出 list from `from` to its ";" outside quotes.

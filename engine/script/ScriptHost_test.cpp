@@ -1,5 +1,7 @@
 #include "engine/script/ScriptHost.h"
 
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/TestResourcePlatform.h"
 #include "engine/script/testing/ScriptWorld.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,27 @@ TEST_F(ScriptHostTest, OtherMessagesAreNotTheHosts) {
     std::memcpy(data, &unknown, 4);
     EngineMessage resume{131, data, host->GetControlId()};
     EXPECT_EQ(host->OnEvent(&resume), 0);  // an id that is gone: the data is freed, nothing runs
+}
+
+TEST(ScriptHostResources, ScriptResourcesCompileWhenLoadedAndOncePerText) {
+    ResourcePlatformScope platform;
+    CResourceManager manager;
+    manager.SetResourceFolder("c:\\game\\");
+    const std::string text = "脚本开始 a(); 传出 1; 脚本结束; 脚本开始 b(x); 脚本结束;";
+    platform.files.Put("c:\\game\\table.rqs", std::vector<BYTE>(text.begin(), text.end()));
+    platform.files.Put("c:\\game\\bad.rqs", {'x', '=', '1'});
+    CScriptHost host;
+    manager.SetScriptHost(&host);
+    const DWORD id = manager.RegisterFile("table.rqs", nullptr, ".script", 0, 1);
+    manager.GetResourceData(id);
+    manager.GetResourceData(id);  // every access hands the text over again
+    EXPECT_EQ(host.GetLoadedScriptCount(), 2);
+    ASSERT_NE(host.FindTemplate("b"), nullptr);
+    EXPECT_TRUE(platform.alerts.exitCodes.empty());
+    // A text with no block loads nothing and is no failure.
+    manager.GetResourceData(manager.RegisterFile("bad.rqs", nullptr, ".script", 0, 1));
+    EXPECT_TRUE(platform.alerts.exitCodes.empty());
+    EXPECT_EQ(host.GetLoadedScriptCount(), 2);
 }
 
 }  // namespace

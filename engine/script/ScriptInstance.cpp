@@ -202,17 +202,17 @@ std::string CScriptInstance::TextAtCursor() const {
 }
 
 ScriptStatement& CScriptCode::At(std::uint32_t cursor) {
-    if (m_index.empty()) m_index.assign(m_text.size() + 1, 0);
-    std::int32_t& slot = m_index[cursor < m_index.size() ? cursor : m_index.size() - 1];
-    if (slot) return m_statements[static_cast<std::size_t>(slot - 1)];
+    if (m_index.empty()) m_index.assign(m_text.size() + 1, nullptr);
+    ScriptStatement*& slot = m_index[cursor < m_index.size() ? cursor : m_index.size() - 1];
+    if (slot) return *slot;
     ScriptStatement statement;
     std::size_t pos = cursor;
     statement.keyword = ReadKeyword(m_text, pos).Text();
     statement.word = static_cast<int>(Classify(statement.keyword));
     statement.operand = static_cast<std::uint32_t>(pos);
     m_statements.push_back(std::move(statement));
-    slot = static_cast<std::int32_t>(m_statements.size());
-    return m_statements.back();
+    slot = &m_statements.back();
+    return *slot;
 }
 
 ScriptList ParseItems(const std::string& text, std::size_t from) {
@@ -385,25 +385,26 @@ int CScriptInstance::Statement(const ScriptStatement& statement) {
 }
 
 int CScriptInstance::Head() {
-    const std::string_view src = Source();
-    std::size_t pos = m_cursor;
-    std::string error;
-    const CScriptValue name = ReadFunctionName(src, pos, &error);
-    if (name.Text().empty()) return Fail("脚本名为空!");
-    m_name = name.Text();
-    const std::size_t semi = FindOutsideQuotes(src, ';', pos);
-    const std::size_t open = src.find('(', pos);
-    if (open == std::string_view::npos || open > semi) {
-        m_cursor = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
-        return kScriptRunning;
+    ScriptStatement& head = *m_statement;
+    if (!head.listDone) {
+        const std::string_view src = Source();
+        std::size_t pos = m_cursor;
+        std::string error;
+        const CScriptValue name = ReadFunctionName(src, pos, &error);
+        if (name.Text().empty()) return Fail("脚本名为空!");
+        const std::size_t semi = FindOutsideQuotes(src, ';', pos);
+        const std::size_t open = src.find('(', pos);
+        if (open == std::string_view::npos || open > semi) {
+            head.list.end = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
+        } else {
+            head.list = ParseParameters(m_code->Text(), open + 1);
+        }
+        head.prefix.value = name;
+        head.listDone = true;
     }
-    return BindParameters(open + 1);
-}
-
-int CScriptInstance::BindParameters(std::size_t from) {
-    const ScriptList parameters = ParseParameters(m_code->Text(), from);
-    const int status = Bind(parameters);
-    if (status == kScriptRunning) m_cursor = parameters.end;
+    m_name = head.prefix.value.Text();
+    const int status = Bind(head.list);
+    if (status == kScriptRunning) m_cursor = head.list.end;
     return status;
 }
 
@@ -444,7 +445,9 @@ int CScriptInstance::Operate() {
         code = OperatorCode(op);
         if (m_statement) m_statement->op = code;
     }
-    CScriptValue left = m_arguments[0], right = m_arguments[1];
+    if (code == kNoOperator) return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
+    // The list is replaced by the result: its first two values can be taken.
+    CScriptValue left = std::move(m_arguments[0]), right = std::move(m_arguments[1]);
     static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
                                           CScriptValue::kText};
     if (m_declaration > kDeclareDetect && m_declaration <= kDeclareText) {

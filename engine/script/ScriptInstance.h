@@ -92,7 +92,6 @@ public:
 
 private:
     int Statement(const ScriptStatement& statement);
-    int BindParameters(std::size_t from);
     int Bind(const ScriptList& parameters);
     int PushItems();
     int Operate();

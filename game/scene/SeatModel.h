@@ -95,6 +95,7 @@ public:
     ScreenPoint ClockPoint() const;
     ScreenPoint DealerMarkPoint() const;
     ScreenPoint ReadyMarkPoint() const;
+    int AvatarTop() const { return AvatarPoint().y - (avatarHeight_ + 1) / 2; }
 
     // Members.
     const std::vector<int>& Members() const { return members_; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "game/scene/GameMessages.h"
 
@@ -15,6 +16,7 @@ namespace lc {
 
 // Codes of the queued game events and of the scene's own engine messages.
 enum SceneEventCode : std::int32_t {
+    EV_DEFERRED_MESSAGE = 210020,  // a play message that waits behind the events before it
     EV_TAKE_TILE = 210021,       // {chair, tile}
     EV_SHOW_MELD = 210022,       // {chair, meld}
     EV_TURNED_UP_TILE = 210023,  // {chair, tile}
@@ -38,6 +40,8 @@ struct SceneEvent {
     TurnRecord turn{};
     CheckRecord check{};
     std::string line;  // at most 255 bytes, as the 256-byte buffer of the engine message
+    std::int32_t subCode = 0;         // of a deferred play message
+    std::vector<std::uint8_t> body;   // its data
 };
 
 class IQueueDispatcher {

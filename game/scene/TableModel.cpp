@@ -231,49 +231,77 @@ void CLongCardTableModel::OnStatusMessage(std::int32_t subCode, const std::uint8
     }
 }
 
+namespace {
+
+// The play messages whose handlers act at once rather than through queued events.
+bool ActsAtOnce(std::int32_t subCode) {
+    return subCode == GM_TURN_TO_OPEN || subCode == GM_KOU || subCode == GM_BAO || subCode == GM_PASS ||
+           subCode == GM_THROW || subCode == GM_WAIT_HINT;
+}
+
+}  // namespace
+
 void CLongCardTableModel::OnPlayMessage(std::int32_t subCode, const std::uint8_t* data, std::size_t size) {
+    // While events of earlier messages still play, a message that would act at once waits
+    // behind them, so that messages change the table in the order they came.
+    if (queue.Busy() && ActsAtOnce(subCode)) {
+        SceneEvent e;
+        e.code = EV_DEFERRED_MESSAGE;
+        e.subCode = subCode;
+        e.body.assign(data, data + size);
+        Post(e);
+        return;
+    }
+    HandlePlayMessage(subCode, data, size, 0);
+}
+
+bool CLongCardTableModel::HandlePlayMessage(std::int32_t subCode, const std::uint8_t* data, std::size_t size,
+                                            std::uint32_t ticket) {
     std::string error;
     switch (subCode) {
     case GM_TURN_TO_OPEN: {
         std::int32_t c = -1;
-        if (!ReadChairBody(data, size, c, &error)) return Drop(subCode, error, true);
+        if (!ReadChairBody(data, size, c, &error)) return Drop(subCode, error, true), false;
         out_.PlayEffect("起牌.wav");
         block_.state.openingChair = c;
         out_.ShowActionWord(c, 2, true);
-        return;
+        return false;
     }
     case GM_OPEN:
     case GM_STEAL: {
         OpenRecord o;
-        if (!ReadOpenRecord(data, size, o, &error)) return Drop(subCode, error, true);
-        return OnOpenResult(o);
+        if (!ReadOpenRecord(data, size, o, &error)) return Drop(subCode, error, true), false;
+        OnOpenResult(o);
+        return false;
     }
     case GM_KOU:
     case GM_BAO: {
         KouRecord k;
-        if (!ReadKouRecord(data, size, k, &error)) return Drop(subCode, error, true);
-        return OnKouOrBao(k);
+        if (!ReadKouRecord(data, size, k, &error)) return Drop(subCode, error, true), false;
+        OnKouOrBao(k);
+        return false;
     }
     case GM_PASS:
     case GM_ACTION:
     case GM_NEXT_TURN:
     case GM_THROW: {
         TurnRecord t;
-        if (!ReadTurnRecord(data, size, t, &error)) return Drop(subCode, error, true);
+        if (!ReadTurnRecord(data, size, t, &error)) return Drop(subCode, error, true), false;
         // A turned-up or thrown tile must be a tile of a chair.
         if ((subCode == GM_NEXT_TURN || subCode == GM_THROW) && (!IsTile(t.tile) || !IsChair(t.tileOwner))) {
-            return Drop(subCode, "tile or its owner out of range", true);
+            return Drop(subCode, "tile or its owner out of range", true), false;
         }
-        if (subCode == GM_PASS) return OnPassed(t);
-        if (subCode == GM_ACTION) return OnActionResult(t);
-        if (subCode == GM_NEXT_TURN) return OnNextTurn(t);
-        return OnTilePlayed(t);
+        if (subCode == GM_PASS) OnPassed(t);
+        else if (subCode == GM_ACTION) OnActionResult(t);
+        else if (subCode == GM_NEXT_TURN) OnNextTurn(t);
+        else return OnTilePlayed(t, ticket);
+        return false;
     }
     case GM_WAIT_HINT:
         waitHint = true;
-        return;
+        return false;
     default:
-        return;
+        return false;
     }
 }
 
@@ -400,15 +428,16 @@ void CLongCardTableModel::OnNextTurn(const TurnRecord& t) {
     Post(apply);
 }
 
-void CLongCardTableModel::OnTilePlayed(const TurnRecord& t) {
+bool CLongCardTableModel::OnTilePlayed(const TurnRecord& t, std::uint32_t ticket) {
     HideActionButtons();
-    ShowThrownTile(t.tileOwner, t.tile);
+    const bool animating = ShowThrownTile(t.tileOwner, t.tile, ticket);
     if (IsPlayer() && t.turnChair == ownChair_ &&
         static_cast<std::uint32_t>(t.actions[ownChair_]) == ACTION_ANSWER_AT_ONCE) {
         out_.PostAfter(2000, EV_CONTINUE, 0);
-        return;
+    } else {
+        ApplyTurnRecord(t);
     }
-    ApplyTurnRecord(t);
+    return animating;
 }
 
 void CLongCardTableModel::ApplyTurnRecord(const TurnRecord& t) {
@@ -450,6 +479,9 @@ void CLongCardTableModel::OnQueuedEvent(const SceneEvent& e, std::uint32_t ticke
         break;
     case EV_COUNT_CHECK:
         return CountCheck(e.check, ticket);
+    case EV_DEFERRED_MESSAGE:
+        if (HandlePlayMessage(e.subCode, e.body.data(), e.body.size(), ticket)) return;  // its animation releases
+        break;
     default:
         break;
     }
@@ -644,14 +676,14 @@ void CLongCardTableModel::ShowTurnedUpTile(const SceneEvent& e, std::uint32_t ti
     out_.ShowCentreTile(index, at, ticket);
 }
 
-void CLongCardTableModel::ShowThrownTile(int chair, int tile) {
+bool CLongCardTableModel::ShowThrownTile(int chair, int tile, std::uint32_t ticket) {
     DiscardCentreTile();
-    if (Shown(tile)) return;
+    if (Shown(tile)) return false;
     SetTileSlot(FindTileSlot(TILE_IN_HAND, chair, tile), TILE_THROWN, chair, tile, 0, 0, 3);
     AddShown(tile);
     CSeatModel& seat = seats[chair];
     const int index = seat.FindInHand(tile);
-    if (index < 0) return;
+    if (index < 0) return false;
     out_.PlayVoice(chair, std::to_string(GetTileKind(tile)) + ".wav");
     PlaceTile(index, chair, TILE_THROWN, tile, 0, 0, 3);
     TileModel& t = tiles[index];
@@ -663,8 +695,9 @@ void CLongCardTableModel::ShowThrownTile(int chair, int tile) {
     t.x = at.x;
     t.y = at.y;
     halo = true;
-    out_.ShowCentreTile(index, at, 0);
+    out_.ShowCentreTile(index, at, ticket);
     seat.Arrange();
+    return ticket != 0;
 }
 
 void CLongCardTableModel::DiscardCentreTile() {
@@ -793,6 +826,36 @@ void CLongCardTableModel::LayoutFreeTiles() {
         t.x = width_ / 2 + 45 - 2 * free++;
         t.y = height_ / 3;
     }
+}
+
+void CLongCardTableModel::LayoutScene(int lookButtonHeight) {
+    for (CSeatModel& seat : seats) seat.Layout();
+    LayoutFreeTiles();
+    const int w = width_, h = height_;
+    SceneLayout& l = layout;
+    l.startButton = ScalePoint(670, 600);
+    l.musicButton = {w - 18, h - 18};
+    l.screenshotButton = {w - 52, h - 18};
+    l.avatarButton = {w - 88, h - 18};
+    l.sortButton = {w - 124, h - 18};
+    l.changeTableButton = {w - 40, h - 90};
+    const CSeatModel& own = seats[ownChair_];
+    if (IsChair(block_.currentChair)) l.turnClock = seats[block_.currentChair].ClockPoint();
+    l.startClock = own.ClockPoint();
+    l.lookButton = {own.AvatarPoint().x, own.AvatarTop() - lookButtonHeight / 2};
+    l.stagePicture = {w / 2, h / 7};
+    l.waitHint = {w / 2, h / 2};
+    if (IsChair(block_.dealer)) l.dealerMark = seats[block_.dealer].DealerMarkPoint();
+    l.resultPanel = {w / 2, 3 * h / 7};
+    l.playHint = {own.Anchor().x, own.Anchor().y - 136};
+    l.baseScoreLabel = ScalePoint(660, 600);
+    l.baseSilverLabel = {l.baseScoreLabel.x, l.baseScoreLabel.y + 30};
+    l.welfareButton = {50, h - 180};
+    l.welfareHover = {176, h - 200};
+    l.autoFillButton = {w - 40, h - 50};
+    l.chargeTip = {w - 124, h - 50};
+    l.activityButton = {40, h - 200};
+    l.ticketAnimations = {160, h - 200};
 }
 
 // ---- table block ----

@@ -104,6 +104,15 @@ struct ResultPanelModel {
     } rows[kChairs];
 };
 
+// Where the scene's own pictures and buttons go on a screen of the given size.
+struct SceneLayout {
+    ScreenPoint startButton, musicButton, screenshotButton, avatarButton, sortButton, changeTableButton;
+    ScreenPoint turnClock, startClock, lookButton;
+    ScreenPoint stagePicture, waitHint, dealerMark, resultPanel, playHint;
+    ScreenPoint baseScoreLabel, baseSilverLabel;
+    ScreenPoint welfareButton, welfareHover, autoFillButton, chargeTip, activityButton, ticketAnimations;
+};
+
 // What the application knows when the scene has started.
 struct StartContext {
     bool enteredAsPlayer = false;
@@ -175,6 +184,11 @@ public:
     void ReconcileTiles();
     // The free tiles, in tile order, in one row of the wall.
     void LayoutFreeTiles();
+    // Lays the seats and the free tiles out again and works out the scene's places
+    // (`lookButtonHeight`: the look-request button's height).
+    void LayoutScene(int lookButtonHeight = 0);
+    // (x * W / 780, y * H / 710).
+    ScreenPoint ScalePoint(int x, int y) const { return {x * width_ / 780, y * height_ / 710}; }
 
     // Turn clock.
     void StartTurnClock(int chair, int seconds);
@@ -242,6 +256,7 @@ public:
     int ready[kChairs] = {};
     int avatarFrame[kChairs] = {};
     ResultPanelModel resultPanel;
+    SceneLayout layout;
     CSerialMessageQueue queue;
 
 private:
@@ -263,7 +278,7 @@ private:
     void TakeTileIntoHand(const SceneEvent& event, std::uint32_t ticket);
     void ShowMeld(const SceneEvent& event, std::uint32_t ticket);
     void ShowTurnedUpTile(const SceneEvent& event, std::uint32_t ticket);
-    void ShowThrownTile(int chair, int tile);
+    bool ShowThrownTile(int chair, int tile, std::uint32_t ticket);
     void DiscardCentreTile();
     void CountCheck(const CheckRecord& check, std::uint32_t ticket);
     void OnOpenResult(const OpenRecord& record);
@@ -271,7 +286,10 @@ private:
     void OnPassed(const TurnRecord& record);
     void OnActionResult(const TurnRecord& record);
     void OnNextTurn(const TurnRecord& record);
-    void OnTilePlayed(const TurnRecord& record);
+    // The handlers of the play sub-codes; true when an animation took the ticket (and will
+    // release the queue at its end).
+    bool HandlePlayMessage(std::int32_t subCode, const std::uint8_t* data, std::size_t size, std::uint32_t ticket);
+    bool OnTilePlayed(const TurnRecord& record, std::uint32_t ticket);
     void SendMeld(int type, int count);
     void SendPlain(std::int32_t subCode);
     void AutoThrow();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "game/scene/SceneTestUtil.h"
@@ -590,6 +591,23 @@ TEST_F(TableModelTest, TwoMessagesAnimateOneAfterTheOther) {
     ExpectSettled();
 }
 
+TEST_F(TableModelTest, MessagesThatActAtOnceWaitBehindQueuedEvents) {
+    Deal();
+    // A steal of chair 1 queues its take and its turn record (turn to chair 1); a declaration
+    // and a pass that come in the same frame take effect after them, in their order.
+    Push(GM_STEAL, EncodeOpenRecord(test::Open(1, -1, {-1}, {}, 1, 0, STATUS_RUNNING | STATUS_STEAL)));
+    Push(GM_KOU, EncodeKouRecord(test::Kou(1, 1, {1, 2, 3, 4, 5})));
+    Push(GM_PASS, Bytes(test::Turn(1, 2, -1, -1, STATUS_RUNNING | STATUS_STEAL)));
+    EXPECT_FALSE(scene.ChatHas("扣牌了"));
+    scene.Run();
+    EXPECT_EQ(scene.played, (std::vector<std::int32_t>{EV_TAKE_TILE, EV_CHAT_LINE, EV_APPLY_TURN,
+                                                       EV_DEFERRED_MESSAGE, EV_DEFERRED_MESSAGE}));
+    EXPECT_EQ(model.turnClock.chair, 2);
+    EXPECT_EQ(model.seats[1].CountInHand(), 21);
+    for (int i : model.seats[1].Members()) EXPECT_EQ(model.tiles[i].alpha, 0.5) << i;  // the new tile too
+    ExpectSettled();
+}
+
 TEST_F(TableModelTest, QueueMovesOnOnEveryPath) {
     struct Case {
         const char* name;
@@ -1074,6 +1092,93 @@ TEST_F(TableModelTest, StagePicture) {
     EXPECT_EQ(block.status, static_cast<std::int32_t>(STATUS_RUNNING | STATUS_ANSWER));
 }
 
+TEST_F(TableModelTest, AWholeDeal) {
+    Deal();
+    std::map<std::int32_t, FakeScene::Reply> replies;  // the server's answer to each own request
+    scene.server = [&](const FakeScene::Request& r) -> std::optional<FakeScene::Reply> {
+        auto it = replies.find(r.subCode);
+        if (it == replies.end()) return std::nullopt;
+        FakeScene::Reply reply = it->second;
+        replies.erase(it);
+        return reply;
+    };
+    auto turn = [](int acting, int turnChair, int tile, int owner, std::uint32_t status, int chair, std::uint32_t word) {
+        TurnRecord t = test::Turn(acting, turnChair, tile, owner, status);
+        t.actions[chair] = static_cast<std::int32_t>(word);
+        return t;
+    };
+    const std::uint32_t answer = STATUS_RUNNING | STATUS_ANSWER, throwing = STATUS_RUNNING | STATUS_THROW;
+
+    // 起: chair 0 takes a tile from the wall; chairs 2 and 1 pass the opening, chair 1 opens
+    // and gives chair 0 the first throw.
+    replies[GM_OPEN] = {GM_OPEN, EncodeOpenRecord(test::Open(0, Id(15, 2), {}, {}, 2, ACTION_OPEN | ACTION_PASS,
+                                                             STATUS_RUNNING | STATUS_OPENING))};
+    model.OnGameMessage(210008, 0);
+    scene.Run();
+    Push(GM_PASS, Bytes(turn(2, 1, -1, -1, STATUS_RUNNING | STATUS_OPENING, 1, ACTION_OPEN)));
+    Push(GM_OPEN, EncodeOpenRecord(test::Open(1, -1, {}, {}, 0, ACTION_THROW | ACTION_MUST_THROW, throwing)));
+    scene.Run();
+    ASSERT_TRUE(model.ButtonVisible(ACTION_THROW));
+    EXPECT_TRUE(model.playHint);
+    EXPECT_EQ(model.stageFrame, 2);
+
+    // Chair 0 throws a 2; chair 2 takes it with a peng from its hidden hand and throws a 4.
+    replies[GM_THROW] = {GM_THROW, Bytes(turn(0, 2, Id(0, 0), 0, answer, 2, ACTION_PENG | ACTION_PASS))};
+    model.OnTileClick(TileOf(Id(0, 0)));
+    scene.Run();
+    TurnRecord peng = turn(2, 2, -1, -1, throwing, 2, ACTION_THROW | ACTION_MUST_THROW);
+    peng.meld = test::Meld(kMeldPeng, {Id(0, 0), Id(0, 2), Id(0, 3)});
+    Push(GM_ACTION, Bytes(peng));
+    Push(GM_THROW, Bytes(turn(2, 0, Id(3, 2), 2, answer, 0, ACTION_PENG | ACTION_PASS)));
+    scene.Run();
+    EXPECT_EQ(model.seats[2].CountMeldTiles(), 3);
+    EXPECT_EQ(model.tiles[TileOf(Id(0, 0))].seat, 2);
+    ASSERT_TRUE(model.ButtonVisible(ACTION_PENG));
+
+    // Chair 0 takes the 4 with a peng and throws a 3; chair 1 passes and the wall turns up a
+    // tile for chair 1, with counts that agree.
+    TurnRecord own = turn(0, 0, -1, -1, throwing, 0, ACTION_THROW | ACTION_MUST_THROW);
+    own.meld = test::Meld(kMeldPeng, {Id(3, 2), Id(3, 0), Id(3, 1)});
+    replies[GM_ACTION] = {GM_ACTION, Bytes(own)};
+    model.OnGameMessage(210004, 0);
+    scene.Run();
+    replies[GM_THROW] = {GM_THROW, Bytes(turn(0, 1, Id(1, 0), 0, answer, 1, ACTION_PASS))};
+    model.OnTileClick(TileOf(Id(1, 0)));
+    scene.Run();
+    TurnRecord next = turn(1, 1, Id(20, 4), 1, answer, 0, ACTION_PASS);
+    const std::int32_t counts[9] = {17, 20, 17, 1, 0, 0, 3, 0, 3};
+    std::memcpy(next.taken, counts, sizeof counts);
+    Push(GM_NEXT_TURN, Bytes(next));
+    scene.Run();
+    EXPECT_TRUE(scene.restores.empty());
+    EXPECT_EQ(model.seats[0].CountInHand(), 17);
+    EXPECT_EQ(model.seats[0].CountDiscards(), 1);
+    EXPECT_EQ(model.tiles[TileOf(Id(20, 4))].state, TILE_TURNED_UP);
+    ExpectSettled();
+
+    // Chair 0 wins on the turned-up tile; the round ends; a new deal starts afresh.
+    RoundResultBlock result;
+    std::memset(&result, 0, sizeof result);
+    for (auto& hand : result.hands) std::fill(hand, hand + kHandSlots, -1);
+    result.winner = 0;
+    result.totalFans = 2;
+    model.OnRoundEnd(result);
+    EXPECT_TRUE(scene.ChatHas("胡：<c=255>P0 <>"));
+    EXPECT_TRUE(model.startButton);
+    EXPECT_TRUE(model.knownTiles.empty());
+    block = DealBlock();
+    block.dealNumber = 2;
+    model.OnTableData();
+    scene.Run();
+    EXPECT_TRUE(scene.ChatHas("【第2局】"));
+    for (const auto& melds : model.seatMelds) EXPECT_TRUE(melds.empty());
+    EXPECT_EQ(model.knownTiles.size(), 20u);
+    EXPECT_EQ(model.seats[0].CountInHand(), 20);
+    EXPECT_EQ(model.seats[2].CountMeldTiles(), 0);
+    EXPECT_FALSE(model.resultPanel.shown);
+    ExpectSettled();
+}
+
 TEST_F(TableModelTest, StartedSceneRebuildsOrWaits) {
     struct Case {
         const char* name;
@@ -1137,6 +1242,30 @@ TEST_F(TableModelTest, ReplyToContinueIsQueuedBeforeTheRequestReturns) {
     EXPECT_EQ(model.tiles[TileOf(Id(19, 4))].chair, 0);
     EXPECT_TRUE(model.ButtonVisible(ACTION_PASS));
     ExpectSettled();
+}
+
+TEST_F(TableModelTest, SceneLayoutFollowsTheScreen) {
+    Deal();
+    for (CSeatModel& seat : model.seats) seat.SetAvatarSize(80, 100);
+    model.LayoutScene(30);
+    const SceneLayout& l = model.layout;
+    EXPECT_EQ(l.startButton, (ScreenPoint{670, 600}));
+    EXPECT_EQ(l.sortButton, (ScreenPoint{656, 692}));
+    EXPECT_EQ(l.turnClock, model.seats[0].ClockPoint());
+    EXPECT_EQ(l.lookButton, (ScreenPoint{50, 575}));
+    EXPECT_EQ(l.playHint, (ScreenPoint{390, 491}));
+    EXPECT_EQ(l.baseSilverLabel, (ScreenPoint{660, 630}));
+    EXPECT_EQ(l.dealerMark, (ScreenPoint{107, 673}));
+    // The wall: the free tiles one row, 2 px apart.
+    EXPECT_EQ(model.tiles[60].x, 390 + 45);
+    EXPECT_EQ(model.tiles[61].x, 390 + 43);
+    EXPECT_EQ(model.tiles[60].y, 236);
+
+    model.SetScreen(1560, 1420);
+    model.LayoutScene();
+    EXPECT_EQ(model.layout.startButton, (ScreenPoint{1340, 1200}));
+    EXPECT_EQ(model.layout.resultPanel, (ScreenPoint{780, 608}));
+    EXPECT_EQ(model.layout.stagePicture, (ScreenPoint{780, 202}));
 }
 
 TEST(SceneTexts, KeysNamesAndWidths) {

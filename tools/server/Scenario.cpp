@@ -131,6 +131,7 @@ bool CScenario::LoadFile(const std::string& path, std::string& error) {
 }
 
 void CScenario::Handle(CSession& session, const MessageOrigin& origin, const PacketRecord& request) const {
+    if (m_before) m_before(session);
     auto it = m_handlers.find(static_cast<long>(request.code));
     if (it == m_handlers.end()) {
         std::printf("session %d: no scenario entry for request code %ld\n", session.Id(), static_cast<long>(request.code));

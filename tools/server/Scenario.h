@@ -19,6 +19,13 @@ public:
     CScenario();
 
     void On(long requestCode, Handler handler);
+    // Called before every request is handled.
+    void OnRequest(std::function<void(CSession&)> handler) { m_before = std::move(handler); }
+    // Called about ten times a second while a session waits for bytes.
+    void OnIdle(std::function<void(CSession&)> handler) { m_idle = std::move(handler); }
+    void Idle(CSession& session) const {
+        if (m_idle) m_idle(session);
+    }
     // A fixed reply after a delay; with dropAfter the connection is dropped after the reply.
     void OnReply(long requestCode, long replyCode, const std::string& body, int delayMs = 0, bool dropAfter = false);
     // A notification sent after each answer to the request.
@@ -32,6 +39,8 @@ public:
 private:
     std::map<long, Handler> m_handlers;
     std::map<long, std::vector<std::pair<long, std::string>>> m_pushes;
+    std::function<void(CSession&)> m_idle;
+    std::function<void(CSession&)> m_before;
 };
 
 std::string ToHex(const void* bytes, std::size_t length);

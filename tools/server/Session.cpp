@@ -1,11 +1,13 @@
 #include "tools/server/Session.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "tools/server/ReplayLog.h"
 #include "tools/server/Scenario.h"
 #include "platform/compat/LeReader.h"
 
@@ -31,13 +33,22 @@ CSession::~CSession() {
     close(m_fd);
 }
 
+void CSession::SetReplay(std::unique_ptr<lc::CReplayWriter> replay) {
+    m_replay = std::move(replay);
+}
+
 bool CSession::ReadGreeting() {
     BYTE length[4];
     if (!ReadExact(m_fd, length, 4)) return false;
     const std::uint32_t g = LoadLe32(length);
     const std::size_t expected = std::strlen(kGreetingText) + 1;
     std::string text(expected, '\0');
-    if (g != expected || !ReadExact(m_fd, &text[0], expected) || std::memcmp(text.data(), kGreetingText, expected) != 0) {
+    const bool read = g == expected && ReadExact(m_fd, &text[0], expected);
+    if (m_replay) {
+        m_replay->Write(lc::REPLAY_FROM_CLIENT, length, 4);
+        if (read) m_replay->Write(lc::REPLAY_FROM_CLIENT, text.data(), expected);
+    }
+    if (!read || std::memcmp(text.data(), kGreetingText, expected) != 0) {
         std::printf("session %d: bad greeting (length %u)\n", m_id, g);
         return false;
     }
@@ -57,11 +68,17 @@ void CSession::Run(bool speakFirst) {
     char block[4096];
     const CFrameReceiver::Context context{static_cast<DWORD>(m_fd), static_cast<DWORD>(m_id)};
     while (!m_dropped) {
+        pollfd ready{m_fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) == 0) {
+            m_scenario.Idle(*this);
+            continue;
+        }
         const ssize_t n = recv(m_fd, block, sizeof(block), 0);
         if (n <= 0) {
             std::printf("session %d: closed by the client\n", m_id);
             return;
         }
+        if (m_replay) m_replay->Write(lc::REPLAY_FROM_CLIENT, block, static_cast<std::size_t>(n));
         CFrameReceiver::Result r = m_receiver.Feed(block, static_cast<std::size_t>(n), context, *this);
         while (r == CFrameReceiver::Result::Broken && !m_dropped) {
             std::printf("session %d: protocol break: %s\n", m_id, m_receiver.GetLastError());
@@ -126,6 +143,7 @@ bool CSession::SendRaw(const std::string& bytes) {
     while (!m_dropped && sent < bytes.size()) {
         const ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return false;
+        if (m_replay) m_replay->Write(lc::REPLAY_TO_CLIENT, bytes.data() + sent, static_cast<std::size_t>(n));
         sent += static_cast<std::size_t>(n);
     }
     return sent == bytes.size() && !bytes.empty();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "utility/net/FrameReceiver.h"
@@ -10,6 +11,15 @@
 #include "utility/net/WireFormat.h"
 
 class CScenario;
+namespace lc {
+class CReplayWriter;
+}
+
+// What a mode of the server keeps per session (it lives as long as the session).
+class CSessionState {
+public:
+    virtual ~CSessionState() = default;
+};
 
 class CSession : private CFrameReceiver::Handler {
 public:
@@ -31,6 +41,10 @@ public:
     // Ends the connection.
     void Drop();
     int Id() const { return m_id; }
+    CSessionState* State() const { return m_state.get(); }
+    void SetState(std::unique_ptr<CSessionState> state) { m_state = std::move(state); }
+    // Every byte both ways goes to the replay log from now on.
+    void SetReplay(std::unique_ptr<lc::CReplayWriter> replay);
 
 private:
     void OnMessageAssembled(const BYTE* bytes, std::size_t length) override;
@@ -46,4 +60,6 @@ private:
     std::atomic<DWORD> m_serial{0};
     DWORD m_sequence = 0;
     bool m_dropped = false;
+    std::unique_ptr<CSessionState> m_state;
+    std::unique_ptr<lc::CReplayWriter> m_replay;
 };

@@ -1,17 +1,27 @@
 // The loopback game server: listens on 127.0.0.1, checks the greeting, speaks the frames with
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
-//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--speak-first] [--never-accept]
+//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] [--move-ms N]
+//             [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
 // --speak-first: each session sends a greeting first and expects none.
 // --never-accept: a full accept queue that is never served, so connects to it time out.
+// --game: the game mode: each session plays a table with the client at chair 0 and simulated
+// players at chairs 1 and 2; --seed N deals the session's first deal from seed N (then N + 1...);
+// --move-ms N: a simulated player's move follows the message before it after N ms (1500).
+// --log-dir DIR: each session's bytes both ways go to DIR/session-ID-TIME.replay.
+// --dump-replay FILE: prints the messages of a replay log (read with the settings' key) and ends.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <ctime>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +29,9 @@
 #include <thread>
 
 #include "tools/server/FrameworkReplies.h"
+#include "tools/server/GameMode.h"
+#include "tools/server/GameWire.h"
+#include "tools/server/ReplayLog.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
 #include "utility/base/Settings.h"
@@ -27,8 +40,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--speak-first] "
-                         "[--never-accept]\n");
+    std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] "
+                         "[--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
     return 2;
 }
 
@@ -54,6 +67,48 @@ bool FillAcceptQueue(const sockaddr_in& address) {
     return false;
 }
 
+// DIR/session-ID-YYYYmmdd-HHMMSS.replay, the folder made when missing.
+std::unique_ptr<lc::CReplayWriter> OpenReplay(const std::string& dir, int id) {
+    if (dir.empty()) return nullptr;
+    mkdir(dir.c_str(), 0755);
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    auto replay = std::make_unique<lc::CReplayWriter>();
+    const std::string path = dir + "/session-" + std::to_string(id) + "-" + stamp + ".replay";
+    if (!replay->Open(path)) {
+        std::printf("session %d: cannot write the replay log %s\n", id, path.c_str());
+        return nullptr;
+    }
+    std::printf("session %d: replay log %s\n", id, path.c_str());
+    return replay;
+}
+
+// One line per message: time, direction, kind, sequence, code, length, and a game message's
+// sub-code.
+int DumpReplay(const std::string& path, const FilterSettings& filters) {
+    lc::ReplayLog log;
+    std::vector<lc::ReplayMessage> messages;
+    std::string error;
+    const bool read = lc::ReadReplayLog(path, log, error);
+    const bool decoded = lc::DecodeReplay(log, filters, messages, error);
+    for (const lc::ReplayMessage& m : messages) {
+        lc::GameMessageView view;
+        const bool game = (m.code == lc::CODE_GAME_MESSAGE || m.code == lc::CODE_GAME_REQUEST) &&
+                          lc::ReadGameMessage(m.body.data(), m.body.size(), view);
+        std::printf("%8u ms %s %-12s seq=%u code=%ld length=%zu", m.ms, m.direction == lc::REPLAY_FROM_CLIENT ? "<-" : "->",
+                    m.kind == PIECE_REPLY ? "reply" : (m.direction == lc::REPLAY_FROM_CLIENT ? "request" : "notification"),
+                    m.sequence, m.code, m.body.size());
+        if (game) std::printf(" sub-code=%d chair=%d", view.head.subCode, view.head.common.chair);
+        std::printf("\n");
+    }
+    if (read && decoded) return 0;
+    std::fprintf(stderr, "lc_server: %s\n", error.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,8 +117,16 @@ int main(int argc, char** argv) {
     std::string scenarioFile;
     bool speakFirst = false;
     bool neverAccept = false;
+    bool game = false;
+    GameModeOptions gameOptions;
+    std::string logDir;
+    std::string dumpFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--game") {
+            game = true;
+            continue;
+        }
         if (arg == "--speak-first") {
             speakFirst = true;
             continue;
@@ -82,6 +145,21 @@ int main(int argc, char** argv) {
             settings = argv[++i];
         } else if (arg == "--scenario") {
             scenarioFile = argv[++i];
+        } else if (arg == "--seed") {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(argv[++i], &end, 10);
+            if (*end || value > 0xFFFFFFFFul) return Usage();
+            gameOptions.seeded = true;
+            gameOptions.seed = static_cast<std::uint32_t>(value);
+        } else if (arg == "--move-ms") {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 0 || value > 60000) return Usage();
+            gameOptions.moveDelayMs = static_cast<int>(value);
+        } else if (arg == "--log-dir") {
+            logDir = argv[++i];
+        } else if (arg == "--dump-replay") {
+            dumpFile = argv[++i];
         } else {
             return Usage();
         }
@@ -92,8 +170,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lc_server: %s\n", error.c_str());
         return 1;
     }
+    if (!dumpFile.empty()) {
+        const FilterSettings filters{keys.serverKey.data(), 128, FILTER_CIPHER, 0, kMaxPieceBytes};
+        return DumpReplay(dumpFile, filters);
+    }
     CScenario scenario;
     AddFrameworkReplies(scenario);
+    if (game) AddGameMode(scenario, gameOptions);
     if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) {
         std::fprintf(stderr, "lc_server: %s\n", error.c_str());
         return 1;
@@ -134,8 +217,9 @@ int main(int argc, char** argv) {
         if (fd < 0) continue;
         std::printf("session %d: connected\n", id);
         std::fflush(stdout);
-        std::thread([fd, id, filters, speakFirst, &scenario] {
+        std::thread([fd, id, filters, speakFirst, &scenario, logDir] {
             CSession session(fd, id, filters, scenario);
+            session.SetReplay(OpenReplay(logDir, id));
             session.Run(speakFirst);
             std::fflush(stdout);
         }).detach();

@@ -1,0 +1,298 @@
+// The game mode through a real session: a client of the wire format on one end of a socket
+// pair enters, starts and plays deals; then the session's replay log is read back.
+#include "tools/server/GameMode.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/server/DealTable.h"
+#include "tools/server/FrameworkReplies.h"
+#include "tools/server/ReplayLog.h"
+#include "tools/server/Scenario.h"
+#include "tools/server/Session.h"
+#include "platform/compat/LeReader.h"
+#include "utility/net/FrameReceiver.h"
+#include "utility/net/PacketFilter.h"
+
+namespace lc {
+namespace {
+
+const BYTE kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const FilterSettings kFilters{kKey, 128, FILTER_CIPHER, 0, kMaxPieceBytes};
+
+struct Message {
+    long code;
+    std::string body;
+};
+
+std::string Ints(std::initializer_list<std::int32_t> values) {
+    std::string out(values.size() * 4, '\0');
+    std::size_t i = 0;
+    for (std::int32_t v : values) StoreLe32(reinterpret_cast<std::uint8_t*>(&out[4 * i++]), static_cast<std::uint32_t>(v));
+    return out;
+}
+
+// The client end: sends requests and collects replies and notifications.
+class Client : private CFrameReceiver::Handler {
+public:
+    explicit Client(int fd) : fd_(fd), receiver_(slot_) {
+        timeval limit{5, 0};  // a server that waits for nothing fails the test instead of hanging it
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        CByteBuffer greeting;
+        BuildGreeting(kGreetingText, greeting);
+        Send(std::string(reinterpret_cast<const char*>(greeting.GetData()), greeting.GetLength()));
+    }
+
+    // Sends the request; with wait, reads until its reply has come and returns it.
+    Message Request(long code, const std::string& body, bool wait) {
+        PacketRecord record{};
+        record.code = static_cast<LONG>(code);
+        SetPacketBody(&record, body.data(), body.size());
+        CByteBuffer chunks, frames;
+        EXPECT_TRUE(EncodeMessage(record, kFilters, chunks));
+        FreePacketBody(&record);
+        PieceHeader header{};
+        header.kind = PIECE_START;
+        header.sequence = ++sequence_;
+        header.replyWanted = wait ? 1 : 0;
+        if (wait) slot_.Begin(header.sequence);
+        AppendFrames(chunks, header, serial_, true, frames);
+        Send(std::string(reinterpret_cast<const char*>(frames.GetData()), frames.GetLength()));
+        reply_.reset();
+        if (!wait) return {0, std::string()};
+        while (!reply_ && Read()) {
+        }
+        return reply_ ? *reply_ : Message{-1, std::string()};
+    }
+    // Reads until a notification of the code has come (false when the connection ends first).
+    bool WaitFor(long code) {
+        for (;;) {
+            for (const Message& m : notifications) {
+                if (m.code == code) return true;
+            }
+            if (!Read()) return false;
+        }
+    }
+
+    bool ReadMore() { return Read(); }
+
+    std::vector<Message> notifications;
+    int received = 0;
+
+private:
+    bool Read() {
+        char block[4096];
+        const ssize_t n = recv(fd_, block, sizeof block, 0);
+        if (n <= 0) return false;
+        return receiver_.Feed(block, static_cast<std::size_t>(n), {0, 0}, *this) == CFrameReceiver::Result::Ok;
+    }
+    void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+    Message Unpack(const BYTE* bytes, std::size_t length) {
+        MessageOrigin* origin = nullptr;
+        PacketRecord* record = nullptr;
+        Message m{-1, std::string()};
+        if (UnpackMessage(bytes, length, &origin, &record, kFilters)) {
+            m.code = static_cast<long>(record->code);
+            if (record->body) m.body.assign(reinterpret_cast<const char*>(record->body), record->length);
+            FreeMessage(origin, record);
+        }
+        ++received;
+        return m;
+    }
+    void OnMessageAssembled(const BYTE* bytes, std::size_t length) override { notifications.push_back(Unpack(bytes, length)); }
+    void OnReplyAssembled(DWORD, const BYTE* bytes, std::size_t length) override {
+        reply_.reset(new Message(Unpack(bytes, length)));
+    }
+
+    int fd_;
+    CReplySlot slot_;
+    CFrameReceiver receiver_;
+    std::atomic<DWORD> serial_{0};
+    DWORD sequence_ = 0;
+    std::unique_ptr<Message> reply_;
+};
+
+std::string GameRequest(std::int32_t sub, const std::string& data, std::int32_t chair = 0) {
+    return Bytes(BuildGameMessage({1001, 5, 2, chair}, 7, sub, true, data.data(), data.size()));
+}
+
+// The client's own word after a game message (turn and open records), else unchanged.
+void TrackWord(const std::string& message, int& word) {
+    GameMessageView view;
+    if (!ReadGameMessage(message.data(), message.size(), view)) return;
+    TurnRecord t;
+    OpenRecord o;
+    switch (view.head.subCode) {
+    case GM_PASS:
+    case GM_ACTION:
+    case GM_NEXT_TURN:
+    case GM_THROW:
+        if (ReadTurnRecord(view.data, view.size, t)) word = t.actions[0];
+        break;
+    case GM_OPEN:
+    case GM_STEAL:
+        if (ReadOpenRecord(view.data, view.size, o)) word = o.nextChair == 0 ? o.nextActions : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const std::string path = testing::TempDir() + "game_mode_test.replay";
+    CScenario scenario;
+    AddFrameworkReplies(scenario);
+    GameModeOptions options;
+    options.seeded = true;
+    options.seed = 11;
+    options.moveDelayMs = 0;
+    AddGameMode(scenario, options);
+    // The session ends when the client end is shut down, also when the test stops early.
+    struct Server {
+        std::thread thread;
+        int clientFd;
+        ~Server() {
+            shutdown(clientFd, SHUT_RDWR);
+            if (thread.joinable()) thread.join();
+            close(clientFd);
+        }
+    } server{std::thread([&] {
+                 CSession session(fds[0], 1, kFilters, scenario);
+                 auto replay = std::make_unique<CReplayWriter>();
+                 if (replay->Open(path)) session.SetReplay(std::move(replay));
+                 session.Run();
+             }),
+             fds[1]};
+    int deals = 0;
+    {
+        Client client(fds[1]);
+        EXPECT_EQ(client.Request(200110, std::string(108, '\0'), true).code, 200500);
+        const std::string seat = Ints({1001, 5, 2, 0, 0, 0, 0, 0});
+        for (int round = 0; round < 2; ++round) {
+            client.notifications.clear();
+            client.Request(201160, seat, false);
+            ASSERT_TRUE(client.WaitFor(CODE_TABLE_DATA));
+            int word = 0;
+            bool ended = false;
+            std::size_t seen = 0;
+            for (int i = 0; i < 400 && !ended; ++i) {
+                for (; seen < client.notifications.size(); ++seen) {
+                    const Message& m = client.notifications[seen];
+                    if (m.code == CODE_TABLE_DATA) {
+                        TableBlock b;
+                        ASSERT_TRUE(ReadTableBlock(m.body.data(), m.body.size(), b));
+                        word = b.chairs[0].allowed;
+                    }
+                    if (m.code == CODE_ROUND_RESULT) ended = true;
+                    if (m.code == CODE_GAME_MESSAGE) TrackWord(m.body, word);
+                }
+                if (ended) break;
+                if (word == 0) {
+                    // Nothing to do yet: the moves of the others are on their way.
+                    if (!client.ReadMore()) break;
+                    continue;
+                }
+                std::int32_t sub = GM_PASS;
+                std::string data;
+                if (word == static_cast<int>(ACTION_ANSWER_AT_ONCE)) sub = GM_NEXT_TURN;
+                else if (word & ACTION_HU) sub = GM_HU;
+                else if (word & ACTION_OPEN) sub = GM_OPEN;
+                else if (word & ACTION_MUST_THROW) {
+                    // The hand as the server holds it, through the restore request.
+                    const Message block = client.Request(CODE_REFRESH_TABLE, seat, true);
+                    TableBlock b;
+                    ASSERT_TRUE(ReadTableBlock(block.body.data(), block.body.size(), b));
+                    sub = GM_KOU;
+                    const ChairRecord& r = b.chairs[0];
+                    for (int t = 0; t < r.tileCount; ++t) {
+                        if (r.handCounts[GetTileKind(r.tiles[t])] < 3) {
+                            sub = GM_THROW;
+                            data = Ints({r.tiles[t]});
+                            break;
+                        }
+                    }
+                }
+                const Message reply = client.Request(CODE_GAME_REQUEST, GameRequest(sub, data), true);
+                ASSERT_EQ(reply.code, CODE_OK) << "sub-code " << sub << " with word " << word;
+                word = 0;
+                if (!reply.body.empty()) TrackWord(reply.body, word);
+            }
+            ASSERT_TRUE(ended) << "deal " << round;
+            ++deals;
+        }
+        // A game message from another chair is refused.
+        EXPECT_EQ(client.Request(CODE_GAME_REQUEST, GameRequest(GM_PASS, "", 1), true).code, CODE_RESTORE);
+        const int received = client.received;
+        shutdown(fds[1], SHUT_RDWR);
+        server.thread.join();
+
+        ReplayLog log;
+        std::string error;
+        ASSERT_TRUE(ReadReplayLog(path, log, error)) << error;
+        std::vector<ReplayMessage> messages;
+        ASSERT_TRUE(DecodeReplay(log, kFilters, messages, error)) << error;
+        int toClient = 0, blocks = 0, results = 0;
+        std::uint32_t last = 0;
+        for (const ReplayMessage& m : messages) {
+            EXPECT_GE(m.ms, last);
+            last = m.ms;
+            if (m.direction != REPLAY_TO_CLIENT) continue;
+            ++toClient;
+            if (m.code == CODE_TABLE_DATA) {
+                TableBlock b;
+                EXPECT_TRUE(ReadTableBlock(m.body.data(), m.body.size(), b, &error)) << error;
+                ++blocks;
+            }
+            if (m.code == CODE_ROUND_RESULT) {
+                RoundResultBlock r;
+                EXPECT_TRUE(ReadRoundResult(m.body.data(), m.body.size(), r, &error)) << error;
+                ++results;
+            }
+        }
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front().code, 200110);
+        EXPECT_EQ(messages.front().direction, REPLAY_FROM_CLIENT);
+        EXPECT_EQ(toClient, received);
+        EXPECT_EQ(results, 2);
+        EXPECT_GE(blocks, 2);
+    }
+    EXPECT_EQ(deals, 2);
+}
+
+TEST(ReplayLogTest, AFileCutInsideAnEntryKeepsTheEntriesBeforeIt) {
+    const std::string path = testing::TempDir() + "cut.replay";
+    {
+        CReplayWriter w;
+        ASSERT_TRUE(w.Open(path));
+        w.Write(REPLAY_FROM_CLIENT, "abc", 3);
+        w.Write(REPLAY_TO_CLIENT, "defg", 4);
+    }
+    ReplayLog log;
+    std::string error;
+    ASSERT_TRUE(ReadReplayLog(path, log, error)) << error;
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[1].bytes, "defg");
+    EXPECT_EQ(log.entries[1].direction, REPLAY_TO_CLIENT);
+    EXPECT_GT(log.startMs, 0);
+    ASSERT_EQ(truncate(path.c_str(), 20 + 9 + 3 + 9 + 2), 0);
+    EXPECT_FALSE(ReadReplayLog(path, log, error));
+    EXPECT_EQ(log.entries.size(), 1u);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("not a replay", f);
+    std::fclose(f);
+    EXPECT_FALSE(ReadReplayLog(path, log, error));
+}
+
+}  // namespace
+}  // namespace lc
