@@ -361,7 +361,7 @@ TEST(Startup, ADroppedConnectionShowsTheDisconnectionPrompt) {
     ClearClientLog();
     std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 4");
     EXPECT_TRUE(LogHas(ClientLog(), "Game entered"));
-    EXPECT_TRUE(HasLine(log, "status shown 与服务器连接断开。"));
+    EXPECT_TRUE(HasLine(log, "box: 与服务器连接断开。"));
     std::string exit = Find(log, "copydata from=");
     ASSERT_NE(exit, "");
     EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;

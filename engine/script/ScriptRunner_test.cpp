@@ -71,6 +71,7 @@ TEST(ScriptRunner, StatementsAndTheirResults) {
         {"变量 x = a + 1;", "x", "a + 1"},
         {"变量 x; y = 1;", "y", "1"},
         {"解释器 1.0; x = 1;", "x", "1"},
+        {"解释器 nan; x = 1;", "x", "1"},
         {"传出 \"a b\",,c; 传入 p,q,r;", "p", "a b"},
         {"传出 \"a b\",,c; 传入 p,q,r;", "r", "c"},
         {"如果 (1 == 1) { x = 1; } 否则 { x = 2; }", "x", "1"},
@@ -127,6 +128,8 @@ TEST(ScriptRunner, ErrorsOfStatements) {
     } cases[] = {
         {"}", true, "右括号匹配错误!少了一个左括号,大哥!"},
         {"       乱码 x;", false, "脚本调用了一个无法识别的符号:乱码!"},
+        // A word of 17 bytes is no word: the runner steps one byte on and reads the rest.
+        {"       abcdefghijklmnopq;", false, "脚本调用了一个无法识别的符号:bcdefghijklmnopq!"},
         {"       传出 1;\r\n       运算 +;", false, "运算传入参数不能小于2,+;"},
         {"       传出 1,2;\r\n       运算 ^;", false, "无法匹配的运算操作符^!"},
         {"       传入 a;", false, "t:GetParamValue错误,传入参数不足!"},
@@ -183,6 +186,9 @@ TEST(ScriptRunner, SplitAndJoinArguments) {
     instance.ClearArguments();
     EXPECT_EQ(instance.SplitArguments("x, "), 1);  // an all-blank last part adds nothing
     EXPECT_EQ(instance.GetArgument(5).GetType(), CScriptValue::kUnset);
+    instance.ClearArguments();
+    EXPECT_EQ(instance.SplitArguments("a,\"b,c"), 2);  // a lone quote keeps the rest in one part
+    EXPECT_EQ(instance.GetArgument(1).Text(), "\"b,c");
 }
 
 TEST(ScriptRunner, LabelsAreUnsignedCursorPositions) {

@@ -5,6 +5,9 @@
 
 #include "framework/common/Helpers.h"
 #include "framework/connection/GameConnection.h"
+#include "framework/dialogs/GameMsgDlg.h"
+#include "framework/notify/NotifyHandler.h"
+#include "platform/compat/LeReader.h"
 #include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CAsyncSocket.h"
 #include "platform/mfc/MessageBox.h"
@@ -436,15 +439,96 @@ void CGameApp::SetTableState(const BYTE* body, int length) {
     }
 }
 
-void CGameApp::AskTakeSilver(const BYTE*, int length) {
-    // FIXME: the count-down boxes that offer the safe box are not built yet.
-    WriteLog("too little silver for the room (record of %d bytes)", length);
+CGameNotifyHandler* CGameApp::GetNotifyHandler(INotifyHost& host) {
+    if (!m_notifyHandler || m_notifyHandlerHost != &host) {
+        m_notifyHandler.reset(new CGameNotifyHandler(host));
+        m_notifyHandlerHost = &host;
+    }
+    return m_notifyHandler.get();
 }
 
-void CGameApp::AskDepositSilver(const BYTE*, int length) {
-    // FIXME: the count-down boxes that offer the safe box are not built yet.
-    WriteLog("too much silver for the room (record of %d bytes)", length);
+int CGameApp::ShowCountdownBox(CountdownBox& box) {
+    CGameMsgDlg dlg(box.option4 ? IDD_COUNTDOWN_BOX_FOCUS_OK : IDD_COUNTDOWN_BOX, AfxGetMainWnd());
+    dlg.SetText(box.text.c_str());
+    dlg.SetButtonTexts(box.button1.c_str(), box.button2.c_str());
+    dlg.SetSeconds(box.seconds);
+    dlg.SetStyle(static_cast<int>(box.style));
+    dlg.SetExtraHeight(box.option1);
+    dlg.SetExtraWidth(box.option2);
+    dlg.SetSingleButton(box.option3);
+    dlg.SetFocusOk(box.option4);
+    dlg.SetMessageColor(0);
+    const INT_PTR result = dlg.DoModal();
+    box.seconds = dlg.GetSeconds();
+    return static_cast<int>(result);
 }
+
+void CGameApp::ShowCountdownBoxModeless(const CountdownBox& box) {
+    auto* dlg = new CGameExitMsgDlg;  // deletes itself when its window is gone
+    dlg->SetText(box.text.c_str());
+    dlg->SetButtonTexts(box.button1.c_str(), box.button2.c_str());
+    dlg->SetSeconds(box.seconds);
+    dlg->SetStyle(static_cast<int>(box.style));
+    dlg->SetExtraHeight(box.option1);
+    dlg->SetExtraWidth(box.option2);
+    dlg->SetSingleButton(box.option3);
+    dlg->SetFocusOk(box.option4);
+    dlg->SetLink(box.link.c_str(), box.linkFlag);
+    if (!dlg->CreateAndShow()) {
+        WriteLog("the count-down box could not be created");
+    }
+}
+
+namespace {
+
+// The silver bounds record: the third int is the carried silver, the fourth the room's bound.
+bool ReadSilverBounds(const BYTE* record, int length, int& carried, int& bound) {
+    LeReader reader(record, length > 0 ? static_cast<std::size_t>(length) : 0);
+    std::int32_t fields[4] = {};
+    for (std::int32_t& field : fields) {
+        if (!reader.ReadI32(field)) {
+            WriteLog("silver bounds record of %d bytes is too short", length);
+            return false;
+        }
+    }
+    carried = fields[2];
+    bound = fields[3];
+    return true;
+}
+
+}  // namespace
+
+// Too little (take) or too much (deposit) silver for the room: a plain notice that ends the
+// client when the safe box cannot be offered, else the question whether to move the difference.
+void CGameApp::OfferSafeBox(const BYTE* record, int length, bool take) {
+    int carried = 0, bound = 0;
+    if (!ReadSilverBounds(record, length, carried, bound)) return;
+    CountdownBox box;
+    box.seconds = 10;
+    if (CanOfferSafeBox() == 0) {
+        box.text = take ? "客官您的银子不够啦，取点银子再来吧！" : "客官，您的银子也太多了，快去存起来吧！";
+        box.style = 0x41;
+        ShowCountdownBoxModeless(box);
+        return;
+    }
+    CString text;
+    if (take) {
+        text.Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", bound, carried,
+                    static_cast<int>(static_cast<long long>(bound) - carried));
+    } else {
+        text.Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", bound, carried,
+                    static_cast<int>(static_cast<long long>(carried) - bound));
+    }
+    box.text = text.GetString();
+    box.style = 0x21;
+    if (ShowCountdownBox(box) == 1) {
+        if (ISilverTransfer* safeBox = GetSafeBoxWindow()) safeBox->TransferSilver(bound);
+    }
+}
+
+void CGameApp::AskTakeSilver(const BYTE* record, int length) { OfferSafeBox(record, length, true); }
+
+void CGameApp::AskDepositSilver(const BYTE* record, int length) { OfferSafeBox(record, length, false); }
 
 int CGameApp::AppendChatText(const char* text) {
     CWnd* pane = GetChatPane();

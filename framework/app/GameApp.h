@@ -5,12 +5,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/app/GameCommThread.h"
 #include "framework/app/HallCommandLine.h"
 #include "framework/connection/GameAppServices.h"
+#include "framework/dialogs/CountdownRules.h"
 #include "framework/hall/HallLink.h"
 #include "framework/hall/HallRecords.h"
 #include "framework/hall/Portraits.h"
@@ -20,6 +22,15 @@
 #include "utility/base/Settings.h"
 
 class CGameConnection;
+class CGameNotifyHandler;
+class INotifyHost;
+
+// The game's object that takes silver from the safe box or deposits it (an amount).
+class ISilverTransfer {
+public:
+    virtual ~ISilverTransfer() = default;
+    virtual void TransferSilver(int amount) = 0;
+};
 
 class CGameApp : public CWinApp, public CGameAppServices {
 public:
@@ -34,6 +45,14 @@ public:
     virtual CGameConnection* GetConnection() { return nullptr; }
     virtual BYTE* GetTableDataBufferHook() { return nullptr; }
     virtual void PlaySoundEffect(UINT, UINT) {}
+    // The handler the main frame passes every server notification to, working through the
+    // frame's host; the framework's own handler unless the game returns one of its own.
+    virtual CGameNotifyHandler* GetNotifyHandler(INotifyHost& host);
+    // After notification 230001 has set a player's amount (its body); nothing by default.
+    virtual void OnPlayerAmountSet(const BYTE*, std::size_t) {}
+    // The main frame's safe-box window, which the offers of AskTakeSilver and AskDepositSilver
+    // call with the room's bound; none by default.
+    virtual ISilverTransfer* GetSafeBoxWindow() { return nullptr; }
     // Loads the skin (the game's skin object); nothing by default.
     virtual void LoadSkin() {}
     virtual void UnloadSkin() {}
@@ -55,6 +74,13 @@ public:
     void StopCommThread();
     void ShowStatusText(const char* text, int show);
     void ShowStatusTextFor(const char* text, int seconds);
+    // The modal count-down box owned by the main window: the button chosen (1 or 2); the seconds
+    // left go back into box.seconds.
+    int ShowCountdownBox(CountdownBox& box);
+    // The modeless box; when it ends it closes the main window. WithLink: its first button opens
+    // box.link.
+    void ShowCountdownBoxModeless(const CountdownBox& box);
+    void ShowCountdownBoxWithLink(const CountdownBox& box) { ShowCountdownBoxModeless(box); }
     void CloseConnection();
     void ReportExitToHall(HWND window);
     void AttachMainWindow(HWND mainWindow);
@@ -157,6 +183,8 @@ protected:
     virtual CWnd* GetChatPane() { return nullptr; }
 
 private:
+    void OfferSafeBox(const BYTE* record, int length, bool take);
+
     struct ActivityLink {
         int width, height;
         CString address;
@@ -177,6 +205,8 @@ private:
     CPortraitImages m_portraits;
     int m_activitiesEnabled = 0;
     std::map<int, ActivityLink> m_activityLinks;
+    std::unique_ptr<CGameNotifyHandler> m_notifyHandler;
+    const INotifyHost* m_notifyHandlerHost = nullptr;
     std::vector<int> m_enabledActivities;
 
     static CGameCommThread* s_commThread;

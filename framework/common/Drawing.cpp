@@ -22,6 +22,18 @@ void DrawHorizontalLine(CDC* dc, COLORREF color, int x1, int x2, int y) {
     ::SelectObject(dc->m_hDC, old);
 }
 
+void DrawSeparatorLine(HWND dialog, HDC dc, int separatorId, COLORREF color) {
+    HWND line = ::GetDlgItem(dialog, separatorId);
+    if (!line) return;
+    RECT r;
+    ::GetWindowRect(line, &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    CDC target;
+    target.Attach(dc);
+    DrawHorizontalLine(&target, color, r.left, r.right, r.top);
+    target.Detach();
+}
+
 void DrawTransparent(CDC* dc, int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
                      COLORREF transparent) {
     // The bitmaps outlive the DCs they are selected into.

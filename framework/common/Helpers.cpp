@@ -9,6 +9,7 @@
 
 #include "platform/compat/Gbk.h"
 #include "utility/base/Paths.h"
+#include "utility/ui/WebAddress.h"
 
 namespace {
 
@@ -143,6 +144,13 @@ void EnsureWebScheme(std::string& text) {
     if (!StartsWithNoCase(text, "http://") && !StartsWithNoCase(text, "https://")) {
         text.insert(0, "http://");
     }
+}
+
+bool IsWebAddress(const std::string& address) {
+    web::ParsedAddress parsed;
+    if (!web::ParseAddress(address, parsed) || (parsed.scheme != "http" && parsed.scheme != "https")) return false;
+    // The handler puts the address into a command line between quotes.
+    return address.find_first_of("\"'") == std::string::npos;
 }
 
 int DpiScale(int value, int dpi) {

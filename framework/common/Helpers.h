@@ -28,6 +28,10 @@ std::string IntToString(int value);
 // Puts "http://" in front unless the text begins with "http://" or "https://" (any case).
 void EnsureWebScheme(std::string& text);
 
+// An address that may be opened outside the client: a well-formed http or https address (as the
+// HTML views parse it) with no quote, so that it stays one argument.
+bool IsWebAddress(const std::string& address);
+
 // value times dpi / 96, truncated toward 0.
 int DpiScale(int value, int dpi);
 
@@ -57,6 +61,9 @@ std::string GetAdvertDomainFile();
 void PlayResourceSound(UINT resourceId);
 BOOL PlayResourceSoundFlags(UINT resourceId, UINT flags);
 void PlayHallSound(const char* folder, const char* fileName, DWORD flags);
+// Opens a web address (IsWebAddress) with the system's handler, as one argument; FALSE, with a
+// log line, for anything else or when no handler takes it.
+BOOL OpenInSystemBrowser(const std::string& address);
 
 int DpiScaleX(int value);
 int DpiScaleY(int value);

@@ -3,10 +3,12 @@
 
 #include <iphlpapi.h>
 #include <mmsystem.h>
+#include <shellapi.h>
 
 #include <cstring>
 #include <vector>
 
+#include "utility/base/Log.h"
 #include "utility/base/Paths.h"
 #include "utility/base/RandomId.h"
 
@@ -91,6 +93,20 @@ void PlayResourceSound(UINT resourceId) {
 void PlayHallSound(const char* folder, const char* fileName, DWORD flags) {
     const std::string path = GetHallDir() + "share\\sound\\" + folder + "\\" + fileName;
     PlaySoundA(path.c_str(), nullptr, flags | SND_FILENAME);
+}
+
+BOOL OpenInSystemBrowser(const std::string& address) {
+    if (!IsWebAddress(address)) {
+        WriteLog("not opened: not a web address (%u characters)", static_cast<unsigned>(address.size()));
+        return FALSE;
+    }
+    const INT_PTR result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        WriteLog("the system could not open a web address (%d)", static_cast<int>(result));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 namespace {

@@ -116,6 +116,20 @@ TEST(Helpers, EnsureWebScheme) {
     }
 }
 
+TEST(Helpers, IsWebAddress) {
+    const struct {
+        const char* address;
+        bool web;
+    } cases[] = {
+        {"http://x.y/a?b=1", true},  {"HTTPS://x.y", true},        {"http://", false},
+        {"http:///etc", false},      {"file:///C:/x.exe", false},  {"C:\\a.bat", false},
+        {"\\\\h\\s", false},       {"javascript:alert(1)", false}, {"http://x.y/a b", false},
+        {"http://x.y/\"a", false},   {"http://x.y\\..\\", false}, {"http://x.y/\t", false},
+        {"ftp://x.y", false},        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+}
+
 TEST(Helpers, NumbersAndDpi) {
     EXPECT_EQ(IntToString(-42), "-42");
     EXPECT_EQ(IntToString(2147483647), "2147483647");

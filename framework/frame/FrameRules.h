@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "framework/dialogs/CountdownRules.h"
 #include "platform/compat/WindowMessages.h"
 #include "platform/compat/compat.h"
 
@@ -21,13 +22,6 @@ enum class ServerRoute { Drop, Disconnected, Dispatch };
 // one are the disconnection.
 ServerRoute RouteServerMessage(DWORD messageConnectionId, DWORD currentConnectionId, DWORD code);
 
-// A count-down box: text, seconds, message-box style and its first option.
-struct CountdownBox {
-    std::string text;
-    int seconds = 0;
-    DWORD style = 0;
-    int option1 = 0;
-};
 
 // The prompt after the connection closed: the seat's place for a seated player while a game
 // runs, the short text otherwise.

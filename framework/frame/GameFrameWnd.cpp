@@ -5,9 +5,10 @@
 #include "framework/app/CommWaitDlg.h"
 #include "framework/app/GameApp.h"
 #include "framework/app/PostedText.h"
+#include "framework/common/Helpers.h"
 #include "framework/connection/GameConnection.h"
 #include "framework/frame/PostedPointers.h"
-#include "framework/frame/RecordNotifications.h"
+#include "framework/notify/NotifyHandler.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
@@ -152,11 +153,8 @@ void CGameFrameWnd::OnPlayerLeftGame(const PlayerLeftRecord& record) {
 int CGameFrameWnd::ConfirmLeave() {
     CGameApp* app = GetGameApp();
     const bool forbidden = app && app->Records().IsLeaveForbidden();
-    const CountdownBox box = LeaveConfirmationBox(forbidden);
-    // FIXME: the modal count-down box; until it exists a message box asks the same question.
-    const int answer = ::MessageBoxA(m_hWnd, box.text.c_str(), app ? app->GetTitleText().GetString() : "",
-                                     forbidden ? MB_OK | MB_ICONINFORMATION : MB_OKCANCEL | MB_ICONQUESTION);
-    return LeaveConfirmed(forbidden, answer == IDCANCEL ? 2 : 1);
+    CountdownBox box = LeaveConfirmationBox(forbidden);
+    return LeaveConfirmed(forbidden, app ? app->ShowCountdownBox(box) : 2);
 }
 
 int CGameFrameWnd::GetSeatPanelHeight() {
@@ -226,24 +224,54 @@ DWORD CGameFrameWnd::GetConnectionId() {
     return connection ? connection->GetConnectionId() : 0;
 }
 
-void CGameFrameWnd::DispatchNotification(DWORD code, const BYTE* body, std::size_t length) {
-    // FIXME: the notification handler takes this over; until it exists only the table records
-    // are updated, and the panes are not told.
-    CGameApp* app = GetGameApp();
-    int changed = 0;
-    if (app && ApplyRecordNotification(app->Records(), code, body, length, IsTableTimerRunning(), changed)) {
-        WriteLog("Notification %lu updated the table records: %d", static_cast<unsigned long>(code), changed);
-        return;
+// What the notification handler reaches: the application's records and services, and the panes
+// of this frame that take notices.
+class CGameFrameWnd::NotifyHost : public INotifyHost {
+public:
+    NotifyHost(CGameFrameWnd& frame, CGameApp& app) : m_frame(frame), m_app(app) {}
+    CTableRecords& Records() override { return m_app.Records(); }
+    bool MainWindowExists() override { return m_frame.MainWindowExists(); }
+    IChatPaneNotices* GetChatView() override { return dynamic_cast<IChatPaneNotices*>(m_frame.GetChatView()); }
+    IPlayerListNotices* GetPlayerView() override {
+        return dynamic_cast<IPlayerListNotices*>(m_frame.GetPlayerView());
     }
-    WriteLog("Notification %lu (%lu bytes) has no handler yet", static_cast<unsigned long>(code),
-             static_cast<unsigned long>(length));
+    ITableViewNotices* GetTableView() override { return dynamic_cast<ITableViewNotices*>(m_frame.GetTableView()); }
+    bool IsTableTimerRunning() override { return m_frame.IsTableTimerRunning(); }
+    int GetUserId() override { return m_app.GetUserId(); }
+    int GetLookerOnFlag() override { return m_app.GetLookerOnFlag(); }
+    void ClearFrameActive() override { m_frame.SetActive(FALSE); }
+    void ShowStatusText(const char* text, int show) override { m_app.ShowStatusText(text, show); }
+    void CloseConnection() override { m_app.CloseConnection(); }
+    void PlaySoundEffect(UINT sound, UINT flags) override { m_app.PlaySoundEffect(sound, flags); }
+    void ForwardToHall(std::int32_t value) override {
+        if (HWND hall = m_app.GetHallWindow()) {
+            ::PostMessageA(hall, HALL_MSG_TABLE_NOTICE, reinterpret_cast<WPARAM>(m_frame.m_hWnd), static_cast<LPARAM>(value));
+        }
+    }
+    void ShowCountdownBoxModeless(const CountdownBox& box) override { m_app.ShowCountdownBoxModeless(box); }
+    void LoadPortrait(int number) override { m_app.LoadPortrait(number); }
+    void LoadChairPortraits() override { m_app.LoadChairPortraits(); }
+    void OnPlayerAmountSet(const NotifyBody& body) override { m_app.OnPlayerAmountSet(body.data, body.length); }
+    int DpiScaleY(int value) override { return ::DpiScaleY(value); }
+
+private:
+    CGameFrameWnd& m_frame;
+    CGameApp& m_app;
+};
+
+void CGameFrameWnd::DispatchNotification(DWORD code, const BYTE* body, std::size_t length) {
+    CGameApp* app = GetGameApp();
+    if (!app) return;
+    if (!m_notifyHost) m_notifyHost.reset(new NotifyHost(*this, *app));
+    CGameNotifyHandler* handler = app->GetNotifyHandler(*m_notifyHost);
+    if (!handler || !handler->DispatchNotification(code, body, length)) {
+        WriteLog("Notification %lu (%lu bytes) has no handler", static_cast<unsigned long>(code),
+                 static_cast<unsigned long>(length));
+    }
 }
 
 void CGameFrameWnd::ShowCountdownBoxModeless(const CountdownBox& box) {
-    // FIXME: the modeless count-down box; until it exists the text shows in the wait dialog for
-    // the box's seconds and the frame closes when they have passed, as the box would.
-    ShowStatusTextFor(box.text, box.seconds);
-    SetTimer(FRAME_TIMER_DELAYED_CLOSE, static_cast<UINT>(box.seconds) * 1000u);
+    if (CGameApp* app = GetGameApp()) app->ShowCountdownBoxModeless(box);
 }
 
 void CGameFrameWnd::ShowStatusText(const std::string& text, int show) {

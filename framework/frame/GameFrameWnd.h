@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "framework/frame/FrameSkin.h"
 #include "framework/frame/GameFrameCore.h"
 #include "framework/hall/HallDispatch.h"
@@ -117,6 +119,8 @@ private:
     void OnSkinCommand(int command);
     void SendSkinToWaitDialog(const std::string& path);
 
+    class NotifyHost;  // the notification handler's view of the frame and the application
+    std::unique_ptr<NotifyHost> m_notifyHost;
     CGameFrameCore m_core;
     const BYTE* m_gameRecord = nullptr;  // the record of 0x8679 being sent, and its length
     std::size_t m_gameRecordLength = 0;

@@ -354,6 +354,42 @@ int CTableRecords::UpdateChairNames(const void* body, std::size_t length) {
     return changed;
 }
 
+int CTableRecords::SetPlayerScores(const void* body, std::size_t length) {
+    const RecordView rec(body, length);
+    std::int32_t count = 0;
+    if (!rec.Int(0, count)) return 0;
+    const std::size_t n = WholeRecords(length, 20, count, 52);
+    int changed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const RecordView entry = rec.Sub(20 + i * 52, 52);
+        PlayerRecord* r = FindMutable(entry.IntOr(0, 0));
+        if (!r) continue;
+        r->score = entry.IntOr(8, 0);
+        r->silver = entry.IntOr(12, 0);
+        r->levelIndex = entry.IntOr(16, 0);
+        char level[33];
+        entry.Bytes(20, level, 32);
+        level[32] = '\0';
+        SetFieldText(r->levelText, sizeof r->levelText, level);
+        changed = 1;
+    }
+    return changed;
+}
+
+int CTableRecords::SeatPlayer(const void* info, std::size_t length) {
+    PlayerRecord r;
+    if (!UserInfoToPlayerRecord(info, length, m_texts, r) || r.userId == 0 || !ValidChair(r.chair)) return -1;
+    m_chairs[static_cast<std::size_t>(r.chair)] = r;
+    return r.chair;
+}
+
+int CTableRecords::ClearPlayerRecord(std::int32_t userId) {
+    PlayerRecord* r = FindMutable(userId);
+    if (!r) return 0;
+    *r = PlayerRecord();
+    return 1;
+}
+
 int CTableRecords::SetAmount(const void* body, std::size_t length, std::size_t chairOffset) {
     // 0 user id, 4 must be 2, 8 kind (0 silver, 1 score), 12 game id, 24 the value.
     const RecordView rec(body, length);

@@ -141,6 +141,14 @@ public:
     int AddPlayerScore(const void* body, std::size_t length);            // 230002
     int SetPlayerClothing(const void* body, std::size_t length);         // 211430
     int SetPlayerMember(const void* body, std::size_t length);           // 211440
+    // 211030: 0 count n, from 20 n entries of 52 bytes (user id, 8 score, 12 silver, 16 level
+    // index, 20 level text of at most 15 characters); entries of unknown users are skipped.
+    int SetPlayerScores(const void* body, std::size_t length);
+    // 211011: the chair record of the user info's chair, cleared and filled from the info. The
+    // chair, or -1 when the info is short or names no chair.
+    int SeatPlayer(const void* info, std::size_t length);
+    // Clears the record of the user (all of it); 0 when there is none.
+    int ClearPlayerRecord(std::int32_t userId);
 
     int IsResumingGame() const { return m_resuming; }
     void SetResumingFlag(int v) { m_resuming = v; }

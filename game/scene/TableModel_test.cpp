@@ -608,6 +608,78 @@ TEST_F(TableModelTest, MessagesThatActAtOnceWaitBehindQueuedEvents) {
     ExpectSettled();
 }
 
+TEST_F(TableModelTest, KillWithATileFromTheWall) {
+    OfferToOwnChair(Id(15, 4), ACTION_PASS);
+    // Chair 1 kills the offered 9 with three from its hand and takes a tile from the wall.
+    TurnRecord t = test::Turn(1, 1, -1, -1, STATUS_RUNNING | STATUS_THROW);
+    t.meld = test::Meld(kMeldKill, {Id(15, 4), Id(15, 0), Id(15, 1), Id(15, 2)});
+    t.taken[0] = -1;
+    t.takenCount = 1;
+    Push(GM_ACTION, Bytes(t));
+    scene.Run();
+    EXPECT_EQ(scene.played, (std::vector<std::int32_t>{EV_SHOW_MELD, EV_TAKE_TILE, EV_CHAT_LINE, EV_APPLY_TURN}));
+    EXPECT_GE(scene.playedTimes[1] - scene.playedTimes[0], 1000);
+    EXPECT_TRUE(scene.ChatHas("<c=255>P1 <c=16711680>杀起:"));
+    EXPECT_EQ(scene.words.back(), (std::pair<int, int>{1, 5}));
+    EXPECT_EQ(model.seats[1].CountMeldTiles(), 4);
+    EXPECT_EQ(model.seats[1].CountInHand(), 20 - 3 + 1);
+    EXPECT_EQ(model.seats[2].CountInHand(), 19);
+    ExpectSettled();
+}
+
+TEST_F(TableModelTest, AutomaticPlay) {
+    struct Case {
+        const char* name;
+        std::uint32_t buttons;
+        int random;  // what every draw below 100 gives
+        std::int32_t request;
+    } cases[] = {
+        {"hu first", ACTION_HU | ACTION_KOU | ACTION_PASS, 0, GM_HU},
+        {"kou when the draw allows", ACTION_KOU | ACTION_PASS, 98, GM_KOU},
+        {"else the next that applies", ACTION_KOU | ACTION_PASS, 96, GM_PASS},
+        {"open at one in five", ACTION_OPEN | ACTION_PASS, 20, GM_OPEN},
+        {"throw or steal", ACTION_STEAL | ACTION_PENG, 0, GM_STEAL},
+        {"peng", ACTION_PENG | ACTION_PASS, 0, GM_ACTION},
+        {"chi with the automatic pick", ACTION_CHI | ACTION_PASS, 50, GM_ACTION},
+        {"chi not drawn", ACTION_CHI | ACTION_PASS, 49, GM_PASS},
+    };
+    for (const Case& c : cases) {
+        Table tb;
+        // An 8 and another 8 in place of the two 7s: the automatic pick takes a 6 and the first 8.
+        tb.block.chairs[0].tiles[18] = Id(12, 0);
+        tb.block.chairs[0].tiles[19] = Id(13, 0);
+        tb.DealAndRun();
+        TurnRecord thrown = test::Turn(2, 0, Id(12, 4), 2, STATUS_RUNNING | STATUS_ANSWER);
+        thrown.actions[0] = static_cast<std::int32_t>(c.buttons);
+        tb.Push(GM_THROW, Bytes(thrown));
+        tb.scene.Run();
+        const int random = c.random;
+        tb.model.SetRandom([random](int) { return random; });
+        tb.model.AutoAct();
+        tb.scene.Run();
+        ASSERT_FALSE(tb.scene.requests.empty()) << c.name;
+        EXPECT_EQ(tb.scene.requests.front().subCode, c.request) << c.name;
+        if ((c.buttons & ACTION_CHI) && c.request == GM_ACTION) {
+            EXPECT_EQ(At(tb.scene.requests.front().body, 0), kMeldChi) << c.name;
+            EXPECT_EQ(At(tb.scene.requests.front().body, 36), Id(6, 0)) << c.name;
+            EXPECT_EQ(At(tb.scene.requests.front().body, 40), Id(12, 0)) << c.name;
+        }
+    }
+}
+
+TEST_F(TableModelTest, CheckOnlineAsksForTheListLater) {
+    model.CheckOnline();
+    ASSERT_EQ(scene.requests.size(), 1u);
+    EXPECT_EQ(scene.requests[0].subCode, GM_PROBE);
+    EXPECT_FALSE(scene.requests[0].wait);
+    scene.Run(2999);
+    EXPECT_TRUE(scene.sceneCodes.empty());
+    scene.Run(1);
+    ASSERT_EQ(scene.sceneCodes, (std::vector<std::int32_t>{EV_ONLINE_QUERY}));
+    model.OnGameMessage(EV_ONLINE_QUERY, 0);
+    EXPECT_EQ(scene.requests.back().subCode, GM_ONLINE_LIST);
+}
+
 TEST_F(TableModelTest, QueueMovesOnOnEveryPath) {
     struct Case {
         const char* name;

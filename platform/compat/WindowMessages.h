@@ -144,6 +144,8 @@ const UINT_PTR BAND_TIMER_STEP = 1;
 // CSlidePopupDlg's: one step of the slide, and the stay before it slides back.
 const UINT_PTR POPUP_TIMER_MOVE = 10;
 const UINT_PTR POPUP_TIMER_STAY = 100;
+// The count-down boxes': one second of the count-down.
+const UINT_PTR COUNTDOWN_TIMER_SECOND = 1;
 
 #ifdef _WIN32
 static_assert(LC_WM_CLOSE == WM_CLOSE && LC_WM_USER == WM_USER && LC_WM_APP == WM_APP,

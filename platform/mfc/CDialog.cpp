@@ -14,8 +14,71 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd) {
         return -1;
     }
-    return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_templateId), ParentHandle(),
-                             &DialogProc, reinterpret_cast<LPARAM>(this));
+    HWND owner = ParentHandle();
+    while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) {
+        owner = ::GetParent(owner);
+    }
+    m_modalResult = -1;
+    m_inModalLoop = true;  // an EndDialog from OnInitDialog already counts
+    HWND hWnd = ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_templateId), owner, &DialogProc,
+                                     reinterpret_cast<LPARAM>(this));
+    if (!hWnd) {
+        m_inModalLoop = false;
+        return -1;
+    }
+    const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
+    if (ownerWasEnabled) {
+        ::EnableWindow(owner, FALSE);
+    }
+    if (::IsWindow(hWnd) && m_inModalLoop) {
+        ::ShowWindow(hWnd, SW_SHOWNORMAL);
+    }
+    MSG msg;
+    while (m_inModalLoop && ::IsWindow(hWnd)) {
+        const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
+            break;
+        }
+        if (got == -1) {
+            break;
+        }
+        if (!PreTranslateModal(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    m_inModalLoop = false;
+    if (ownerWasEnabled) {
+        ::EnableWindow(owner, TRUE);  // before the dialog goes, so that the owner is activated
+    }
+    if (::IsWindow(hWnd)) {
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        ::DestroyWindow(hWnd);
+    }
+    return m_modalResult;
+}
+
+void CDialog::EndDialog(int result) {
+    if (m_inModalLoop) {
+        m_modalResult = result;
+        m_inModalLoop = false;
+        ::PostMessageA(m_hWnd, WM_NULL, 0, 0);  // wake the loop
+        return;
+    }
+    ::EndDialog(m_hWnd, result);
+}
+
+// The message's window and its parents up to the dialog see it first, then the dialog itself.
+BOOL CDialog::PreTranslateModal(MSG* msg) {
+    for (HWND h = msg->hwnd; h && h != m_hWnd && ::IsChild(m_hWnd, h); h = ::GetParent(h)) {
+        CWnd* wnd = CWnd::FromHandlePermanent(h);
+        if (wnd && wnd->PreTranslateMessage(msg)) {
+            return TRUE;
+        }
+    }
+    return PreTranslateMessage(msg);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {

@@ -11,7 +11,9 @@ class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
 
-    // Runs the dialog modally; the EndDialog result, or -1 when it could not be created.
+    // Runs the dialog modally: the owner is disabled and a message loop of our own runs until
+    // EndDialog, so that every message passes the PreTranslateMessage of its window and of the
+    // dialog first. The EndDialog result, or -1 when the dialog could not be created.
     virtual INT_PTR DoModal();
     // Creates the dialog modeless (hidden unless its template says WS_VISIBLE).
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
@@ -20,7 +22,7 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     // Ends a modal dialog with the result; hides a modeless one.
-    void EndDialog(int result) const { ::EndDialog(m_hWnd, result); }
+    void EndDialog(int result);
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -28,7 +30,10 @@ public:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND ParentHandle() const;
+    BOOL PreTranslateModal(MSG* msg);
 
     UINT m_templateId;
     CWnd* m_parent;
+    bool m_inModalLoop = false;
+    INT_PTR m_modalResult = -1;
 };

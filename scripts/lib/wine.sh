@@ -58,6 +58,16 @@ lc_wine_prefix() {
   fi
 }
 
+# Whether the X window manager manages Wine's top-level windows (Y, Wine's default) or not (N).
+# The tests take N: without a window manager, hiding a managed window waits two seconds for one
+# to answer, at every dialog that closes. A person's display keeps Y.
+lc_wine_windows_managed() {
+  local want=$1 marker="$WINEPREFIX/.lc-managed"
+  [ "$(cat "$marker" 2>/dev/null)" = "$want" ] && return 0
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$want" /f </dev/null >/dev/null 2>&1 \
+    && echo "$want" >"$marker"
+}
+
 lc_wine_start() {
   lc_xvfb_start || return 1
   lc_wine_prefix

@@ -27,6 +27,7 @@
 // without arguments (the client offering the hall), it only notes that in EXE.launched beside itself.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -332,22 +333,28 @@ bool StartClient() {
     return true;
 }
 
+// The client's message boxes (text control 0xFFFF) and count-down boxes (message 1010): each is
+// logged once, and answered when --answer-box says so.
 BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
+    static std::vector<HWND> logged;
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
     char cls[32] = "";
     ::GetClassNameA(window, cls, sizeof cls);
-    // A message box: a dialog with the box's text control (the wait dialog has none).
-    if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window) ||
-        !::GetDlgItem(window, 0xFFFF)) {
+    const int textId = ::GetDlgItem(window, 0xFFFF) ? 0xFFFF : ::GetDlgItem(window, 1010) ? 1010 : 0;
+    if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window) || !textId) {
         return TRUE;
     }
     char text[512] = "";
-    ::GetDlgItemTextA(window, 0xFFFF, text, sizeof text);  // the message box's text
+    ::GetDlgItemTextA(window, textId, text, sizeof text);
+    if (std::find(logged.begin(), logged.end(), window) == logged.end()) {
+        logged.push_back(window);
+        Log("box: %s", text);
+    }
+    if (g_options.answerBox.empty()) return TRUE;
     const bool yes = g_options.answerBox == "yes";
     const bool yesNo = ::GetDlgItem(window, IDYES) != nullptr;
     int button = yes ? (yesNo ? IDYES : IDOK) : (yesNo ? IDNO : IDCANCEL);
-    Log("box: %s", text);
     Log("box answered: %s", g_options.answerBox.c_str());
     ::PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(button), 0);
     return FALSE;
@@ -451,9 +458,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             ::DestroyWindow(window);
             return 0;
         }
-        if (!g_options.answerBox.empty()) {
-            ::EnumWindows(&AnswerBox, 0);
-        }
+        ::EnumWindows(&AnswerBox, 0);
         ::EnumWindows(&LogStatusText, 0);
         DWORD code = 0;
         if (g_client.hProcess && ::WaitForSingleObject(g_client.hProcess, 0) == WAIT_OBJECT_0) {
