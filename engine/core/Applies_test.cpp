@@ -7,14 +7,14 @@ class AppliesTest : public EngineWorld {
 protected:
     // A wait Apply of `ms` that sends `code` to the recording core object when it completes.
     DWORD Wait(int ms, int code, DWORD sequence = 0) {
-        return core->ApplyWait(ms, code, nullptr, core->GetControlId(), sequence);
+        return core->ApplyWait(ms, sequence, EngineMessage{code, nullptr, core->GetControlId()});
     }
     std::vector<int>& Got() { return core->codes; }
 };
 
 TEST_F(AppliesTest, FirstTickComesOneIntervalAfterCreation) {
     CResourceObject* e = Node(0, 0);
-    core->ApplyMove(e, 0, 100, 0, 1, 30, 0, nullptr, 0);
+    core->ApplyMove(e, 0, 100, 0, 1, 30, kNoMessage);
     Pass(29);
     EXPECT_EQ(e->GetX(), 0);
     Pass(1);
@@ -132,8 +132,8 @@ public:
 
 TEST_F(AppliesTest, ACompletionCancellingALaterRecordCompletesItInTheSameWalk) {
     auto* c = CreateEngineObject(system, new Canceller);
-    core->ApplyWait(0, 1, nullptr, c->GetControlId(), 0);
-    c->victim = core->ApplyWait(100000, 2, nullptr, c->GetControlId(), 0);
+    core->ApplyWait(0, 0, EngineMessage{1, nullptr, c->GetControlId()});
+    c->victim = core->ApplyWait(100000, 0, EngineMessage{2, nullptr, c->GetControlId()});
     Pass();
     Pass();
     EXPECT_EQ(c->codes, (std::vector<int>{1, 2}));  // drop mode 0 keeps its message
@@ -176,7 +176,7 @@ TEST_F(AppliesTest, CancelRespectsLevelAndDropMode) {
         DWORD seq = core->NewSequenceId();
         // Data owned by the completion message: freed with drop modes 1 and 2, delivered (and
         // freed by the system after the answer 1) otherwise.
-        core->ApplyWait(100000, 9, AllocMessageData(32), core->GetControlId(), seq);
+        core->ApplyWait(100000, seq, EngineMessage{9, AllocMessageData(32), core->GetControlId()});
         Pass();
         core->CancelSequence(seq, c.level, c.drop);
         Pass();
@@ -190,8 +190,8 @@ TEST_F(AppliesTest, CancelRespectsLevelAndDropMode) {
 TEST_F(AppliesTest, DestroyFlagTakesTheEntityAndItsOtherApplies) {
     CResourceObject* e = Node();
     DWORD id = e->GetId();
-    core->ApplyMove(e, 0, 1000, 0, 1, 30, 0, nullptr, 0);
-    core->ApplyDestroy(e, 0, core->GetControlId(), 5, nullptr);
+    core->ApplyMove(e, 0, 1000, 0, 1, 30, kNoMessage);
+    core->ApplyDestroy(e, 0, EngineMessage{5, nullptr, core->GetControlId()});
     Pass();
     Pass();
     EXPECT_EQ(system.FindObject(id), nullptr);
@@ -207,13 +207,13 @@ TEST_F(AppliesTest, AddRefusals) {
     CResourceObject* off = system.CreateResourceObject(kKindNode, nullptr, 0, 0, 1, 1, 0, 0, 1, 1.0);
     EXPECT_EQ(system.AddApply(off->GetId(), p, TickStep, 0, 0, 0, 2), 0u);
     EXPECT_EQ(system.AddApply(12345, p, TickStep, 0, 0, 0, 2), 0u);
-    EXPECT_EQ(core->ApplyMove(nullptr, 0, 0, 0, 1, 30, 0, nullptr, 0), 0u);
+    EXPECT_EQ(core->ApplyMove(nullptr, 0, 0, 0, 1, 30, kNoMessage), 0u);
 }
 
 TEST_F(AppliesTest, TimerModeTwoCatchesUpOneTickPerPass) {
     SetEngineTimerMode(2);
     CResourceObject* e = Node();
-    core->ApplyMove(e, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    core->ApplyMove(e, 0, 1000, 0, 1, 30, kNoMessage);
     Pass(0);
     Pass(130);  // 100 ms late
     EXPECT_EQ(e->GetX(), 1);
@@ -226,7 +226,7 @@ TEST_F(AppliesTest, TimerModeTwoCatchesUpOneTickPerPass) {
 
     SetEngineTimerMode(1);
     CResourceObject* f = Node();
-    core->ApplyMove(f, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    core->ApplyMove(f, 0, 1000, 0, 1, 30, kNoMessage);
     Pass(0);
     Pass(130);
     Pass(0);
@@ -237,7 +237,7 @@ TEST_F(AppliesTest, EntityDestroyedWhilePendingEndsItsApplyQuietly) {
     CResourceObject* e = Node();
     DWORD seq = core->NewSequenceId();
     // The move's message data is never sent, so it is freed with the Apply.
-    core->ApplyMove(e, seq, 10, 0, 1, 30, 7, AllocMessageData(16), core->GetControlId());
+    core->ApplyMove(e, seq, 10, 0, 1, 30, EngineMessage{7, AllocMessageData(16), core->GetControlId()});
     Wait(0, 8, seq);
     system.DestroyEntity(e->GetId());
     for (int i = 0; i < 3; ++i) Pass();
@@ -245,9 +245,9 @@ TEST_F(AppliesTest, EntityDestroyedWhilePendingEndsItsApplyQuietly) {
 }
 
 TEST_F(AppliesTest, ReleasedAppliesFreeTheirUnsentMessageData) {
-    core->ApplyWait(100000, 9, AllocMessageData(16), core->GetControlId(), 0);
+    core->ApplyWait(100000, 0, EngineMessage{9, AllocMessageData(16), core->GetControlId()});
     Pass();
-    core->ApplyWait(100000, 9, AllocMessageData(16), core->GetControlId(), 0);  // still pending
+    core->ApplyWait(100000, 0, EngineMessage{9, AllocMessageData(16), core->GetControlId()});  // still pending
     system.ClearApplies();
     EXPECT_EQ(system.GetActiveApplyCount(), 0);
     EXPECT_TRUE(Got().empty());
@@ -278,8 +278,8 @@ public:
 
 TEST_F(AppliesTest, PassIsNotReentered) {
     auto* r = CreateEngineObject(system, new Reentrant);
-    core->ApplyWait(0, 1, nullptr, r->GetControlId(), 0);
-    core->ApplyWait(0, 2, nullptr, r->GetControlId(), 0);
+    core->ApplyWait(0, 0, EngineMessage{1, nullptr, r->GetControlId()});
+    core->ApplyWait(0, 0, EngineMessage{2, nullptr, r->GetControlId()});
     Pass();
     Pass();
     EXPECT_EQ(r->calls, 2);
@@ -288,7 +288,7 @@ TEST_F(AppliesTest, PassIsNotReentered) {
 
 TEST_F(AppliesTest, PauseAndResumeOperations) {
     CResourceObject* e = Node();
-    DWORD move = core->ApplyMove(e, 0, 1000, 0, 1, 30, 0, nullptr, 0);
+    DWORD move = core->ApplyMove(e, 0, 1000, 0, 1, 30, kNoMessage);
     Pass();
     EXPECT_EQ(e->GetX(), 1);
     core->PauseApply(move, 0);  // deferred: takes effect at the next pass, before its step
@@ -344,11 +344,11 @@ TEST_F(AppliesTest, UsualSceneBurst) {
     CResourceObject* e = Node(0, 0);
     e->SetAlpha(0.0);
     DWORD ev = core->BeginEvent();
-    core->ApplyFade(e, 0.5, 1.0, 0, 30, 0, nullptr, 0, 0);
+    core->ApplyFade(e, 0.5, 1.0, 0, 30, kNoMessage, false);
     core->ChainEvent();
-    core->ApplyMove(e, 0, 20, 0, 10, 30, 0, nullptr, 0);
+    core->ApplyMove(e, 0, 20, 0, 10, 30, kNoMessage);
     core->ChainEvent();
-    core->ApplyFade(e, -0.5, 0.0, 0, 30, 61, nullptr, 1, core->GetControlId());
+    core->ApplyFade(e, -0.5, 0.0, 0, 30, EngineMessage{61, nullptr, core->GetControlId()}, true);
     core->EndEvent();
     core->StartEvent(ev);
     DWORD id = e->GetId();
@@ -367,8 +367,8 @@ TEST_F(AppliesTest, UsualSceneBurst) {
 
 TEST_F(AppliesTest, ResumeByIdRestartsTheCadenceFromThePass) {
     CResourceObject* e = Node();
-    DWORD moved = core->ApplyMove(e, 0, 1000, 0, 1, 100, 0, nullptr, 0);
-    DWORD waiting = core->ApplyTick(100000, 0, nullptr, 0, 0);  // never due here
+    DWORD moved = core->ApplyMove(e, 0, 1000, 0, 1, 100, kNoMessage);
+    DWORD waiting = core->ApplyTick(100000, 0, kNoMessage);  // never due here
     Pass(100);  // 1100: the move's first tick
     ASSERT_EQ(e->GetX(), 1);
     system.PauseApply(moved, 0);
@@ -410,8 +410,8 @@ TEST_F(AppliesTest, DroppingAMessageFreesOnlyTheDataItCarries) {
     // it completes or is released.
     void* completed = AllocMessageData(16);
     void* released = AllocMessageData(16);
-    core->ApplyWait(0, 0, completed, core->GetControlId(), 0);
-    core->ApplyWait(100000, 0, released, core->GetControlId(), 0);
+    core->ApplyWait(0, 0, EngineMessage{0, completed, core->GetControlId()});
+    core->ApplyWait(100000, 0, EngineMessage{0, released, core->GetControlId()});
     Pass();
     Pass();
     EXPECT_EQ(system.GetActiveApplyCount(), 1);
@@ -428,7 +428,7 @@ class Clearer : public CCoreObject {
 public:
     int OnEvent(EngineMessage* m) override {
         if (m->code != 1) return 1;
-        ApplyWait(0, 99, AllocMessageData(8), 0, 0);
+        ApplyWait(0, 0, EngineMessage{99, AllocMessageData(8), 0});
         if (cleanUp) {
             m_system->CleanUp();
         } else {
@@ -446,9 +446,9 @@ TEST_F(AppliesTest, ClearingFromACompletionReleasesEveryApplySilently) {
         clearer->cleanUp = cleanUp;
         CResourceObject* e = Node();
         const DWORD id = e->GetId();
-        core->ApplyWait(100000, 97, AllocMessageData(8), 0, 0);       // walked before the trigger
-        core->ApplyWait(0, 1, nullptr, clearer->GetControlId(), 0);  // the trigger
-        core->ApplyFade(e, -0.01, 0.0, 0, 30, 98, AllocMessageData(8), 1, 0);  // walked after it
+        core->ApplyWait(100000, 0, EngineMessage{97, AllocMessageData(8), 0});       // walked before the trigger
+        core->ApplyWait(0, 0, EngineMessage{1, nullptr, clearer->GetControlId()});  // the trigger
+        core->ApplyFade(e, -0.01, 0.0, 0, 30, EngineMessage{98, AllocMessageData(8), 0}, true);  // walked after it
         for (int i = 0; i < 5; ++i) Pass();
         // Nothing sent, the pending wait released with the rest, nothing destroyed by a release.
         EXPECT_TRUE(Drain().empty());

@@ -201,7 +201,7 @@ TEST_F(FramePlayTest, LoopsThatLateTicksMissEndAtTheSquaredCap) {
     // Three loops of 400 ms: the cap is 3 x 3 x 400 = 3600 ms after the first tick. Ticks 400 ms
     // apart always land on frame 0, so the last frame is never seen and only the cap ends it.
     CPictureResource* p = Picture(4, {100, 100, 100, 100});
-    core->ApplyAnimate(p, 0, 3, 0, 0, 72, nullptr, core->GetControlId());
+    core->ApplyAnimate(p, 0, 3, 0, 0, EngineMessage{72, nullptr, core->GetControlId()});
     Pass(400);  // 1400: the first tick
     DWORD endedAfter = 0;
     for (int i = 0; i < 20 && !endedAfter; ++i) {
@@ -223,9 +223,9 @@ TEST_F(FramePlayTest, AnimationsRunThroughPassesInAnEventChain) {
     CPictureResource* p1 = Picture(4, {100, 200, 100, 200});
     CPictureResource* p2 = Picture(4, {100, 200, 100, 200});
     DWORD ev = core->BeginEvent();
-    core->ApplyAnimate(p1, 1, 2, 0, 0, 0, nullptr, 0);
+    core->ApplyAnimate(p1, 1, 2, 0, 0, kNoMessage);
     core->ChainEvent();
-    core->ApplyAnimate(p2, 0, 1, 1, 0, 71, nullptr, core->GetControlId());
+    core->ApplyAnimate(p2, 0, 1, 1, 0, EngineMessage{71, nullptr, core->GetControlId()});
     core->EndEvent();
     core->StartEvent(ev);
     ASSERT_EQ(p2->GetFrame(), 1);  // the creator shows the start frame at once

@@ -190,35 +190,35 @@ DWORD IntervalOr(CEntitySystem* system, int interval) {
 }  // namespace
 
 DWORD CCoreObject::ApplyMove(CResourceObject* entity, DWORD sequence, int targetX, int targetY, double speed,
-                             int interval, int code, void* data, DWORD target) {
+                             int interval, const EngineMessage& done) {
     if (!entity) return 0;
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, interval), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, interval), done.code, done.data, done.target);
     p.targetX = targetX;
     p.targetY = targetY;
     p.param1 = Hundredths(speed);
     return AddCreatedApply(entity, p, MoveStep, sequence, 0);
 }
 
-DWORD CCoreObject::ApplyWait(int duration, int code, void* data, DWORD target, DWORD sequence) {
+DWORD CCoreObject::ApplyWait(int duration, DWORD sequence, const EngineMessage& done) {
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, 0), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, 0), done.code, done.data, done.target);
     p.duration = static_cast<DWORD>(duration < 0 ? 0 : duration);
     return AddCreatedApply(nullptr, p, WaitStep, sequence, 0);
 }
 
-DWORD CCoreObject::ApplyTick(int interval, int code, void* data, DWORD target, DWORD sequence) {
+DWORD CCoreObject::ApplyTick(int interval, DWORD sequence, const EngineMessage& done) {
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, interval), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, interval), done.code, done.data, done.target);
     return AddCreatedApply(nullptr, p, TickStep, sequence, 0);
 }
 
 DWORD CCoreObject::ApplyAnimate(CPictureResource* picture, int mode, int countOrTime, int startFrame,
-                                DWORD sequence, int code, void* data, DWORD target) {
+                                DWORD sequence, const EngineMessage& done) {
     if (!picture || mode < 0 || mode > 3) return 0;
     int delay = picture->SetFrame(startFrame);
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, delay), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, delay), done.code, done.data, done.target);
     p.param1 = mode;
     p.param2 = countOrTime;
     if (mode == 0 && countOrTime != -1) {
@@ -230,38 +230,37 @@ DWORD CCoreObject::ApplyAnimate(CPictureResource* picture, int mode, int countOr
     return AddCreatedApply(picture, p, FramePlayStep, sequence, 0);
 }
 
-DWORD CCoreObject::ApplyDestroy(CResourceObject* entity, DWORD sequence, DWORD target, int code, void* data) {
+DWORD CCoreObject::ApplyDestroy(CResourceObject* entity, DWORD sequence, const EngineMessage& done) {
     if (!entity) return 0;
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, 0), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, 0), done.code, done.data, done.target);
     return AddCreatedApply(entity, p, DestroyStep, sequence, kApplyDestroyTarget);
 }
 
-DWORD CCoreObject::ApplyShow(CResourceObject* entity, int show, DWORD sequence, int interval, int code,
-                             void* data, int destroyWhenDone) {
+DWORD CCoreObject::ApplyShow(CResourceObject* entity, int show, DWORD sequence, int interval,
+                             const EngineMessage& done, bool destroyWhenDone) {
     if (!entity) return 0;
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, interval), code, data, 0);
+    InitApplyParams(&p, IntervalOr(m_system, interval), done.code, done.data, done.target);
     p.param1 = show;
     return AddCreatedApply(entity, p, ShowStep, sequence, destroyWhenDone ? DWORD{kApplyDestroyTarget} : DWORD{0});
 }
 
 DWORD CCoreObject::ApplyFade(CResourceObject* entity, double step, double targetOpacity, DWORD sequence,
-                             int interval, int code, void* data, int destroyWhenDone, DWORD target) {
+                             int interval, const EngineMessage& done, bool destroyWhenDone) {
     if (!entity) return 0;
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, interval), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, interval), done.code, done.data, done.target);
     p.param1 = Hundredths(step);
     p.param2 = Hundredths(targetOpacity);
     return AddCreatedApply(entity, p, FadeStep, sequence, destroyWhenDone ? DWORD{kApplyDestroyTarget} : DWORD{0});
 }
 
 DWORD CCoreObject::ApplyResize(CResourceObject* entity, int width, int height, int targetWidth, int targetHeight,
-                               int stepX, int stepY, DWORD sequence, int interval, int code, void* data,
-                               DWORD target) {
+                               int stepX, int stepY, DWORD sequence, int interval, const EngineMessage& done) {
     if (!entity) return 0;
     ApplyParams p;
-    InitApplyParams(&p, IntervalOr(m_system, interval), code, data, target);
+    InitApplyParams(&p, IntervalOr(m_system, interval), done.code, done.data, done.target);
     p.param1 = targetWidth;
     p.param2 = targetHeight;
     p.param3 = stepX;

@@ -95,20 +95,56 @@ public:
     DWORD PauseApply(DWORD applyId, DWORD marker);
 
     // ---- Apply creators ----
+    // Each takes the message it sends when it completes (kNoMessage: none) and returns the Apply's
+    // id, 0 when it was not created. An interval of 0 or less is the frame interval.
     DWORD ApplyMove(CResourceObject* entity, DWORD sequence, int targetX, int targetY, double speed,
-                    int interval, int code, void* data, DWORD target);
-    DWORD ApplyWait(int duration, int code, void* data, DWORD target, DWORD sequence);
-    DWORD ApplyTick(int interval, int code, void* data, DWORD target, DWORD sequence);
+                    int interval, const EngineMessage& done);
+    DWORD ApplyWait(int duration, DWORD sequence, const EngineMessage& done);
+    DWORD ApplyTick(int interval, DWORD sequence, const EngineMessage& done);
     DWORD ApplyAnimate(CPictureResource* picture, int mode, int countOrTime, int startFrame,
-                       DWORD sequence, int code, void* data, DWORD target);
-    DWORD ApplyDestroy(CResourceObject* entity, DWORD sequence, DWORD target, int code, void* data);
-    DWORD ApplyShow(CResourceObject* entity, int show, DWORD sequence, int interval, int code,
-                    void* data, int destroyWhenDone);
+                       DWORD sequence, const EngineMessage& done);
+    DWORD ApplyDestroy(CResourceObject* entity, DWORD sequence, const EngineMessage& done);
+    DWORD ApplyShow(CResourceObject* entity, int show, DWORD sequence, int interval, const EngineMessage& done,
+                    bool destroyWhenDone);
     DWORD ApplyFade(CResourceObject* entity, double step, double targetOpacity, DWORD sequence,
-                    int interval, int code, void* data, int destroyWhenDone, DWORD target);
+                    int interval, const EngineMessage& done, bool destroyWhenDone);
+    DWORD ApplyResize(CResourceObject* entity, int width, int height, int targetWidth,
+                      int targetHeight, int stepX, int stepY, DWORD sequence, int interval,
+                      const EngineMessage& done);
+    // The same with the message's code, data and target spread out (ApplyShow's message has no
+    // target).
+    DWORD ApplyMove(CResourceObject* entity, DWORD sequence, int targetX, int targetY, double speed,
+                    int interval, int code, void* data, DWORD target) {
+        return ApplyMove(entity, sequence, targetX, targetY, speed, interval, EngineMessage{code, data, target});
+    }
+    DWORD ApplyWait(int duration, int code, void* data, DWORD target, DWORD sequence) {
+        return ApplyWait(duration, sequence, EngineMessage{code, data, target});
+    }
+    DWORD ApplyTick(int interval, int code, void* data, DWORD target, DWORD sequence) {
+        return ApplyTick(interval, sequence, EngineMessage{code, data, target});
+    }
+    DWORD ApplyAnimate(CPictureResource* picture, int mode, int countOrTime, int startFrame,
+                       DWORD sequence, int code, void* data, DWORD target) {
+        return ApplyAnimate(picture, mode, countOrTime, startFrame, sequence, EngineMessage{code, data, target});
+    }
+    DWORD ApplyDestroy(CResourceObject* entity, DWORD sequence, DWORD target, int code, void* data) {
+        return ApplyDestroy(entity, sequence, EngineMessage{code, data, target});
+    }
+    DWORD ApplyShow(CResourceObject* entity, int show, DWORD sequence, int interval, int code,
+                    void* data, int destroyWhenDone) {
+        return ApplyShow(entity, show, sequence, interval, EngineMessage{code, data, 0}, destroyWhenDone != 0);
+    }
+    DWORD ApplyFade(CResourceObject* entity, double step, double targetOpacity, DWORD sequence,
+                    int interval, int code, void* data, int destroyWhenDone, DWORD target) {
+        return ApplyFade(entity, step, targetOpacity, sequence, interval, EngineMessage{code, data, target},
+                         destroyWhenDone != 0);
+    }
     DWORD ApplyResize(CResourceObject* entity, int width, int height, int targetWidth,
                       int targetHeight, int stepX, int stepY, DWORD sequence, int interval, int code,
-                      void* data, DWORD target);
+                      void* data, DWORD target) {
+        return ApplyResize(entity, width, height, targetWidth, targetHeight, stepX, stepY, sequence, interval,
+                           EngineMessage{code, data, target});
+    }
 
     // ---- Resources ----
     ImageRef* GetImageFrameById(ImageRef* out, DWORD imageId, int frame) const;

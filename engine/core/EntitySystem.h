@@ -36,6 +36,9 @@ struct EngineMessage {
     std::int32_t borrowed = 0;
 };
 
+// A completion message that sends nothing.
+constexpr EngineMessage kNoMessage{0, nullptr, 0};
+
 // Control flags.
 enum : DWORD {
     kControlDestroysEntity = 0x10,  // deleting the control destroys its bound entity

@@ -148,7 +148,13 @@ LC_SSE2 void CopyPixelsSse2(DWORD* dst, const DWORD* src, int count) {
 }  // namespace
 
 void CopyPixelRows(DWORD* dst, std::int64_t dstRow, const DWORD* src, std::int64_t srcRow, int count, int rows) {
+    // The C library's copy where it is quick (glibc's); the SSE2 loop where it is not (the
+    // Windows runtime's).
+#if defined(_WIN32)
     const bool sse2 = HasSse2();
+#else
+    const bool sse2 = false;
+#endif
     if (count == dstRow && count == srcRow && std::int64_t(count) * rows <= INT32_MAX) {
         count *= rows;
         rows = 1;

@@ -45,6 +45,11 @@ void CGameConnection::Disconnect() {
 int CGameConnection::ConnectServer(const char* name, const char* host, int port, int* proxyFailed) {
     WaitCursor cursor;
     CQepClientSock::Close();
+    ConnectOptions options;
+    options.notifyThread = m_notifyThreadId;
+    options.greeting = kGreeting;
+    options.greetingLength = sizeof kGreeting;
+    options.firstDataWait = kFirstDataWaitMs;
     int connected = 0;
     if (m_needProxy != 0) {
         if (!m_proxySocket.ConnectThroughProxy(host, static_cast<UINT>(port), m_proxyKind, m_proxyHost, m_proxyPort,
@@ -54,11 +59,11 @@ int CGameConnection::ConnectServer(const char* name, const char* host, int port,
         }
         // From here on the handle belongs to the client socket alone.
         const SOCKET handle = m_proxySocket.Detach();
-        connected = Attach(handle, nullptr, m_notifyThreadId, 0, kGreeting, sizeof kGreeting, kFirstDataWaitMs,
-                           nullptr, 0, 5);
+        options.connectTimeout = 5;
+        connected = Attach(handle, options);
     } else {
-        connected = Connect(host, port, kConnectTimeoutSeconds, nullptr, m_notifyThreadId, 0, kGreeting,
-                            sizeof kGreeting, kFirstDataWaitMs, 0);
+        options.connectTimeout = kConnectTimeoutSeconds;
+        connected = Connect(host, port, options);
     }
     if (connected) {
         m_serverPort = port;
@@ -99,9 +104,12 @@ bool CGameConnection::ExchangeRequest(int code, const BYTE* body, int length, bo
     request.length = body ? length : 0;
     request.body = const_cast<BYTE*>(body);
     PacketRecord reply = {};
-    int timedOutFlag = 0;
-    if (!SendRequest(&origin, &request, &reply, &timedOutFlag, timeoutMs, 0, 0, 1, nullptr, 0)) {
-        timedOut = timedOutFlag != 0;
+    RequestOptions options;
+    options.timeout = timeoutMs;
+    options.crc = true;
+    const RequestOutcome outcome = SendRequest(&origin, &request, &reply, options);
+    if (outcome != RequestOutcome::Done) {
+        timedOut = outcome == RequestOutcome::TimedOut;
         return false;
     }
     replyCode = reply.code;

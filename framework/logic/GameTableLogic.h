@@ -101,10 +101,27 @@ constexpr std::size_t kSimRecordsOffset = 64;
 // One entry of a game buffer row: the status, portrait and clothing number of a user record.
 constexpr std::size_t kGameRowEntrySize = 32;
 
+// What a table is made with; the defaults are the long-card game's table.
+struct TableConfig {
+    int tableNumber = -1;
+    int baseValue = -1;     // GetBaseValue's value when its argument is 0 or less
+    int levelUnit = 1;      // the unit of the score levels
+    int chairCount = 3;     // 1 to kMaxChairs
+    int optionBits = 0;     // TABLE_* bits
+    int further = 0;        // stored for the game (FurtherValue); the framework does not read it
+    int counterLimit = 3;   // RaiseChairCounter's limit
+    CTableRandom* rng = nullptr;   // nullptr: the shared random source
+    ITableClock* clock = nullptr;  // nullptr: the system clock
+};
+
 class CGameTableLogic {
 public:
+    explicit CGameTableLogic(const TableConfig& config);
+    // The same with the settings in TableConfig's order.
     CGameTableLogic(int tableNumber, int baseValue, int levelUnit, int chairCount, int optionBits, int further,
-                    int counterLimit, CTableRandom* rng = nullptr, ITableClock* clock = nullptr);
+                    int counterLimit, CTableRandom* rng = nullptr, ITableClock* clock = nullptr)
+        : CGameTableLogic(TableConfig{tableNumber, baseValue, levelUnit, chairCount, optionBits, further,
+                                      counterLimit, rng, clock}) {}
     virtual ~CGameTableLogic();
     CGameTableLogic(const CGameTableLogic&) = delete;
     CGameTableLogic& operator=(const CGameTableLogic&) = delete;

@@ -28,8 +28,21 @@ void ShuffleTiles(int* ids, int n, std::uint32_t seed, CTableRandom& rng) {
     ShuffleTiles(ids, n, rng);
 }
 
+namespace {
+
+// The long-card table: TableConfig's defaults with the game's chairs.
+TableConfig LongCardTable(CTableRandom* rng, ITableClock* clock) {
+    TableConfig config;
+    config.chairCount = kChairs;
+    config.rng = rng;
+    config.clock = clock;
+    return config;
+}
+
+}  // namespace
+
 CLongCardLogic::CLongCardLogic(CTableRandom* rng, ITableClock* clock, ILogWriter* log)
-    : CGameTableLogic(-1, -1, 1, kChairs, 0, 0, 3, rng, clock), log_(log ? log : &DailyLogWriter()) {
+    : CGameTableLogic(LongCardTable(rng, clock)), log_(log ? log : &DailyLogWriter()) {
     CLongCardLogic::Reset(1);
 }
 

@@ -95,21 +95,16 @@ bool CQepClientSock::IsConnected() {
     return IsSocketConnected(m_socket);
 }
 
-int CQepClientSock::Connect(const char* host, int port, int connectTimeout, HWND notifyWindow, DWORD notifyThread,
-                            int serverSpeaksFirst, const void* greeting, int greetingLength, DWORD wait, int reserved) {
+int CQepClientSock::Connect(const char* host, int port, const ConnectOptions& options) {
     Close();
-    const SOCKET s = CreateSocket(reserved);
+    const SOCKET s = CreateSocket(options.reserved);
     if (s == INVALID_SOCKET) return 0;
-    return Open(s, notifyWindow, notifyThread, serverSpeaksFirst, greeting, greetingLength, wait, host, port,
-                connectTimeout, false);
+    return Open(s, options, host, port, false);
 }
 
-int CQepClientSock::Attach(SOCKET socket, HWND notifyWindow, DWORD notifyThread, int serverSpeaksFirst,
-                           const void* greeting, int greetingLength, DWORD wait, const char* host, int port,
-                           int connectTimeout) {
+int CQepClientSock::Attach(SOCKET socket, const ConnectOptions& options, const char* host, int port) {
     Close();
-    return Open(socket, notifyWindow, notifyThread, serverSpeaksFirst, greeting, greetingLength, wait, host, port,
-                connectTimeout, true);
+    return Open(socket, options, host, port, true);
 }
 
 SOCKET CQepClientSock::CreateSocket(int) {
@@ -137,12 +132,10 @@ bool CQepClientSock::ConnectSocket(const char* host, int port, int timeout, bool
     return error == 0;
 }
 
-int CQepClientSock::Open(SOCKET socket, HWND notifyWindow, DWORD notifyThread, int serverSpeaksFirst,
-                         const void* greeting, int greetingLength, DWORD wait, const char* host, int port,
-                         int connectTimeout, bool skipConnect) {
-    m_notifyWindow = notifyWindow;
-    m_notifyThread = notifyThread;
-    m_serverSpeaksFirst = serverSpeaksFirst;
+int CQepClientSock::Open(SOCKET socket, const ConnectOptions& options, const char* host, int port, bool skipConnect) {
+    m_notifyWindow = options.notifyWindow;
+    m_notifyThread = options.notifyThread;
+    m_serverSpeaksFirst = options.serverSpeaksFirst ? 1 : 0;
     m_quitEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_writableEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     m_readyEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -152,11 +145,12 @@ int CQepClientSock::Open(SOCKET socket, HWND notifyWindow, DWORD notifyThread, i
     m_readEvents = 0;
     SetConnectionId(NextConnectionId());
     if (!m_quitEvent || !m_writableEvent || !m_readyEvent || !m_firstDataEvent ||
-        !ConnectSocket(host, port, connectTimeout, skipConnect) || !AddPeer(host, port)) {
+        !ConnectSocket(host, port, options.connectTimeout, skipConnect) || !AddPeer(host, port)) {
         Close();
         return 0;
     }
-    if (!serverSpeaksFirst && greeting && greetingLength > 0 && !SendRaw(greeting, greetingLength, host, port)) {
+    if (!options.serverSpeaksFirst && options.greeting && options.greetingLength > 0 &&
+        !SendRaw(options.greeting, options.greetingLength, host, port)) {
         Close();
         return 0;
     }
@@ -165,9 +159,9 @@ int CQepClientSock::Open(SOCKET socket, HWND notifyWindow, DWORD notifyThread, i
         Close();
         return 0;
     }
-    if (serverSpeaksFirst) {
+    if (options.serverSpeaksFirst) {
         const HANDLE events[2] = {m_firstDataEvent, m_quitEvent};
-        if (WaitForMultipleObjects(2, events, FALSE, wait) != WAIT_OBJECT_0) {
+        if (WaitForMultipleObjects(2, events, FALSE, options.firstDataWait) != WAIT_OBJECT_0) {
             Close();
             return 0;
         }
@@ -399,27 +393,31 @@ bool CQepClientSock::SendRaw(const void* bytes, int length, const char* host, in
     return SendBuffer(out, host, port) == static_cast<std::size_t>(length) + 4;
 }
 
-int CQepClientSock::SendRequest(MessageOrigin* origin, const PacketRecord* request, PacketRecord* reply, int* timedOut,
-                                DWORD timeout, DWORD cipherFlags, DWORD compressFlags, int crcFlag, const char* host,
-                                int port) {
+RequestOutcome CQepClientSock::SendRequest(MessageOrigin* origin, const PacketRecord* request, PacketRecord* reply,
+                                           const RequestOptions& options) {
     BusySender busy(m_busySenders);
-    if (timedOut) *timedOut = 0;
-    if (!origin || !request) return 0;
+    const char* const host = options.host;
+    const int port = options.port;
+    const DWORD timeout = options.timeout;
+    if (!origin || !request) return RequestOutcome::NotSent;
     std::shared_ptr<PeerRecord> peer = FindPeer(host, port);
     if (!peer) peer = GetFirstPeer();
-    if (!peer || peer->closing.load() > 0) return 0;
-    if (m_socket == INVALID_SOCKET || m_socket == 0 || m_streamBroken || !IsConnected()) return 0;
+    if (!peer || peer->closing.load() > 0) return RequestOutcome::NotSent;
+    if (m_socket == INVALID_SOCKET || m_socket == 0 || m_streamBroken || !IsConnected()) {
+        return RequestOutcome::NotSent;
+    }
     std::shared_ptr<const std::vector<BYTE>> key;
     CByteBuffer chunks, frames;
-    if (!EncodeMessage(*request, Settings(cipherFlags, compressFlags, key), chunks)) return 0;
+    if (!EncodeMessage(*request, Settings(options.cipherFlags, options.compressFlags, key), chunks)) {
+        return RequestOutcome::NotSent;
+    }
     const bool wantReply = origin->replyWanted != 0;
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock<std::timed_mutex> exchange(peer->exchangeLock, std::defer_lock);
     if (wantReply && !exchange.try_lock_for(std::chrono::milliseconds(timeout))) {
-        if (timedOut) *timedOut = 1;
-        return 0;
+        return RequestOutcome::TimedOut;
     }
-    if (peer->closing.load() > 0) return 0;
+    if (peer->closing.load() > 0) return RequestOutcome::NotSent;
     DWORD sequence = 0;
     {
         std::lock_guard<std::mutex> sending(peer->sendLock);
@@ -429,25 +427,24 @@ int CQepClientSock::SendRequest(MessageOrigin* origin, const PacketRecord* reque
         header.kind = PIECE_START;
         header.sequence = sequence;
         header.replyWanted = wantReply ? 1 : 0;
-        AppendFrames(chunks, header, peer->serial, crcFlag != 0 || m_alwaysCrc != 0, frames);
+        AppendFrames(chunks, header, peer->serial, options.crc || m_alwaysCrc != 0, frames);
         const std::size_t total = frames.GetLength();
-        if (SendBuffer(frames, host, port) != total) return 0;
+        if (SendBuffer(frames, host, port) != total) return RequestOutcome::NotSent;
     }
-    if (!wantReply) return 1;
+    if (!wantReply) return RequestOutcome::Done;
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const DWORD left =
         spent.count() < static_cast<long long>(timeout) ? timeout - static_cast<DWORD>(spent.count()) : 0;
     PacketRecord got{};
     if (peer->slot.WaitFor(sequence, left, got) != CReplySlot::Wait::Replied) {
-        if (timedOut) *timedOut = 1;
-        return 0;
+        return RequestOutcome::TimedOut;
     }
     if (reply) {
         *reply = got;
     } else {
         FreePacketBody(&got);
     }
-    return 1;
+    return RequestOutcome::Done;
 }
 
 int CQepClientSock::AddPeer(const char* host, int port) {

@@ -37,6 +37,34 @@ struct PeerRecord {
     std::mutex sendLock;            // the frames of one message go out whole, in sequence order
 };
 
+// How a connection opens and where it posts what it receives.
+struct ConnectOptions {
+    HWND notifyWindow = nullptr;    // posted to when there is no notify thread
+    DWORD notifyThread = 0;         // posted to when set
+    bool serverSpeaksFirst = false; // no greeting: the server's first bytes are waited for and dropped
+    const void* greeting = nullptr; // sent once the socket is connected
+    int greetingLength = 0;
+    DWORD firstDataWait = 0;        // ms to wait for the first bytes of a server that speaks first
+    int connectTimeout = 0;         // s
+    int reserved = 0;               // handed to CreateSocket
+};
+
+// How one request goes out.
+struct RequestOptions {
+    DWORD timeout = 0;           // ms to wait for the reply
+    DWORD cipherFlags = 0;       // 0: the connection's own
+    DWORD compressFlags = 0;     // 0: the connection's own
+    bool crc = false;            // every frame with its CRC-32 (always when the connection asks for it)
+    const char* host = nullptr;  // the peer; null: the first
+    int port = 0;
+};
+
+enum class RequestOutcome {
+    Done,      // sent, and when a reply was wanted, replied
+    NotSent,   // no connection, a broken stream, or the send failed
+    TimedOut,  // no reply in time, or the connection was closed meanwhile
+};
+
 class CQepClientSock : protected CFrameReceiver::Handler {
 public:
     // The key is copied. CGameConnection passes its filter settings, 1 and 4000.
@@ -45,27 +73,40 @@ public:
     CQepClientSock(const CQepClientSock&) = delete;
     CQepClientSock& operator=(const CQepClientSock&) = delete;
 
-    // Makes a TCP socket, connects within the time-out (s) and opens the connection. 1 only
-    // when it is up, the greeting went out in full and the worker runs; on 0 the object is
-    // closed again.
-    virtual int Connect(const char* host, int port, int connectTimeout, HWND notifyWindow, DWORD notifyThread,
-                        int serverSpeaksFirst, const void* greeting, int greetingLength, DWORD wait, int reserved);
+    // Makes a TCP socket, connects within the time-out and opens the connection. 1 only when it
+    // is up, the greeting went out in full and the worker runs; on 0 the object is closed again.
+    virtual int Connect(const char* host, int port, const ConnectOptions& options);
+    int Connect(const char* host, int port, int connectTimeout, HWND notifyWindow, DWORD notifyThread,
+                int serverSpeaksFirst, const void* greeting, int greetingLength, DWORD wait, int reserved) {
+        return Connect(host, port, ConnectOptions{notifyWindow, notifyThread, serverSpeaksFirst != 0, greeting,
+                                                  greetingLength, wait, connectTimeout, reserved});
+    }
     // Ends the connection: wakes a waiting request (it returns 0, timed out), joins the worker,
     // closes the socket, waits until no sender uses the peer, frees it. Safe from any thread.
     virtual void Close();
     // Opens the connection on a socket that is already connected (after a proxy: host null,
     // port 0, peer key ":0").
-    virtual int Attach(SOCKET socket, HWND notifyWindow, DWORD notifyThread, int serverSpeaksFirst,
-                       const void* greeting, int greetingLength, DWORD wait, const char* host, int port,
-                       int connectTimeout);
-    // Sends the request; when origin->replyWanted is set, waits up to timeout ms for the reply
-    // of its sequence and copies it into reply (the caller then owns its body). 0 with
-    // *timedOut 1: no reply in time or the connection was closed meanwhile; 0 with *timedOut
-    // 0: not sent. cipherFlags/compressFlags 0 take the connection's own. Requests of several
-    // threads take turns: one that waits for another's exchange spends its own time-out.
-    virtual int SendRequest(MessageOrigin* origin, const PacketRecord* request, PacketRecord* reply, int* timedOut,
-                            DWORD timeout, DWORD cipherFlags, DWORD compressFlags, int crcFlag, const char* host,
-                            int port);
+    virtual int Attach(SOCKET socket, const ConnectOptions& options, const char* host = nullptr, int port = 0);
+    int Attach(SOCKET socket, HWND notifyWindow, DWORD notifyThread, int serverSpeaksFirst, const void* greeting,
+               int greetingLength, DWORD wait, const char* host, int port, int connectTimeout) {
+        return Attach(socket,
+                      ConnectOptions{notifyWindow, notifyThread, serverSpeaksFirst != 0, greeting, greetingLength,
+                                     wait, connectTimeout, 0},
+                      host, port);
+    }
+    // Sends the request; when origin->replyWanted is set, waits up to the time-out for the reply
+    // of its sequence and copies it into reply (the caller then owns its body). Requests of
+    // several threads take turns: one that waits for another's exchange spends its own time-out.
+    virtual RequestOutcome SendRequest(MessageOrigin* origin, const PacketRecord* request, PacketRecord* reply,
+                                       const RequestOptions& options);
+    // The same with 1 for Done, else 0 and *timedOut 1 when it timed out.
+    int SendRequest(MessageOrigin* origin, const PacketRecord* request, PacketRecord* reply, int* timedOut,
+                    DWORD timeout, DWORD cipherFlags, DWORD compressFlags, int crcFlag, const char* host, int port) {
+        const RequestOutcome outcome = SendRequest(
+            origin, request, reply, RequestOptions{timeout, cipherFlags, compressFlags, crcFlag != 0, host, port});
+        if (timedOut) *timedOut = outcome == RequestOutcome::TimedOut ? 1 : 0;
+        return outcome == RequestOutcome::Done ? 1 : 0;
+    }
     virtual SOCKET GetSocket() { return m_socket; }
     virtual DWORD GetConnectionId() { return m_connectionId.load(); }
     virtual void SetConnectionId(DWORD id) { m_connectionId.exchange(id); }
@@ -80,9 +121,7 @@ public:
     static std::string MakePeerKey(const char* host, int port);
 
 protected:
-    virtual int Open(SOCKET socket, HWND notifyWindow, DWORD notifyThread, int serverSpeaksFirst,
-                     const void* greeting, int greetingLength, DWORD wait, const char* host, int port,
-                     int connectTimeout, bool skipConnect);
+    virtual int Open(SOCKET socket, const ConnectOptions& options, const char* host, int port, bool skipConnect);
     virtual void AbortPeers();
     virtual void FreePeers();
     virtual int AddPeer(const char* host, int port);

@@ -129,10 +129,14 @@ protected:
         m_sock.reset(new CQepClientSock(m_key.data(), 128, FILTER_CIPHER, 0, 1, 4000));
     }
     bool Connect() {
-        return m_sock->Connect("127.0.0.1", m_port, 5, nullptr, m_notify.Id(), 0, kGreetingText,
-                               static_cast<int>(std::strlen(kGreetingText) + 1), 0, 0) == 1;
+        ConnectOptions options;
+        options.notifyThread = m_notify.Id();
+        options.greeting = kGreetingText;
+        options.greetingLength = static_cast<int>(std::strlen(kGreetingText) + 1);
+        options.connectTimeout = 5;
+        return m_sock->Connect("127.0.0.1", m_port, options) == 1;
     }
-    // A request; returns the reply's body, or "<failed timedOut=N>".
+    // A request through the positional form; returns the reply's body, or "<failed timedOut=N>".
     std::string Request(long code, const std::string& body, DWORD timeout, LONG* replyCode = nullptr) {
         PacketRecord request{};
         request.code = static_cast<LONG>(code);
@@ -192,6 +196,27 @@ TEST_F(ClientSockTest, LateReplyIsNotTheNextRequestsAnswer) {
     m_sock->Close();
     ASSERT_TRUE(m_notify.Drain());
     EXPECT_TRUE(m_notify.WaitFor(0).empty());
+}
+
+TEST_F(ClientSockTest, RequestOutcomeTellsNotSentFromTimedOut) {
+    auto send = [this](long code, const std::string& body, DWORD timeout) {
+        PacketRecord request{};
+        request.code = static_cast<LONG>(code);
+        SetPacketBody(&request, body.data(), body.size());
+        MessageOrigin origin{};
+        origin.replyWanted = 1;
+        PacketRecord reply{};
+        RequestOptions options;
+        options.timeout = timeout;
+        const RequestOutcome outcome = m_sock->SendRequest(&origin, &request, &reply, options);
+        FreePacketBody(&request);
+        FreePacketBody(&reply);
+        return outcome;
+    };
+    EXPECT_EQ(send(TEST_ECHO, "x", 1000), RequestOutcome::NotSent);  // not connected
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(send(TEST_DELAY, Le32(1000) + "late", 100), RequestOutcome::TimedOut);
+    EXPECT_EQ(send(TEST_ECHO, "x", 5000), RequestOutcome::Done);
 }
 
 TEST_F(ClientSockTest, NotificationsReachTheNotifyThread) {
