@@ -220,6 +220,21 @@ bool ReadOnlineList(const void* data, std::size_t size, OnlineRecord& o, std::st
     return true;
 }
 
+bool ReadHandOrder(const void* data, std::size_t size, HandOrder& h, std::string* error) {
+    std::memset(&h, 0, sizeof h);
+    LeReader r(data, size);
+    if (!r.ReadI32(h.chair) || !r.ReadI32(h.count)) return Fail(error, "hand order length");
+    if (!IsChair(h.chair)) return Fail(error, "hand order chair");
+    if (!InRange(h.count, 0, kHandSlots) || r.Remaining() / 4 < static_cast<std::size_t>(h.count)) {
+        return Fail(error, "hand order count");
+    }
+    for (int i = 0; i < h.count; ++i) {
+        r.ReadI32(h.tiles[i]);
+        if (!IsTileOrNone(h.tiles[i])) return Fail(error, "hand order tile", i);
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> EncodeTurnRecord(const TurnRecord& t) {
     return Encode(t, [](RecordWriter& w, const TurnRecord& x) { VisitTurn(w, x); });
 }

@@ -145,6 +145,13 @@ struct OnlineRecord {
     std::int32_t online[kChairs];
 };
 
+// Notification 229580: a hand shown to the client, as many ids as the count says.
+struct HandOrder {
+    std::int32_t chair;
+    std::int32_t count;  // 0..40, and no more than the body holds
+    std::int32_t tiles[kHandSlots];
+};
+
 constexpr int kAvatarFrames = 19;
 
 // Readers of the bodies; each refuses a short body and a field out of its range, naming it.
@@ -155,6 +162,7 @@ bool ReadOpenRecord(const void* data, std::size_t size, OpenRecord& record, std:
 bool ReadKouRecord(const void* data, std::size_t size, KouRecord& record, std::string* error = nullptr);
 bool ReadAppearance(const void* data, std::size_t size, AppearanceRecord& record, std::string* error = nullptr);
 bool ReadOnlineList(const void* data, std::size_t size, OnlineRecord& record, std::string* error = nullptr);
+bool ReadHandOrder(const void* data, std::size_t size, HandOrder& record, std::string* error = nullptr);
 // A meld of a turn record or of a meld request: a known type with 3 to 5 tiles of range.
 bool CheckActionMeld(const MeldRecord& meld, std::string* error = nullptr);
 

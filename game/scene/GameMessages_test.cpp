@@ -241,6 +241,27 @@ TEST(GameMessages, SmallBodies) {
     EXPECT_FALSE(ReadOnlineList(online.data(), 8, o));
 }
 
+TEST(GameMessages, HandOrderHoldsAsManyIdsAsItsCount) {
+    HandOrder h;
+    const auto good = EncodeInts({1, 3, 5, -1, 104});
+    ASSERT_TRUE(ReadHandOrder(good.data(), good.size(), h));
+    EXPECT_EQ(h.chair, 1);
+    EXPECT_EQ(h.count, 3);
+    EXPECT_EQ(h.tiles[2], 104);
+    const auto empty = EncodeInts({2, 0});
+    EXPECT_TRUE(ReadHandOrder(empty.data(), empty.size(), h));
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> body;
+    } cases[] = {{"no count", EncodeInts({1})},
+                 {"chair 3", EncodeInts({3, 1, 5})},
+                 {"count above the body", EncodeInts({1, 4, 5, 6, 7})},
+                 {"count 41", EncodeInts({1, 41})},
+                 {"negative count", EncodeInts({1, -1})},
+                 {"tile 105", EncodeInts({0, 2, 5, 105})}};
+    for (const Case& c : cases) EXPECT_FALSE(ReadHandOrder(c.body.data(), c.body.size(), h)) << c.name;
+}
+
 TEST(GameMessages, ClientRequestBodies) {
     const auto look = AppearanceBody(2, 7);
     ASSERT_EQ(look.size(), 24u);

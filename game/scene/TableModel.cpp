@@ -1468,6 +1468,16 @@ void CLongCardTableModel::OnPlayerLeft(int chair) {
     RefreshAvatars();
 }
 
+void CLongCardTableModel::OnHandOrder(const void* body, std::size_t size) {
+    HandOrder h;
+    std::string error;
+    if (!ReadHandOrder(body, size, h, &error)) {
+        out_.Log("hand order dropped: " + error);
+        return;
+    }
+    RevealHand(h.chair, h.count, h.tiles);
+}
+
 void CLongCardTableModel::RevealHand(int chair, int count, const std::int32_t* ids) {
     if (chair != ownChair_ || count < 0 || count > kHandSlots || !ids) return;
     CSeatModel& seat = seats[ownChair_];

@@ -222,6 +222,8 @@ public:
     void OnPlayerLeft(int chair);
     // Notification 229580: the watched hand, for the own chair when the count agrees.
     void RevealHand(int chair, int count, const std::int32_t* ids);
+    // The body of notification 229580, read through its bounded reader.
+    void OnHandOrder(const void* body, std::size_t size);
     int SeatToChair(int seat) const;
     int ChairToSeat(int chair) const;
     static int PrevChair(int chair) { return (kChairs + chair - 1) % kChairs; }

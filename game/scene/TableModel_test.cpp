@@ -1487,7 +1487,16 @@ TEST_F(TableModelTest, WatchedHandAndPlayersLeaving) {
     EXPECT_EQ(model.seats[1].CountHidden(), 20);
     model.RevealHand(0, 20, ids);  // not the watched chair
     EXPECT_EQ(model.seats[0].CountHidden(), 20);
-    model.RevealHand(1, 20, ids);
+    const auto shortBody = EncodeInts({1, 20, ids[0]});
+    model.OnHandOrder(shortBody.data(), shortBody.size());
+    EXPECT_EQ(model.seats[1].CountHidden(), 20);
+    EXPECT_NE(scene.logs.back().find("hand order dropped"), std::string::npos);
+    std::vector<std::uint8_t> body = EncodeInts({1, 20});
+    for (int id : ids) {
+        const auto one = EncodeInts({id});
+        body.insert(body.end(), one.begin(), one.end());
+    }
+    model.OnHandOrder(body.data(), body.size());
     EXPECT_EQ(model.seats[1].CountHidden(), 0);
     EXPECT_FALSE(model.lookButton);
 

@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lc::ReadAppearance(data, size, look);
     lc::OnlineRecord online;
     lc::ReadOnlineList(data, size, online);
+    lc::HandOrder hand;
+    if (lc::ReadHandOrder(data, size, hand)) Require(hand.count >= 0 && 8u + 4u * hand.count <= size);
     std::int32_t chair = 0;
     if (lc::ReadChairBody(data, size, chair)) Require(chair >= 0 && chair < 3);
     return 0;
