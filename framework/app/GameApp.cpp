@@ -1,12 +1,16 @@
 #include "framework/app/GameApp.h"
 
 #include <array>
+#include <ctime>
 #include <cstring>
 
+#include "framework/app/WebLinks.h"
 #include "framework/common/Helpers.h"
+#include "framework/common/PostedPointers.h"
 #include "framework/connection/GameConnection.h"
 #include "framework/dialogs/GameMsgDlg.h"
 #include "framework/notify/NotifyHandler.h"
+#include "platform/compat/Gbk.h"
 #include "platform/compat/LeReader.h"
 #include "platform/compat/WindowMessages.h"
 #include "platform/mfc/CAsyncSocket.h"
@@ -15,7 +19,9 @@
 #include "utility/base/Paths.h"
 #include "utility/base/System.h"
 #include "utility/net/QepClientSock.h"
+#include "utility/ui/AllowList.h"
 #include "utility/ui/CChatRichEdit.h"
+#include "utility/ui/WebAddress.h"
 
 CGameCommThread* CGameApp::s_commThread = nullptr;
 
@@ -154,6 +160,7 @@ BOOL CGameApp::InitInstance() {
         return FALSE;
     }
     LoadSkin();
+    InitActivitySwitches();
     if (!ParseHallCommandLine()) {
         return FALSE;
     }
@@ -537,6 +544,84 @@ int CGameApp::AppendChatText(const char* text) {
     }
     pane->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(text), 0);
     return 1;
+}
+
+namespace {
+
+DWORD WINAPI OpenUrlThread(LPVOID param) {
+    auto* record = static_cast<WebPageRecord*>(param);
+    OpenInSystemBrowser(record->address);
+    FramePostedPointers().Register(record);
+    if (!::IsWindow(record->mainWindow) ||
+        !::PostMessageA(record->mainWindow, FRAME_MSG_WEB_PAGE_OPENED, reinterpret_cast<WPARAM>(record), 0)) {
+        FramePostedPointers().Forget(record);
+        delete record;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CGameApp::OpenWebPage(const char* address, int signFlag) {
+    if (!address || !IsWebAddress(address)) {
+        WriteLog("web: not opened, not an http or https address");
+        return;
+    }
+    BeginWaitCursor();
+    const std::size_t shown = gbk::CutLength(address, std::strlen(address), 32);
+    CString status;
+    status.Format("正在打开%s...", std::string(address, shown).c_str());
+    ShowStatusTextFor(status, 15);
+    auto* record = new WebPageRecord;
+    CWnd* main = AfxGetMainWnd();
+    record->mainWindow = main ? main->GetSafeHwnd() : nullptr;
+    const CString signedAddress = AppendHallSign(address, signFlag);
+    gbk::CopyCut(record->address, sizeof record->address, signedAddress.GetString());
+    HANDLE thread = ::CreateThread(nullptr, 0, &OpenUrlThread, record, 0, nullptr);
+    if (thread) {
+        ::CloseHandle(thread);
+    } else {
+        WriteLog("web: the page's thread could not be started");
+        delete record;
+    }
+    EndWaitCursor();
+}
+
+CString CGameApp::AppendHallSign(const char* address, int flag) {
+    CString result(address ? address : "");
+    if (!flag) return result;
+    std::vector<std::string> hosts;
+    if (m_keys.allowListKey.size() == 16) web::ReadAllowListFile(GetAdvertDomainFile(), m_keys.allowListKey.data(), hosts);
+    if (!web::IsAddressAllowed(result.str(), hosts)) {
+        WriteLog("web: no hall sign for an address off the allow list");
+        return result;
+    }
+    CString query;
+    query.Format("uid=%d&sign=%s", GetUserId(), RequestSignFromHall().GetString());
+    return CString(weblinks::AppendUrlQuery(result.str(), query.str()).c_str());
+}
+
+CString CGameApp::BuildSignedWebUrl(int index, int& width, int& height) {
+    if (index < 0 || index >= weblinks::kActivityCount) return CString();
+    ActivityLink& link = m_activityLinks[index];
+    width = link.width;
+    height = link.height;
+    weblinks::SignedUrlFields fields;
+    fields.hallId = m_records.GetHallId();
+    fields.gameId = GetGameId();
+    fields.gameCode = m_gameCode;
+    fields.userId = GetUserId();
+    fields.now = std::time(nullptr);
+    fields.signKey = m_keys.signKey;
+    std::string address = link.address.str();
+    if (index == weblinks::kRechargeActivity) address += weblinks::RechargeSignature(fields);
+    address = AppendHallSign(address.c_str(), 1).str();
+    address += weblinks::GameQuery(fields);
+    return CString(address.c_str());
+}
+
+void CGameApp::InitActivitySwitches() {
+    for (const char* key : weblinks::kActivityKeys) m_activitySwitches.push_back(ActivitySwitch{CString(), key});
 }
 
 void CGameApp::SetActivityLink(int index, int width, int height, const CString& address) {

@@ -22,6 +22,18 @@
 #include "utility/base/Settings.h"
 
 class CGameConnection;
+
+// A page to open, handed from OpenWebPage's worker to the main frame (0x8618), which frees it.
+struct WebPageRecord {
+    HWND mainWindow = nullptr;
+    char address[1024] = {};
+};
+
+// One activity switch: its value (empty at start) and its key.
+struct ActivitySwitch {
+    CString value;
+    const char* key;
+};
 class CGameNotifyHandler;
 class INotifyHost;
 
@@ -88,6 +100,16 @@ public:
     int OpenPageThroughHall(const char* address, int flag);
     // The user's sign from the hall, answered to the wait dialog; empty on failure or after 6 s.
     CString RequestSignFromHall();
+    // Web pages: opens the address (http or https only) in the system's browser on a worker
+    // thread, with the hall's sign when the flag is set; the status text shows meanwhile.
+    void OpenWebPage(const char* address, int signFlag);
+    // The address with "uid=%d&sign=%s" appended when the flag is set and its host is on the
+    // allow list of the hall's advert domains; unchanged otherwise.
+    CString AppendHallSign(const char* address, int flag);
+    // The signed address of activity index (0 to 6) with its width and height; empty for any other.
+    CString BuildSignedWebUrl(int index, int& width, int& height);
+    void InitActivitySwitches();
+    std::vector<ActivitySwitch>& ActivitySwitches() { return m_activitySwitches; }
     // Posts to the hall's frame window; 0 when there is none.
     BOOL PostToHallFrame(UINT message, WPARAM wParam, LPARAM lParam);
     // Sends the room switch to target (kind 15) and, when the hall handled it in time, posts
@@ -205,6 +227,7 @@ private:
     CPortraitImages m_portraits;
     int m_activitiesEnabled = 0;
     std::map<int, ActivityLink> m_activityLinks;
+    std::vector<ActivitySwitch> m_activitySwitches;
     std::unique_ptr<CGameNotifyHandler> m_notifyHandler;
     const INotifyHost* m_notifyHandlerHost = nullptr;
     std::vector<int> m_enabledActivities;

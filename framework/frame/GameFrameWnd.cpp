@@ -5,10 +5,12 @@
 #include "framework/app/CommWaitDlg.h"
 #include "framework/app/GameApp.h"
 #include "framework/app/PostedText.h"
+#include "framework/app/WebLinks.h"
 #include "framework/common/Helpers.h"
 #include "framework/connection/GameConnection.h"
-#include "framework/frame/PostedPointers.h"
+#include "framework/common/PostedPointers.h"
 #include "framework/notify/NotifyHandler.h"
+#include "platform/mfc/CInternetSession.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
@@ -97,6 +99,14 @@ BOOL CGameFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return TRUE;
     case FRAME_MSG_SKIN_COMMAND:
         OnSkinCommand(static_cast<int>(wParam));
+        *result = 0;
+        return TRUE;
+    case FRAME_MSG_NOTICE_DOWNLOADED:
+        OnNoticeDownloaded(wParam);
+        *result = 0;
+        return TRUE;
+    case FRAME_MSG_WEB_PAGE_OPENED:
+        OnWebPageOpened(wParam);
         *result = 0;
         return TRUE;
     default:
@@ -307,7 +317,92 @@ void CGameFrameWnd::ReportRoundTrip() {
 }
 
 void CGameFrameWnd::QueueNoticeDownload() {
-    // FIXME: the notice download (web links and activities) is not built yet.
+    CGameApp* app = GetGameApp();
+    if (!app) return;
+    auto job = std::make_shared<NoticeJob>();
+    job->frame = m_hWnd;
+    job->address = weblinks::NoticeAddress(app->GetNoticeHost().str(), app->GetGameId());
+    job->localFile = weblinks::NoticeFileName(app->GetTempFolder().str(), app->GetNoticeFileNumber(), app->GetGameId());
+    m_noticeJobs.push_back(job);
+    auto* held = new std::shared_ptr<NoticeJob>(job);  // the thread's share
+    HANDLE thread = ::CreateThread(nullptr, 0, &NoticeDownloadThread, held, 0, nullptr);
+    if (thread) {
+        ::CloseHandle(thread);
+    } else {
+        WriteLog("notice: the download thread could not be started");
+        delete held;
+    }
+}
+
+DWORD WINAPI CGameFrameWnd::NoticeDownloadThread(LPVOID param) {
+    std::unique_ptr<std::shared_ptr<NoticeJob>> held(static_cast<std::shared_ptr<NoticeJob>*>(param));
+    NoticeJob& job = **held;
+    {
+        CInternetSession session;
+        if (std::unique_ptr<CInternetFile> page = session.OpenURL(job.address.c_str())) {
+            HANDLE file = ::CreateFileA(job.localFile.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                char piece[1023];
+                bool first = true;
+                for (;;) {
+                    const UINT n = page->Read(piece, sizeof piece);
+                    if (n == 0) {
+                        ::SetEndOfFile(file);
+                        ::InterlockedExchange(&job.done, 1);
+                        break;
+                    }
+                    if (first && !weblinks::IsNoticeText(piece, n)) break;  // not a notice page
+                    first = false;
+                    DWORD written = 0;
+                    if (!::WriteFile(file, piece, n, &written, nullptr) || written != n) break;
+                }
+                ::CloseHandle(file);
+            }
+            page->Close();
+        }
+        session.Close();
+    }
+    NoticeJob* raw = &job;
+    FramePostedPointers().Register(raw);
+    if (!::IsWindow(job.frame) || !::PostMessageA(job.frame, FRAME_MSG_NOTICE_DOWNLOADED, reinterpret_cast<WPARAM>(raw), 0)) {
+        FramePostedPointers().Forget(raw);
+    }
+    return 0;
+}
+
+void CGameFrameWnd::OnNoticeDownloaded(WPARAM wParam) {
+    auto* raw = reinterpret_cast<NoticeJob*>(wParam);
+    if (!FramePostedPointers().Take(raw)) {
+        WriteLog("Notice message refused: it does not carry one of our jobs");
+        return;
+    }
+    std::shared_ptr<NoticeJob> job;
+    for (const auto& held : m_noticeJobs) {
+        if (held.get() == raw) job = held;
+    }
+    if (!job || job->done != 1 || job->reserved != 0) return;
+    std::string text;
+    HANDLE file = ::CreateFileA(job->localFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char piece[4096];
+    DWORD n = 0;
+    while (::ReadFile(file, piece, sizeof piece, &n, nullptr) && n > 0) text.append(piece, n);
+    ::CloseHandle(file);
+    ::DeleteFileA(job->localFile.c_str());
+    if (auto* chat = dynamic_cast<IChatPaneNotices*>(GetChatView())) chat->AppendLongText(text.c_str());
+}
+
+void CGameFrameWnd::OnWebPageOpened(WPARAM wParam) {
+    auto* record = reinterpret_cast<WebPageRecord*>(wParam);
+    if (!FramePostedPointers().Take(record)) {
+        WriteLog("Web page message refused: it does not carry one of our records");
+        return;
+    }
+    delete record;
+    ShowStatusText("", 0);
 }
 
 BOOL CGameFrameWnd::RequestSkinMenu(int verticalOffset) {

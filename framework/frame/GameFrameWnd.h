@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/frame/FrameSkin.h"
 #include "framework/frame/GameFrameCore.h"
@@ -119,6 +121,19 @@ private:
     void OnSkinCommand(int command);
     void SendSkinToWaitDialog(const std::string& path);
 
+    // A notice download: shared by the frame's list and its thread, so that neither outlives it.
+    struct NoticeJob {
+        HWND frame = nullptr;
+        int reserved = 0;  // always 0; a job whose value is not 0 is not shown
+        volatile LONG done = 0;
+        std::string address;
+        std::string localFile;
+    };
+    static DWORD WINAPI NoticeDownloadThread(LPVOID param);
+    void OnNoticeDownloaded(WPARAM wParam);
+    void OnWebPageOpened(WPARAM wParam);
+
+    std::vector<std::shared_ptr<NoticeJob>> m_noticeJobs;
     class NotifyHost;  // the notification handler's view of the frame and the application
     std::unique_ptr<NotifyHost> m_notifyHost;
     CGameFrameCore m_core;

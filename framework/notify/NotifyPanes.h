@@ -36,6 +36,8 @@ public:
     virtual void ShowPlayerSeated(const PlayerRecord&) {}
     virtual void ShowPlayerLeftTable(const PlayerRecord&) {}
     virtual void ShowRandomTableAssigned() {}
+    // The game's notice (markup with links), downloaded by the frame.
+    virtual void AppendLongText(const char*) {}
 };
 
 class IPlayerListNotices {

@@ -1,4 +1,4 @@
-#include "framework/frame/PostedPointers.h"
+#include "framework/common/PostedPointers.h"
 
 void CPostedPointers::Register(const void* record) {
     if (!record) return;
