@@ -39,5 +39,9 @@ TEST(GameEndRecord, WireLayoutAndChecks) {
     EXPECT_FALSE(ReadGameEndRecord(bytes.data(), bytes.size(), back));
 }
 
+TEST(GameEndRecord, FieldListIsItsLayout) {
+    EXPECT_TRUE(FieldListMatchesLayout<GameEndRecord>([](auto& v, const auto& r) { VisitGameEnd(v, r); }));
+}
+
 }  // namespace
 }  // namespace lc

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/logic/RecordCodec.h"
+#include "platform/compat/RecordCodec.h"
 
 namespace lc {
 

@@ -52,5 +52,9 @@ TEST(UserInfoRecord, EveryFieldAtItsOffsetAndEveryByteRoundTrips) {
     EXPECT_FALSE(WriteRecord(r, out.data(), out.size() - 1));
 }
 
+TEST(UserInfoRecord, FieldListIsItsLayout) {
+    EXPECT_TRUE(FieldListMatchesLayout<UserInfoRecord>([](auto& v, const auto& r) { VisitUserInfo(v, r); }));
+}
+
 }  // namespace
 }  // namespace lc

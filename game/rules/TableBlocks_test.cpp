@@ -235,5 +235,21 @@ TEST(TableBlocks, RoundResult) {
     }
 }
 
+TEST(TableBlocks, TableStateFieldListIsItsLayout) {
+    EXPECT_TRUE(FieldListMatchesLayout<TableState>([](auto& v, const auto& s) { VisitTableState(v, s); }));
+}
+
+TEST(TableBlocks, ChairRecordFieldListIsItsLayout) {
+    EXPECT_TRUE(FieldListMatchesLayout<ChairRecord>([](auto& v, const auto& c) { VisitChair(v, c); }));
+}
+
+TEST(TableBlocks, TableBlockFieldListIsItsLayout) {
+    EXPECT_TRUE(FieldListMatchesLayout<TableBlock>([](auto& v, const auto& b) { VisitTableBlock(v, b); }));
+}
+
+TEST(TableBlocks, RoundResultFieldListIsItsLayout) {
+    EXPECT_TRUE(FieldListMatchesLayout<RoundResultBlock>([](auto& v, const auto& b) { VisitRoundResult(v, b); }));
+}
+
 }  // namespace
 }  // namespace lc

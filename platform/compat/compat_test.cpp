@@ -1,5 +1,7 @@
 #include "platform/compat/compat.h"
 
+#include "platform/compat/RecordCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,4 +36,39 @@ TEST(Compat, NarrowLiteralsAreGbk) {
     ASSERT_EQ(std::strlen(text), 2u);
     EXPECT_EQ(static_cast<unsigned char>(text[0]), 0xD6);
     EXPECT_EQ(static_cast<unsigned char>(text[1]), 0xD0);
+}
+
+namespace {
+
+struct TwoInts {
+    static constexpr std::size_t kWireSize = 12;
+    std::int32_t a;
+    char cell[4];
+    std::int32_t b;
+};
+
+}  // namespace
+
+// The layout check finds a field list out of the struct's order, one that misses a field and one
+// whose cell is the wrong size.
+TEST(RecordCodec, LayoutCheckFindsAMisplacedOrMissingField) {
+    EXPECT_TRUE(lc::FieldListMatchesLayout<TwoInts>([](auto& v, const auto& r) {
+        v.Int(r.a);
+        v.Text(r.cell, 4);
+        v.Int(r.b);
+    }));
+    EXPECT_FALSE(lc::FieldListMatchesLayout<TwoInts>([](auto& v, const auto& r) {
+        v.Int(r.b);
+        v.Text(r.cell, 4);
+        v.Int(r.a);
+    }));
+    EXPECT_FALSE(lc::FieldListMatchesLayout<TwoInts>([](auto& v, const auto& r) {
+        v.Int(r.a);
+        v.Int(r.b);
+    }));
+    EXPECT_FALSE(lc::FieldListMatchesLayout<TwoInts>([](auto& v, const auto& r) {
+        v.Int(r.a);
+        v.Text(r.cell, 3);
+        v.Int(r.b);
+    }));
 }

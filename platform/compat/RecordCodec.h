@@ -1,10 +1,12 @@
-// Little-endian codec of records made of int32 fields and fixed text cells. A record lists its
-// fields once, in wire order, in a Visit function; the writer and the reader walk that list.
+// Little-endian codec of records made of int32 fields and fixed text cells, beside the reader it
+// rests on. A record lists its fields once, in wire order, in a Visit function; the writer, the
+// reader and the layout check walk that list.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/compat/LeReader.h"
 
@@ -78,6 +80,41 @@ bool DecodeRecord(const void* data, std::size_t size, Record& record) {
     RecordReader r(data, Record::kWireSize);
     Visit(r, record);
     return r.Ok();
+}
+
+// Walks a record's field list over the record itself: each field must lie at the record's wire
+// position (so the struct's offsetof table is its field list), and the list must cover the record.
+class RecordLayoutCheck {
+public:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    explicit RecordLayoutCheck(const void* record) : base_(static_cast<const std::uint8_t*>(record)) {}
+    void Int(const std::int32_t& v) { Field(&v, 4); }
+    void Ints(const std::int32_t* v, std::size_t n) { Field(v, 4 * n); }
+    void Text(const char* text, std::size_t n) { Field(text, n); }
+    // The wire offset of the first field that lies elsewhere, kNone when every field is in place.
+    std::size_t FirstMisplaced() const { return misplaced_; }
+    std::size_t Position() const { return pos_; }
+
+private:
+    void Field(const void* field, std::size_t n) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(field) - base_);
+        if (misplaced_ == kNone && at != pos_) misplaced_ = pos_;
+        pos_ += n;
+    }
+    const std::uint8_t* base_;
+    std::size_t pos_ = 0;
+    std::size_t misplaced_ = kNone;
+};
+
+// True when visit (a record's Visit function for any visitor) lists every field of the record in
+// place and covers exactly Record::kWireSize bytes, which is also sizeof(Record).
+template <class Record, class VisitFields>
+bool FieldListMatchesLayout(VisitFields visit) {
+    static const Record record{};
+    RecordLayoutCheck check(&record);
+    visit(check, record);
+    return check.FirstMisplaced() == RecordLayoutCheck::kNone && check.Position() == Record::kWireSize &&
+           sizeof(Record) == Record::kWireSize;
 }
 
 // True when the cell holds a terminating zero.
