@@ -161,6 +161,9 @@ BOOL CGameApp::InitInstance() {
     }
     LoadSkin();
     InitActivitySwitches();
+    CGameExitMsgDlg::SetLinkOpener([](const char* address, int flag) {
+        if (CGameApp* app = GetGameApp()) OpenInSystemBrowser(app->AppendHallSign(address, flag).str());
+    });
     if (!ParseHallCommandLine()) {
         return FALSE;
     }

@@ -19,6 +19,8 @@ LPCSTR SystemIconOf(countdown::Icon icon) {
     return nullptr;
 }
 
+CGameExitMsgDlg::LinkOpener g_linkOpener = nullptr;
+
 RECT ChildRect(HWND box, int id) {
     RECT r{};
     HWND child = ::GetDlgItem(box, id);
@@ -189,6 +191,8 @@ void CGameMsgDlg::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
+void CGameExitMsgDlg::SetLinkOpener(LinkOpener opener) { g_linkOpener = opener; }
+
 BOOL CGameExitMsgDlg::CreateAndShow() {
     if (!Create(IDD_COUNTDOWN_BOX, AfxGetMainWnd())) {
         delete this;  // never shown, so PostNcDestroy will not run
@@ -216,9 +220,11 @@ BOOL CGameExitMsgDlg::OnInitDialog() {
 void CGameExitMsgDlg::OnOK() {
     StopTimer();
     if (!m_link.IsEmpty()) {
-        // FIXME: the hall sign (link flag) is added once the allow list of signed hosts exists;
-        // until then the address is opened as it came, when it is a web address.
-        OpenInSystemBrowser(m_link.GetString());
+        if (g_linkOpener) {
+            g_linkOpener(m_link.GetString(), m_linkFlag);
+        } else {
+            OpenInSystemBrowser(m_link.GetString());
+        }
     }
     DestroyWindow();
 }

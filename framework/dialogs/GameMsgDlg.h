@@ -87,6 +87,10 @@ public:
     }
     // Creates the box (template 143) owned by the main window, centred on it, and shows it.
     BOOL CreateAndShow();
+    // How the first button opens the link (the application's: its hall sign when the flag asks,
+    // then the system's browser); without one the address opens as it came.
+    using LinkOpener = void (*)(const char* address, int flag);
+    static void SetLinkOpener(LinkOpener opener);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
