@@ -1,6 +1,7 @@
 #include "game/MainFrame.h"
 
 #include "framework/app/GameApp.h"
+#include "game/TablePane.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
@@ -23,11 +24,13 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
     CGameApp* app = GetGameApp();
     const bool small = app && app->IsSmallScreen();
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    // FIXME: the table, operation, score-and-banner, player-list and chat panes are empty views
-    // until their own classes exist; the layout is the game's.
+    // FIXME: the operation, score-and-banner, player-list and chat panes are empty views until
+    // their own classes exist; the layout is the game's.
     const CRuntimeClass* pane = RUNTIME_CLASS(CGameView);
     if (!m_outer.CreateStatic(this, 1, 2)) return FALSE;
-    if (!m_outer.CreateView(0, 0, pane, SIZE{TablePaneWidth(screenWidth, small), 0}, context)) return FALSE;
+    if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTablePane), SIZE{TablePaneWidth(screenWidth, small), 0}, context)) {
+        return FALSE;
+    }
     if (!m_inner.CreateStatic(&m_outer, 4, 1, WS_CHILD | WS_VISIBLE, static_cast<UINT>(m_outer.IdFromRowCol(0, 1))) ||
         !m_outer.SetPane(0, 1, &m_inner)) {
         return FALSE;
@@ -56,6 +59,8 @@ void CMainFrame::SkinSplitters() {
 }
 
 void CMainFrame::OnGameStart() {
-    // FIXME: the panes and the engine start here once they exist.
     WriteLog("Game entered: the frame starts its panes");
+    for (CWnd* pane : {m_tablePane, m_operationPane, m_playerPane, m_chatPane}) {
+        if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, kEngineStartMessage, 0, 0);
+    }
 }

@@ -248,7 +248,8 @@ TEST(Startup, TheFrameSplitsTheTableFromTheRightColumn) {
     const Pane outer = FindPane(log, first, 0), table = FindPane(log, first, first);
     const Pane column = FindPane(log, first + 1, first);
     ASSERT_TRUE(outer.found && table.found && column.found) << "no splitter panes";
-    EXPECT_EQ(table.w, screenWidth * 13 / 18 + (small ? 55 : 40));
+    // The table pane is a form view: it overlaps its cell by one pixel on every side.
+    EXPECT_EQ(table.w, screenWidth * 13 / 18 + (small ? 55 : 40) + 2);
     EXPECT_GT(column.x, table.x + table.w);
     // The right column: operation bar, score and banner, player list, then the chat pane with the rest.
     const long heights[] = {50, small ? 116L : 140L, small ? 104L : 168L};

@@ -2,7 +2,10 @@
 
 #include "engine/base/EngineGeometry.h"
 #include "engine/base/EngineLog.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/base/EngineText.h"
 #include "engine/host/EngineAdapters.h"
+#include "engine/host/EngineControls.h"
 #include "engine/render/ScreenRenderer.h"
 
 #include <cstdio>
@@ -10,7 +13,17 @@
 
 #ifdef _WIN32
 #include "engine/render/GdiPresenter.h"
+
+#include <windows.h>
 #endif
+
+namespace {
+void PostEngineQuit() {
+#ifdef _WIN32
+    ::PostQuitMessage(0);
+#endif
+}
+}  // namespace
 
 CGameBaseSystem::CGameBaseSystem() {
     InstallEngineServices();
@@ -53,7 +66,14 @@ void CGameBaseSystem::SetupTextStyle() {
 int CGameBaseSystem::OnChatCommand(const char* text) {
     if (!text) return 0;
     const std::string command = text;
-    if (command == "/logon") {
+    if (command == "/showsystem") {
+        ShowSystemStats();
+    } else if (command == "/showgameset") {
+        ShowGameSettings();
+    } else if (command == "/endgame") {
+        // Only this client ends, as a close of the main window would end it.
+        PostEngineQuit();
+    } else if (command == "/logon") {
         m_logOn = 1;
     } else if (command == "/logoff") {
         m_logOn = 0;
@@ -86,10 +106,7 @@ void CGameBaseSystem::ResizeScreen(void* deviceContext, int width, int height) {
     if (m_fixedLogical) return;
     m_logicalWidth = width;
     m_logicalHeight = height;
-    if (IScreenRenderer* renderer = GetScreenRenderer()) renderer->InitScreen(deviceContext, width, height);
-    m_surface->BuildBackBuffers(deviceContext, m_logicalWidth, m_logicalHeight);
-    if (IScreenRenderer* renderer = GetScreenRenderer()) renderer->InvalidateRect(0, 0, m_deviceWidth, m_deviceHeight);
-    if (RenderBackBuffer() >= 0) m_presented = IHostSurface::kBack;
+    BuildScreen(deviceContext);
 }
 
 int CGameBaseSystem::TakeRedrawFlag() {
@@ -161,10 +178,7 @@ void CGameBaseSystem::InitScreen(void* deviceContext, int width, int height) {
         m_logicalWidth = width;
         m_logicalHeight = height;
     }
-    if (IScreenRenderer* renderer = GetScreenRenderer()) renderer->InitScreen(deviceContext, m_logicalWidth, m_logicalHeight);
-    m_surface->BuildBackBuffers(deviceContext, m_logicalWidth, m_logicalHeight);
-    if (IScreenRenderer* renderer = GetScreenRenderer()) renderer->InvalidateRect(0, 0, m_deviceWidth, m_deviceHeight);
-    if (RenderBackBuffer() >= 0) m_presented = IHostSurface::kBack;
+    BuildScreen(deviceContext);
     SetDeviceSize(deviceContext, width, height);
     m_graphicsReady = 1;
     WriteLog("GameBase图形引擎初始化完毕...!");
@@ -181,16 +195,12 @@ void CGameBaseSystem::SetLogicalSize(void* deviceContext, int width, int height,
     m_fixedLogical = fixed;
     m_logicalWidth = fixed ? width : m_deviceWidth;
     m_logicalHeight = fixed ? height : m_deviceHeight;
-    if (m_graphicsReady && deviceContext) {
-        if (IScreenRenderer* renderer = GetScreenRenderer()) renderer->InitScreen(deviceContext, m_logicalWidth, m_logicalHeight);
-        m_surface->BuildBackBuffers(deviceContext, m_logicalWidth, m_logicalHeight);
-        if (IScreenRenderer* renderer = GetScreenRenderer()) renderer->InvalidateRect(0, 0, m_deviceWidth, m_deviceHeight);
-        if (RenderBackBuffer() >= 0) m_presented = IHostSurface::kBack;
-    }
+    if (m_graphicsReady && deviceContext) BuildScreen(deviceContext);
 }
 
 void CGameBaseSystem::CleanUpSystem() {
     OnCleanUp();
+    if (m_stopTimers) m_stopTimers();
     m_entities.CleanUp();
     m_mouse = nullptr;
     if (IResourceManager* manager = GetResourceManager()) manager->ReleaseResources();
@@ -198,6 +208,16 @@ void CGameBaseSystem::CleanUpSystem() {
     m_presented = IHostSurface::kNone;
     m_graphicsReady = 0;
     WriteLog("GameBase系统清理完毕...!");
+}
+
+// The renderer's screen follows the logical size (a resize included, so that its frame fills the
+// new back buffer), then the back buffers are remade and the whole screen drawn into them.
+void CGameBaseSystem::BuildScreen(void* deviceContext) {
+    IScreenRenderer* renderer = GetScreenRenderer();
+    if (renderer) renderer->InitScreen(deviceContext, m_logicalWidth, m_logicalHeight);
+    m_surface->BuildBackBuffers(deviceContext, m_logicalWidth, m_logicalHeight);
+    if (renderer) renderer->InvalidateRect(0, 0, m_deviceWidth, m_deviceHeight);
+    if (RenderBackBuffer() >= 0) m_presented = IHostSurface::kBack;
 }
 
 // ---- Frame -------------------------------------------------------------------------------------
@@ -295,6 +315,9 @@ int CGameBaseSystem::OnSystemCallback(int code, void* data, DWORD) {
             return 1;
         case 85:
             if (data) SetCursorFile(static_cast<const char*>(data));
+            return 1;
+        case 88:
+            if (data) ShowPopupText(static_cast<const char*>(data), kPopupOk, 1000, -1000, -1000, 100, 80, 0, 0, 0);
             return 1;
         case 91: return OnSystemCallback91(data);
         case 92: return OnSystemCallback92();
@@ -404,4 +427,142 @@ void CGameBaseSystem::FlushDisposeList() {
         // An entity on no layer takes no destroy Apply: it is destroyed at once instead.
         if (entity && !ApplyDestroy(entity, 0, 0, 0, nullptr)) m_entities.DestroyEntity(id);
     }
+}
+
+// ---- Popups ------------------------------------------------------------------------------------
+
+CAdvancedButton* CGameBaseSystem::CreateAdvancedButton(int clickCode, int x, int y, int width, int height,
+                                                       int visible) {
+    auto* button = CreateEngineObject(m_entities, new CAdvancedButton());
+    button->Create(clickCode, x, y, width, height, visible);
+    return button;
+}
+
+CAdvancedButton* CGameBaseSystem::CreatePopupButton(int code, DWORD target, int x, int y, int width, int height,
+                                                    int visible) {
+    auto* button = CreateEngineObject(m_entities, new CAdvancedButton());
+    button->CreatePopup(target, code, nullptr, x, y, width, height, visible);
+    return button;
+}
+
+DWORD CGameBaseSystem::ShowPopupText(const char* text, DWORD flags, int duration, int x, int y, int width,
+                                     int height, int okCode, int cancelCode, DWORD target) {
+    auto record = std::make_unique<PopupRecord>();
+    *record = PopupRecord{};
+    record->flags = flags;
+    const std::size_t length = text ? std::strlen(text) : 0;
+    const std::size_t cut = text ? GbkPrefixLength(text, length, sizeof record->text - 1) : 0;
+    if (cut) std::memcpy(record->text, text, cut);
+    record->okCode = okCode;
+    record->cancelCode = cancelCode;
+    record->target = target;
+    record->duration = duration;
+    record->width = width;
+    record->height = height;
+    if (x == -1000) x = GetScreenWidth() / 2;
+    if (y == -1000) y = GetScreenHeight() / 2;
+    CCanvasResource* canvas = CreateNamedCanvas(4, x, y, width, height, 0xFF00FF, "");
+    if (!canvas) return 0;
+    record->canvasId = canvas->GetId();
+    ShowPopupRecord(*record);
+    canvas->SetAlpha(0.1);
+    ShowEntity(canvas, 1);
+    double fade = -0.1;
+    if (duration > 10000) fade = -0.01;
+    else if (duration >= 1000) fade = -100.0 / duration;
+    if (flags) {
+        ApplyFade(canvas, 0.1, 1.0, 0, 0, 0, nullptr, 0, 0);
+        const DWORD out = ApplyFade(canvas, fade, 0.0, 0, 0, 0, nullptr, 0, 0);
+        PauseApply(out, 0);
+    } else {
+        const DWORD sequence = NewSequenceId();
+        ApplyFade(canvas, 0.1, 1.0, sequence, 0, 0, nullptr, 0, 0);
+        ApplyFade(canvas, fade, 0.0, sequence, 0, 0, nullptr, 1, 0);
+    }
+    return record->canvasId;
+}
+
+void CGameBaseSystem::ShowPopupRecord(const PopupRecord& record) {
+    CCanvasResource* canvas = AsKind<CCanvasResource>(m_entities.FindObject(record.canvasId));
+    ITextRenderer* text = GetTextRenderer();
+    if (!canvas) return;
+    canvas->SetZOrder(10000 + static_cast<int>(EngineRandom().Next() % 10000));
+    canvas->SetBaseColor(255);
+    canvas->SetTextRenderer(text, 1);
+    const int line = text ? text->GetLineHeight() : 20;
+    canvas->FitToText(record.text);
+    CanvasRecord* pixels = canvas->Record();
+    if (!pixels) return;
+    if (record.flags & (kPopupOk | kPopupCancel)) canvas->SetSize(pixels->width, pixels->height + 2 * line);
+    canvas->CResourceObject::SetSize(pixels->width, pixels->height + line);
+    canvas->SetBaseColor(0x3FC069);
+    canvas->SetTextColor(0xFFFFFF);
+    canvas->DrawText(0, 0, record.text);
+    canvas->DrawBorder(0);
+    canvas->UpdateResourceObject();
+    if (CControlRecord* control = m_entities.ApplyControl(canvas->GetId(), 0x90)) {
+        control->SetEventHandlerOffset(10, 35, 0, nullptr);
+    }
+    struct Button {
+        int code;
+        const char* caption;
+        int x;
+    };
+    Button buttons[2];
+    int count = 0;
+    const int left = canvas->GetLeft(), width = canvas->GetWidth();
+    if ((record.flags & kPopupOk) && (record.flags & kPopupCancel)) {
+        buttons[count++] = {record.okCode, "确定", left + width / 3};
+        buttons[count++] = {record.cancelCode, "取消", left + 2 * width / 3};
+    } else if (record.flags & kPopupOk) {
+        buttons[count++] = {record.okCode, "确定", canvas->GetX()};
+    }
+    for (int i = 0; i < count; ++i) {
+        const Button& b = buttons[i];
+        CAdvancedButton* button =
+            CreatePopupButton(b.code, record.target, b.x, canvas->GetBottom() - line, 3 * line, 2 * line, 1);
+        button->SetFillColor(0xFFFFFF, 0);
+        button->SetBorderColor(0, 0);
+        button->SetText(b.caption, 0, 0, 1, 0);
+        if (CResourceObject* entity = button->Entity()) {
+            entity->SetZOrder(canvas->GetZOrder() + 1);
+            entity->UpdateResourceObject();
+            canvas->AddChildObject(entity, 0x1802F);
+        }
+        button->SetClosesPopup(1);
+    }
+}
+
+void CGameBaseSystem::ShowSystemStats() {
+    IResourceManager* manager = GetResourceManager();
+    const int values[11] = {
+        m_entities.GetEntityCount(), m_entities.GetControlCount(), m_entities.GetAnimationCount(),
+        manager ? manager->GetResourceCount() : 0, manager ? manager->GetPaletteCount() : 0,
+        m_entities.GetCoreObjectCount(), manager ? static_cast<int>(manager->GetBlockMemoryTotal()) : 0,
+        m_entities.GetMessageCount(), manager ? manager->GetSampleCount() : 0, 0, 0,
+    };
+    const int red = 255, white = 0xFFFFFF;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "<rightmargin=20;leftmargin=20> 实体：<color=%d>%d<color=%d;break> 控件：<color=%d>%d<color=%d;break>"
+                  " 动画申请：<color=%d>%d<color=%d;break> 资源：<color=%d>%d<color=%d;break>"
+                  " 调色板：<color=%d>%d<color=%d;break> 核心类：<color=%d>%d<color=%d;break>"
+                  " 系统内存：<color=%d>%d<color=%d;break> 消息：<color=%d>%d<color=%d;break>"
+                  " 音效：<color=%d>%d<color=%d;break> 加载脚本：<color=%d>%d<color=%d;break>"
+                  " 运行脚本：<color=%d>%d<color=%d;break>",
+                  red, values[0], white, red, values[1], white, red, values[2], white, red, values[3], white, red,
+                  values[4], white, red, values[5], white, red, values[6], white, red, values[7], white, red,
+                  values[8], white, red, values[9], white, red, values[10], white);
+    ShowPopupText(text, kPopupOk, 1000, -1000, -1000, 100, 80, 0, 0, 0);
+}
+
+void CGameBaseSystem::ShowGameSettings() {
+    const int red = 255, white = 0xFFFFFF;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "屏幕逻辑宽度:/c(%d)%d/c(%d)/n 屏幕逻辑高度:/c(%d)%d/c(%d)/n\t屏幕设备宽度:/c(%d)%d/c(%d)/n"
+                  " 屏幕设备高度:/c(%d)%d/c(%d)/n 鼠标移动速度:/c(%d)%d/c(%d)/n",
+                  red, m_logicalWidth, white, red, m_logicalHeight, white, red, m_deviceWidth, white, red,
+                  m_deviceHeight, white, red, m_mouseSpeed, white);
+    ShowPopupText(text, kPopupOk, 1000, -1000, -1000, 100, 80, 0, 0, 0);
 }

@@ -8,11 +8,28 @@
 #include "engine/core/MouseControl.h"
 #include "engine/host/HostSurface.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class IFramePresenter;
 class CRQGameTableView;
+class CAdvancedButton;
+
+// What ShowPopupRecord lays out.
+struct PopupRecord {
+    DWORD flags;  // 1: an OK button; 1 and 8: OK and Cancel; 8 alone: the room without buttons
+    char text[1024];
+    int okCode;
+    int cancelCode;
+    DWORD target;
+    int width;
+    int height;
+    DWORD canvasId;
+    int duration;  // ms
+};
+
+enum PopupFlags : DWORD { kPopupOk = 1, kPopupCancel = 8 };
 
 class CGameBaseSystem : public CCoreObject {
 public:
@@ -36,6 +53,8 @@ public:
     virtual void OnBeforePresent() {}
     virtual void OnExtraHook(int, int) {}
     virtual void SetupTextStyle();
+    // Lays the popup's canvas out: its text, size, colours, drag handler and buttons.
+    virtual void ShowPopupRecord(const PopupRecord& record);
     // The debug chat commands; 1 when the text was one of them.
     virtual int OnChatCommand(const char* text);
     virtual void OnMouseLeave();
@@ -82,6 +101,8 @@ public:
     CEntitySystem& Entities() { return m_entities; }
     CRQGameTableView* GetHostView() const { return m_hostView; }
     void SetHostView(CRQGameTableView* view) { m_hostView = view; }
+    // How the clean-up stops the host view's frame and tracking timers.
+    void SetTimerStop(std::function<void()> stop) { m_stopTimers = std::move(stop); }
     CResourceObject* FindEntity(DWORD id) const { return m_entities.FindObject(id); }
     void DestroyEntityOf(CResourceObject* entity);
     CControlRecord* ApplyControl(DWORD entityId, DWORD flags) { return m_entities.ApplyControl(entityId, flags); }
@@ -100,6 +121,14 @@ public:
     void SetLongPressTime(int ms);
     void AddToDisposeList(DWORD entityId) { m_dispose.push_back(entityId); }
     void FlushDisposeList();
+    CAdvancedButton* CreateAdvancedButton(int clickCode, int x, int y, int width, int height, int visible);
+    CAdvancedButton* CreatePopupButton(int code, DWORD target, int x, int y, int width, int height, int visible);
+    // A canvas with the text fading in; without flags it fades out and goes, with buttons it
+    // stays until one is clicked. x or y of -1000: the middle of the screen. The canvas id.
+    DWORD ShowPopupText(const char* text, DWORD flags, int duration, int x, int y, int width, int height,
+                        int okCode, int cancelCode, DWORD target);
+    void ShowSystemStats();
+    void ShowGameSettings();
     void SetShowFps(int on) { m_showFps = on; }
     void SetShowDirtyAreas(int on) { m_showDirty = on; }
 
@@ -124,6 +153,7 @@ protected:
     POINT DeviceToLogical(int x, int y) const;
     bool PointerInside(const CResourceObject& entity) const;
     int RenderBackBuffer();
+    void BuildScreen(void* deviceContext);
 
     // Declared before the entity system, which the renderer lives in: destroyed after it.
     std::unique_ptr<IFramePresenter> m_presenter;
@@ -144,4 +174,5 @@ protected:
     std::vector<DWORD> m_dispose;
     CMouseControl* m_mouse = nullptr;
     CRQGameTableView* m_hostView = nullptr;
+    std::function<void()> m_stopTimers;
 };

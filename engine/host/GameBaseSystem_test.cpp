@@ -37,6 +37,7 @@ bool Near(DWORD a, DWORD b) {
 struct Core {
     CTestScene scene;
     explicit Core(int width = 80, int height = 60) {
+        g_now = GetLastEngineTime() + 1000;  // the engine clock never goes back
         SetEngineTimeSource(TestTime);
         scene.LoadDefaultSettings();
         scene.OnAttached();

@@ -1,0 +1,158 @@
+#include "engine/host/EngineControls.h"
+
+#include "engine/core/EngineClock.h"
+#include "engine/host/GameBaseSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+DWORD g_clock = 5000;
+DWORD Clock() { return g_clock; }
+
+class CRecordingScene : public CGameBaseSystem {
+public:
+    int OnGameMessage(int code, void*, DWORD) override {
+        codes.push_back(code);
+        return 1;
+    }
+    std::vector<int> codes;
+};
+
+struct Scene {
+    CRecordingScene core;
+    Scene() {
+        g_clock = GetLastEngineTime() + 1000;  // the engine clock never goes back
+        SetEngineTimeSource(Clock);
+        core.LoadDefaultSettings();
+        core.InitSystem();
+        core.InitScreen(nullptr, 400, 300);
+    }
+    ~Scene() {
+        core.CleanUpSystem();
+        SetEngineTimeSource(nullptr);
+    }
+    // One event to a control, as the mouse control delivers it (inside a handler).
+    void Send(DWORD controlId, int code) {
+        CEntitySystem::Busy busy(core.Entities());
+        core.Entities().DispatchMessage(EngineMessage{code, nullptr, controlId}, 0);
+    }
+    void RunFor(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            g_clock += 10;
+            core.Entities().RunApplies();
+            core.ProcessEngineMessages();
+        }
+    }
+};
+
+TEST(EngineControls, AControlWithoutEntityIgnoresGeometry) {
+    Scene scene;
+    auto* control = CreateEngineObject(scene.core.Entities(), new CEngineControl());
+    control->MoveTo(10, 10);
+    control->SetSize(5, 5);
+    control->Show();
+    control->SetEventHandler(30, 7, nullptr);
+    EXPECT_EQ(control->IsVisible(), 0);
+    EXPECT_EQ(control->GetControlRecord()->GetEventHandler(29), nullptr);
+    control->SetEventHandler(3, 0, nullptr);  // code 0: the slot's number, back to the control
+    ASSERT_NE(control->GetControlRecord()->GetEventHandler(3), nullptr);
+    EXPECT_EQ(control->GetControlRecord()->GetEventHandler(3)->code, 3);
+    EXPECT_EQ(control->GetControlRecord()->GetEventHandler(3)->target, control->GetControlId());
+}
+
+TEST(EngineControls, AdvancedButtonOpacityFollowsItsState) {
+    Scene scene;
+    CAdvancedButton* button = scene.core.CreateAdvancedButton(901, 100, 100, 60, 30, 1);
+    ASSERT_NE(button->Canvas(), nullptr);
+    EXPECT_DOUBLE_EQ(button->Canvas()->GetAlpha(), 0.8);
+    struct Case {
+        int code;
+        double opacity;
+        DWORD state;
+    } cases[] = {
+        {2, 1.0, CAdvancedButton::kHover}, {4, 0.3, CAdvancedButton::kHover | CAdvancedButton::kPressed},
+        {5, 1.0, CAdvancedButton::kHover}, {3, 0.8, CAdvancedButton::kNormal},
+        {69, 0.3, CAdvancedButton::kNormal | CAdvancedButton::kPressed}, {70, 0.8, CAdvancedButton::kNormal},
+    };
+    for (const auto& c : cases) {
+        scene.Send(button->GetControlId(), c.code);
+        EXPECT_DOUBLE_EQ(button->Canvas()->GetAlpha(), c.opacity) << c.code;
+        EXPECT_EQ(button->GetStateFlags(), c.state) << c.code;
+    }
+    scene.Send(button->GetControlId(), 8);
+    scene.core.ProcessEngineMessages();
+    EXPECT_EQ(scene.core.codes, std::vector<int>{901});
+}
+
+TEST(EngineControls, AdvancedButtonTextIsFittedAndCut) {
+    Scene scene;
+    CAdvancedButton* button = scene.core.CreateAdvancedButton(1, 100, 100, 100, 40, 1);
+    button->SetText("abcd", 0, 0, 1, 0);
+    EXPECT_STREQ(button->GetText(), "abcd");
+    EXPECT_EQ(button->Canvas()->Record()->style.height, 26);
+    button->SetText(std::string(300, 'x').c_str(), 0, 0, 0, 0);
+    EXPECT_LE(std::strlen(button->GetText()), 255u);
+}
+
+TEST(EngineControls, PopupOkClickSendsOnceAndClosesThePopup) {
+    Scene scene;
+    const int objectsBefore = scene.core.Entities().GetCoreObjectCount();
+    const DWORD popup = scene.core.ShowPopupText("你好", kPopupOk, 1000, 200, 150, 100, 80, 777, 0, 0);
+    ASSERT_NE(popup, 0u);
+    CResourceObject* canvas = scene.core.FindEntity(popup);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->GetLinkCount(), 1);
+    CResourceObject* ok = canvas->GetChild(0);
+    const DWORD okControl = ok->GetControlId();
+    EXPECT_EQ(scene.core.Entities().GetCoreObjectCount(), objectsBefore + 1);
+    scene.RunFor(400);
+    EXPECT_NE(scene.core.FindEntity(popup), nullptr);  // a popup with a button stays
+    EXPECT_DOUBLE_EQ(canvas->GetAlpha(), 1.0);
+
+    scene.Send(okControl, 8);
+    scene.core.ProcessEngineMessages();
+    EXPECT_EQ(scene.core.codes, std::vector<int>{777});
+    EXPECT_EQ(scene.core.FindEntity(popup), nullptr);
+    EXPECT_EQ(scene.core.Entities().FindControl(okControl), nullptr);
+    EXPECT_EQ(scene.core.Entities().GetCoreObjectCount(), objectsBefore);
+    scene.Send(okControl, 8);  // the button is gone: nothing more is sent
+    scene.core.ProcessEngineMessages();
+    EXPECT_EQ(scene.core.codes.size(), 1u);
+}
+
+TEST(EngineControls, PopupWithoutButtonsFadesAndGoes) {
+    Scene scene;
+    const DWORD popup = scene.core.ShowPopupText("bye", 0, 500, -1000, -1000, 100, 80, 0, 0, 0);
+    CResourceObject* canvas = scene.core.FindEntity(popup);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetX(), 200);  // -1000: the middle of the screen
+    EXPECT_EQ(canvas->GetY(), 150);
+    scene.RunFor(3000);
+    EXPECT_EQ(scene.core.FindEntity(popup), nullptr);
+}
+
+TEST(EngineControls, StatisticsAndSettingsPopups) {
+    Scene scene;
+    const int before = scene.core.Entities().GetEntityCount();
+    EXPECT_EQ(scene.core.OnChatCommand("/showsystem"), 1);
+    EXPECT_EQ(scene.core.OnChatCommand("/showgameset"), 1);
+    EXPECT_EQ(scene.core.Entities().GetEntityCount(), before + 4);  // two canvases, two OK buttons
+    EXPECT_EQ(scene.core.OnChatCommand("/ShowSystem"), 0);
+}
+
+TEST(EngineControls, ButtonFrameRefusesAnIndexPastItsEnd) {
+    Scene scene;
+    BUTTONFRAME frame(&scene.core.Entities());
+    CAdvancedButton* button = scene.core.CreateAdvancedButton(1, 10, 10, 20, 20, 1);
+    frame.Entries().push_back({button->GetControlId(), nullptr});
+    EXPECT_EQ(frame.GetButton(0), button->GetControlRecord());
+    EXPECT_EQ(frame.GetButton(1), nullptr);
+    EXPECT_EQ(frame.GetButton(-1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "engine/host/RQGameTableView.h"
+
+#include "engine/core/EngineClock.h"
+#include "engine/host/EngineAdapters.h"
+
+#include <windowsx.h>
+
+namespace {
+
+// Marks the frame step on the stack; a second one while it runs is refused.
+class FrameStepGuard {
+public:
+    FrameStepGuard(bool& flag, int& skipped) : m_flag(flag), m_entered(!flag) {
+        if (m_entered) m_flag = true;
+        else ++skipped;
+    }
+    ~FrameStepGuard() {
+        if (m_entered) m_flag = false;
+    }
+    bool Entered() const { return m_entered; }
+
+private:
+    bool& m_flag;
+    bool m_entered;
+};
+
+}  // namespace
+
+CRQGameTableView::~CRQGameTableView() {
+    if (m_core) m_core->SetHostView(nullptr);
+}
+
+int CRQGameTableView::AttachGameSystem(CGameBaseSystem* core) {
+    if (!core || !core->CanAttach()) return 0;
+    m_core = core;
+    core->SetHostView(this);
+    core->SetTimerStop([this] { KillEngineTimers(); });
+    core->LoadDefaultSettings();
+    core->OnAttached();
+    core->InitSystem();
+    return 1;
+}
+
+void CRQGameTableView::KillEngineTimers() {
+    if (!m_hWnd) return;
+    ::KillTimer(m_hWnd, m_frameTimer);
+    if (m_trackTimer) ::KillTimer(m_hWnd, m_trackTimer);
+    m_trackTimer = 0;
+    SetEngineFatalStop(nullptr);
+}
+
+int CRQGameTableView::AverageFrameTime(int t) {
+    m_ringIndex %= 100;
+    m_times[m_ringIndex] = t;
+    ++m_ringIndex;
+    long long sum = 0;
+    for (int v : m_times) sum += v;
+    return static_cast<int>(sum / 100);
+}
+
+void CRQGameTableView::OnDraw(CDC* dc) {
+    if (m_core && dc) m_core->PaintTo(dc->GetSafeHdc());
+}
+
+void CRQGameTableView::OnInitialUpdate() {
+    CGameTableView::OnInitialUpdate();
+    if (m_earlyScreen) InitEngineScreen();
+}
+
+BOOL CRQGameTableView::PreTranslateMessage(MSG* msg) {
+    // Keys for a child of the view go to the view at once; keys for the view itself arrive
+    // through the normal dispatch, so they are not sent twice.
+    if (msg->message >= WM_KEYFIRST && msg->message <= 0x108 && msg->hwnd != m_hWnd) {
+        ::SendMessageA(m_hWnd, msg->message, msg->wParam, msg->lParam);
+        return FALSE;
+    }
+    return CGameTableView::PreTranslateMessage(msg);
+}
+
+void CRQGameTableView::InitEngineScreen() {
+    if (m_started || !m_core) return;
+    HDC dc = ::GetWindowDC(m_hWnd);
+    m_core->InitScreen(dc, GetViewWidth(), GetViewHeight());
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    m_core->SetScreenOrigin(r.left, r.top);
+    m_core->OnScreenInit();
+    m_core->OnScreenReady();
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+void CRQGameTableView::OnStartEngine() {
+    if (!m_core) return;
+    if (!m_earlyScreen) InitEngineScreen();
+    if (GetEngineTimerMode() == 1) {
+        m_frameTimer = 0;
+        ::SetTimer(m_hWnd, 0, 1, nullptr);
+    } else {
+        ::SetTimer(m_hWnd, 0, 5, FrameTimerProc);
+    }
+    IResourceManager* manager = GetEngineResourceManager();
+    m_trackTimer = manager ? manager->NewResourceId() : 0x4C43;
+    ::SetTimer(m_hWnd, m_trackTimer, 100, nullptr);
+    // A resource that cannot be loaded stops the engine before the fatal box opens.
+    SetEngineFatalStop([this] { KillEngineTimers(); });
+    m_core->OnStart();
+    m_core->OnStarted();
+    m_started = 1;
+    if (m_earlyScreen) m_core->OnScreenChanged();
+}
+
+void CALLBACK CRQGameTableView::FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
+    if (auto* view = dynamic_cast<CRQGameTableView*>(CWnd::FromHandlePermanent(window))) view->RunFrame();
+}
+
+void CRQGameTableView::DrawDueFrame(bool applies) {
+    if (!m_core->IsFrameDue()) return;
+    CEntitySystem& entities = m_core->Entities();
+    const DWORD t0 = GetEngineTime();
+    m_core->OnBeforePresent();
+    if (applies && (entities.GetActiveApplyCount() || entities.GetPendingCount())) entities.RunApplies();
+    const int drawn = m_core->DrawFrame();
+    m_core->TakeRedrawFlag();
+    if (drawn > 0) {
+        RECT r = m_core->GetDeviceRect();
+        ::InvalidateRect(m_hWnd, &r, FALSE);
+    }
+    const DWORD t1 = GetEngineTime();
+    m_core->SetAverageFrameTime(AverageFrameTime(static_cast<int>(t1 - t0)));
+}
+
+void CRQGameTableView::RunFrame() {
+    if (!m_core) return;
+    FrameStepGuard guard(m_inFrameStep, m_skippedSteps);
+    if (!guard.Entered()) return;
+    CEntitySystem& entities = m_core->Entities();
+    CEntitySystem::Busy busy(entities);
+    if (entities.GetActiveApplyCount() || entities.GetPendingCount()) entities.RunApplies();
+    m_core->ProcessEngineMessages();
+    DrawDueFrame(false);
+}
+
+void CRQGameTableView::OnEngineTimer(UINT_PTR id) {
+    if (!m_core) return;
+    if (id == m_frameTimer) {
+        FrameStepGuard guard(m_inFrameStep, m_skippedSteps);
+        if (!guard.Entered()) return;
+        CEntitySystem::Busy busy(m_core->Entities());
+        m_core->ProcessEngineMessages();
+        DrawDueFrame(true);
+        return;
+    }
+    if (id == m_trackTimer && m_trackTimer) {
+        POINT p{};
+        RECT r{};
+        ::GetCursorPos(&p);
+        ::GetWindowRect(m_hWnd, &r);
+        const int inside = ::PtInRect(&r, p) ? 1 : 0;
+        if (!inside && m_pointerInside) {
+            m_pointerInside = 0;
+            m_core->OnMouseLeave();
+        } else if (inside && !m_pointerInside) {
+            m_pointerInside = 1;
+            m_core->OnMouseEnter();
+        }
+        if (inside) m_core->OnTrackTick(id);
+        return;
+    }
+    m_core->OnTimer(id);
+}
+
+BOOL CRQGameTableView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const bool ready = m_core && m_core->IsGraphicsReady();
+    const DWORD flags = static_cast<DWORD>(wParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    *result = 0;
+    switch (message) {
+        case kEngineStartMessage:
+            OnStartEngine();
+            return TRUE;
+        case WM_TIMER:
+            OnEngineTimer(wParam);
+            return TRUE;
+        case WM_SETCURSOR:
+            if (m_core) {
+                if (CMouseControl* mouse = m_core->GetMouseControl()) mouse->ApplyCursor();
+            }
+            return TRUE;
+        case WM_MOUSEMOVE:
+            if (ready) m_core->OnMouseMove(flags, x, y);
+            return TRUE;
+        case WM_MOUSEWHEEL:
+            if (ready) m_core->OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), x, y);
+            return TRUE;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (ready) m_core->OnLButtonDown(flags, x, y);
+            return TRUE;
+        case WM_LBUTTONUP:
+            if (ready) m_core->OnLButtonUp(flags, x, y);
+            return TRUE;
+        case WM_MBUTTONDOWN:
+            if (ready) m_core->OnMButtonDown(flags, x, y);
+            return TRUE;
+        case WM_MBUTTONUP:
+            if (ready) m_core->OnMButtonUp(flags, x, y);
+            return TRUE;
+        case WM_RBUTTONDOWN:
+            if (ready) m_core->OnRButtonDown(flags, x, y);
+            return TRUE;
+        case WM_RBUTTONUP:
+            if (ready) m_core->OnRButtonUp(flags, x, y);
+            return TRUE;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            if (ready) {
+                const DWORD repeat = LOWORD(lParam), keyFlags = HIWORD(lParam);
+                if (message == WM_KEYDOWN) m_core->OnKeyDown(flags, repeat, keyFlags);
+                else m_core->OnKeyUp(flags, repeat, keyFlags);
+            }
+            *result = DefWindowProc(message, wParam, lParam);
+            return TRUE;
+        case WM_SIZE: {
+            const int cx = LOWORD(lParam), cy = HIWORD(lParam);
+            // A minimised window (size 0) keeps the engine's screen as it is.
+            if (cx <= 0 || cy <= 0) return TRUE;
+            m_width = cx;
+            m_height = cy;
+            if (ready) {
+                HDC dc = ::GetDC(m_hWnd);
+                m_core->ResizeScreen(dc, cx, cy);
+                ::ReleaseDC(m_hWnd, dc);
+                RECT r{};
+                ::GetWindowRect(m_hWnd, &r);
+                m_core->SetScreenOrigin(r.left, r.top);
+                if (m_started) m_core->OnScreenChanged();
+            }
+            return TRUE;
+        }
+        case WM_DESTROY:
+            if (m_core) {
+                m_core->CleanUpSystem();
+                m_core->SetHostView(nullptr);
+                m_core = nullptr;
+            }
+            return CGameTableView::OnWndMsg(message, wParam, lParam, result);
+        default:
+            return CGameTableView::OnWndMsg(message, wParam, lParam, result);
+    }
+}

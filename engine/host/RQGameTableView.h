@@ -1,0 +1,59 @@
+// CRQGameTableView: the window the engine lives in. It keeps the engine core (without owning
+// it), starts it on 0x85B1, runs the frame step on a timer and hands window input to it.
+//
+// The frame step never runs inside itself: a modal loop opened by a handler (a message box, a
+// popup menu) dispatches the frame timer again, and such a nested tick is skipped. Frames are
+// paced by the engine clock, and a frame in which nothing was dirty invalidates nothing.
+#pragma once
+
+#include "engine/host/GameBaseSystem.h"
+#include "framework/views/GameTableView.h"
+
+constexpr UINT kEngineStartMessage = 0x85B1;
+constexpr UINT kTableTemplateId = 140;
+
+class CRQGameTableView : public CGameTableView {
+public:
+    CRQGameTableView() : CGameTableView(kTableTemplateId) {}
+    ~CRQGameTableView() override;
+
+    // 1 when the core accepts the view; the view then sets it up (it does not own it).
+    int AttachGameSystem(CGameBaseSystem* core);
+    CGameBaseSystem* GetGameSystem() const { return m_core; }
+    void SetEarlyScreenInit(int on) {
+        if (!m_started) m_earlyScreen = on;
+    }
+    void KillEngineTimers();
+    // The mean of the last 100 drawing times (unwritten entries count as 0).
+    int AverageFrameTime(int t);
+    int IsStarted() const { return m_started; }
+    // Frame steps skipped because one was already running (a modal loop inside a handler).
+    int GetSkippedFrameSteps() const { return m_skippedSteps; }
+
+    void OnDraw(CDC* dc) override;
+    void OnInitialUpdate() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // The frame step of the timer-procedure mode.
+    void RunFrame();
+
+protected:
+    void InitEngineScreen();
+    void OnStartEngine();
+    void OnEngineTimer(UINT_PTR id);
+    // Draws when a frame is due; `applies` runs the Apply pass with it (the timer-message mode).
+    void DrawDueFrame(bool applies);
+    static void CALLBACK FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD);
+
+    CGameBaseSystem* m_core = nullptr;
+    int m_times[100] = {};
+    int m_ringIndex = 0;
+    int m_pointerInside = 0;
+    UINT_PTR m_frameTimer = 0;
+    UINT_PTR m_trackTimer = 0;
+    int m_started = 0;
+    int m_earlyScreen = 0;
+    bool m_inFrameStep = false;
+    int m_skippedSteps = 0;
+};

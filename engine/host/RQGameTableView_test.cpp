@@ -1,0 +1,220 @@
+// The host view in a real window under its own timer: frames read back from the screen.
+#include "engine/host/RQGameTableView.h"
+
+#include "engine/core/EngineClock.h"
+#include "engine/core/EntityKinds.h"
+#include "engine/core/MouseControl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 240, kHeight = 180;
+constexpr COLORREF kBackground = 0x402010;
+constexpr int kModalCode = 5001, kWaitCode = 5002, kClickCode = 5003;
+
+class CProbeScene : public CGameBaseSystem {
+public:
+    void OnScreenReady() override { SetBackgroundColor(kBackground); }
+    void OnBeforePresent() override {
+        ++presents;
+        if (inModal) ++nestedPresents;
+    }
+    int OnGameMessage(int code, void*, DWORD) override {
+        codes.push_back(code);
+        times.push_back(GetEngineTime());
+        if (code == kModalCode) {
+            // What a message box does: a loop of its own that dispatches every message.
+            inModal = true;
+            const DWORD end = ::GetTickCount() + 200;
+            MSG m;
+            while (static_cast<int>(end - ::GetTickCount()) > 0) {
+                while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+                ::Sleep(1);
+            }
+            inModal = false;
+        }
+        return 1;
+    }
+    int presents = 0, nestedPresents = 0;
+    bool inModal = false;
+    std::vector<int> codes;
+    std::vector<DWORD> times;
+};
+
+void Pump(int ms) {
+    const DWORD end = ::GetTickCount() + static_cast<DWORD>(ms);
+    MSG m;
+    while (static_cast<int>(end - ::GetTickCount()) > 0) {
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessageA(&m);
+        }
+        ::Sleep(1);
+    }
+}
+
+struct Host {
+    CProbeScene scene;
+    HWND frame = nullptr;
+    CRQGameTableView* view = new CRQGameTableView();
+
+    explicit Host(int timerMode) {
+        SetEngineTimerMode(timerMode);
+        frame = ::CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                  nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(view->AttachGameSystem(&scene), 1);
+        view->CreateView(frame, 1);
+        ::MoveWindow(view->m_hWnd, 0, 0, kWidth, kHeight, TRUE);
+        ::SendMessageA(view->m_hWnd, kEngineStartMessage, 0, 0);
+        Pump(200);
+    }
+    ~Host() {
+        ::DestroyWindow(frame);  // the view deletes itself with its window
+        SetEngineTimerMode(1);
+    }
+    // The view's pixels as the screen shows them, 0x00RRGGBB.
+    std::vector<DWORD> Capture() {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC window = ::GetDC(view->m_hWnd);
+        HDC memory = ::CreateCompatibleDC(window);
+        HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, kWidth, kHeight, window, 0, 0, SRCCOPY);
+        ::GdiFlush();
+        std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + kWidth * kHeight);
+        for (DWORD& p : pixels) p &= 0x00FFFFFF;
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(view->m_hWnd, window);
+        return pixels;
+    }
+    static DWORD At(const std::vector<DWORD>& pixels, int x, int y) { return pixels[y * kWidth + x]; }
+    CCanvasResource* Canvas(int x, int y, int w, int h, COLORREF color) {
+        CCanvasResource* canvas = scene.CreateCanvas(4, x, y, w, h, color);
+        scene.ShowEntity(canvas, 1);
+        return canvas;
+    }
+};
+
+DWORD Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+bool Near(DWORD a, DWORD b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d < -2 || d > 2) return false;
+    }
+    return true;
+}
+
+TEST(RQGameTableView, DrawsTheSceneThroughItsTimer) {
+    for (int mode : {1, 2}) {
+        Host host(mode);
+        host.Canvas(60, 50, 40, 30, 0x0000FF);
+        CCanvasResource* text = host.Canvas(160, 120, 80, 30, 0x000000);
+        text->SetTextColor(0xFFFFFF);
+        text->DrawText(0, 0, "长牌");
+        text->UpdateResourceObject();
+        Pump(300);
+        const std::vector<DWORD> frame = host.Capture();
+        EXPECT_TRUE(Near(Host::At(frame, 5, 5), Rgb(kBackground))) << mode << " " << std::hex << Host::At(frame, 5, 5);
+        EXPECT_TRUE(Near(Host::At(frame, 60, 50), Rgb(0x0000FF))) << mode << " " << std::hex << Host::At(frame, 60, 50);
+        int ink = 0;
+        for (int y = 105; y < 135; ++y) {
+            for (int x = 120; x < 200; ++x) ink += Host::At(frame, x, y) > 0x808080 ? 1 : 0;
+        }
+        EXPECT_GT(ink, 30) << mode;
+        EXPECT_GT(host.scene.presents, 3) << mode;
+    }
+}
+
+TEST(RQGameTableView, DirtyRectangleFramesEqualAFullRedraw) {
+    Host host(2);
+    CCanvasResource* a = host.Canvas(40, 40, 30, 20, 0x00FF00);
+    CCanvasResource* b = host.Canvas(120, 90, 50, 40, 0xFF00FF);
+    for (int step = 0; step < 8; ++step) {
+        host.scene.MoveEntity(a, 40 + step * 17, 40 + step * 9);
+        if (step % 3 == 0) host.scene.ShowEntity(b, step % 2);
+        Pump(60);
+    }
+    const std::vector<DWORD> dirty = host.Capture();
+    host.scene.SetFullScreenRedraw(1);
+    host.scene.InvalidateScreen();
+    Pump(150);
+    const std::vector<DWORD> full = host.Capture();
+    int differing = 0;
+    for (std::size_t i = 0; i < dirty.size(); ++i) differing += dirty[i] != full[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(Near(Host::At(full, 40 + 7 * 17, 40 + 7 * 9), Rgb(0x00FF00)));
+}
+
+TEST(RQGameTableView, AClickOnAControlSendsItsMessage) {
+    Host host(2);
+    CCanvasResource* target = host.Canvas(100, 100, 40, 40, 0x00FFFF);
+    CControlRecord* control = host.scene.ApplyControl(target->GetId(), 0x90);
+    ASSERT_NE(control, nullptr);
+    control->SetEventHandler(kEventClick, kClickCode, 0, nullptr);
+    Pump(100);
+    const LPARAM at = MAKELPARAM(100, 100);
+    ::SendMessageA(host.view->m_hWnd, WM_MOUSEMOVE, 0, at);
+    ::SendMessageA(host.view->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(host.view->m_hWnd, WM_LBUTTONUP, 0, at);
+    Pump(150);
+    EXPECT_EQ(std::count(host.scene.codes.begin(), host.scene.codes.end(), kClickCode), 1);
+}
+
+TEST(RQGameTableView, AnApplyTakesItsTimeByTheEngineClock) {
+    for (int mode : {1, 2}) {
+        Host host(mode);
+        const DWORD start = GetEngineTime();
+        host.scene.ApplyWait(300, kWaitCode, nullptr, 0, 0);
+        const DWORD wallStart = ::GetTickCount();
+        while (std::find(host.scene.codes.begin(), host.scene.codes.end(), kWaitCode) == host.scene.codes.end() &&
+               ::GetTickCount() - wallStart < 3000) {
+            Pump(10);
+        }
+        auto it = std::find(host.scene.codes.begin(), host.scene.codes.end(), kWaitCode);
+        ASSERT_NE(it, host.scene.codes.end()) << mode;
+        const DWORD took = host.scene.times[static_cast<std::size_t>(it - host.scene.codes.begin())] - start;
+        EXPECT_GE(took, 300u) << mode;
+        EXPECT_LT(took, 700u) << mode;  // not one tick per timer message
+    }
+}
+
+TEST(RQGameTableView, AModalLoopInsideAHandlerRunsNoNestedFrameStep) {
+    for (int mode : {1, 2}) {
+        Host host(mode);
+        host.scene.Entities().PostMessage(kModalCode, nullptr);
+        Pump(400);
+        ASSERT_NE(std::find(host.scene.codes.begin(), host.scene.codes.end(), kModalCode), host.scene.codes.end());
+        EXPECT_EQ(host.scene.nestedPresents, 0) << mode;
+        EXPECT_GT(host.view->GetSkippedFrameSteps(), 0) << mode;
+        const int before = host.scene.presents;
+        host.scene.InvalidateScreen();
+        Pump(150);
+        EXPECT_GT(host.scene.presents, before) << mode;  // the frame loop runs on afterwards
+    }
+}
+
+TEST(RQGameTableView, StartWithoutACoreDoesNothing) {
+    HWND frame = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    auto* view = new CRQGameTableView();
+    view->CreateView(frame, 1);
+    ::SendMessageA(view->m_hWnd, kEngineStartMessage, 0, 0);
+    EXPECT_FALSE(view->IsStarted());
+    EXPECT_EQ(view->AverageFrameTime(10), 0);  // 10 / 100
+    for (int i = 0; i < 99; ++i) view->AverageFrameTime(10);
+    EXPECT_EQ(view->AverageFrameTime(10), 10);
+    ::DestroyWindow(frame);
+}
+
+}  // namespace
