@@ -157,12 +157,15 @@ TEST(CMainFrame, TheSkinMenuSwitchesToTheChosenSkin) {
     const RECT vertical = {10, 0, 15, 40};
     EXPECT_EQ(BarColour(*outer, vertical), RGB(200, 0, 0));
 
-    ::SetTimer(nullptr, 0, 300, &ChooseFromSkinMenu);
-    ASSERT_TRUE(frame->RequestSkinMenu(0));
-    for (int i = 0; i < 600 && (SkinCurrentFile() != blue || ::IsIconic(window)); ++i) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
-        ::Sleep(5);
+    // Again when a window of another process closed the menu before a skin was chosen.
+    for (int attempt = 0; attempt < 5 && SkinCurrentFile() != blue; ++attempt) {
+        ::SetTimer(nullptr, 0, 300, &ChooseFromSkinMenu);
+        ASSERT_TRUE(frame->RequestSkinMenu(0));
+        for (int i = 0; i < 400 && (SkinCurrentFile() != blue || ::IsIconic(window)); ++i) {
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+            ::Sleep(5);
+        }
     }
     ASSERT_EQ(SkinCurrentFile(), blue);
     EXPECT_TRUE(skin.IsCurrentSkin(blue.c_str()));

@@ -163,15 +163,21 @@ void CALLBACK ReadSkinMenu(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
+// Shows the menu until the timer has read it: a window of another process that takes the focus
+// closes a menu before it is read (the tests share one display).
 int ShowMenu(CGameSkin& skin, bool choose) {
-    g_seen = MenuSeen{};
-    g_seen.choose = choose;
-    HWND owner = ::CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                                   nullptr, nullptr, nullptr);
-    ::SetForegroundWindow(owner);
-    ::SetTimer(nullptr, 0, 300, &ReadSkinMenu);
-    const int command = skin.ShowSkinMenu(400, 300, owner);
-    ::DestroyWindow(owner);
+    int command = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        g_seen = MenuSeen{};
+        g_seen.choose = choose;
+        HWND owner = ::CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                       nullptr, nullptr, nullptr);
+        ::SetForegroundWindow(owner);
+        ::SetTimer(nullptr, 0, 300, &ReadSkinMenu);
+        command = skin.ShowSkinMenu(400, 300, owner);
+        ::DestroyWindow(owner);
+        if (!g_seen.ids.empty()) break;
+    }
     return command;
 }
 

@@ -286,8 +286,11 @@ TEST(COwnerDrawMenuPaint, ATrackedPopupIsPaintedByItsObject) {
     COwnerDrawMenu menu;
     ASSERT_TRUE(menu.LoadMenu(300u));
     g_column = g_text = CLR_INVALID;
-    ::SetTimer(nullptr, 0, 300, &SampleMenu);
-    menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 20, 20, owner);
+    // Again when a window of another process closed the menu before it was sampled.
+    for (int attempt = 0; attempt < 5 && g_column == CLR_INVALID; ++attempt) {
+        ::SetTimer(nullptr, 0, 300, &SampleMenu);
+        menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 20, 20, owner);
+    }
     EXPECT_EQ(g_column, kFace);
     EXPECT_EQ(g_text, kMenu);
 }
