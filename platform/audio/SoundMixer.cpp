@@ -50,47 +50,57 @@ std::vector<std::int16_t> ConvertToStereo(const DecodedSound& sound, int rate) {
     return out;
 }
 
-void AccumulateScaled(std::int32_t* accumulator, const std::int16_t* samples, std::size_t count, int volume) {
-    std::size_t i = 0;
+namespace {
+
+// Adds one source's sample scaled by its volume (256 is unity).
+inline std::int32_t Scaled(std::int16_t sample, int volume) {
+    return volume == kMixerUnityVolume ? sample : (sample * volume) >> 8;
+}
+
+inline std::int16_t Saturate(std::int32_t v) {
+    return static_cast<std::int16_t>(std::min<std::int32_t>(32767, std::max<std::int32_t>(-32768, v)));
+}
+
 #ifdef __SSE2__
-    // Eight samples a step: the 32-bit products from their low and high halves, shifted as below.
-    const __m128i v = _mm_set1_epi16(static_cast<short>(volume));
-    for (; i + 8 <= count; i += 8) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
-        __m128i low, high;
-        if (volume == kMixerUnityVolume) {
-            low = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
-            high = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
-        } else {
-            const __m128i lo = _mm_mullo_epi16(s, v), hi = _mm_mulhi_epi16(s, v);
-            low = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 8);
-            high = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 8);
-        }
-        __m128i* a = reinterpret_cast<__m128i*>(accumulator + i);
-        _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), low));
-        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), high));
-    }
-#endif
+// Eight samples of one source as two vectors of four 32-bit values, scaled as Scaled does.
+inline void AddEight(const std::int16_t* samples, int volume, __m128i& low, __m128i& high) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
     if (volume == kMixerUnityVolume) {
-        for (; i < count; ++i) accumulator[i] += samples[i];
+        low = _mm_add_epi32(low, _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16));
+        high = _mm_add_epi32(high, _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16));
         return;
     }
-    for (; i < count; ++i) accumulator[i] += (samples[i] * volume) >> 8;
+    const __m128i v = _mm_set1_epi16(static_cast<short>(volume));
+    const __m128i lo = _mm_mullo_epi16(s, v), hi = _mm_mulhi_epi16(s, v);
+    low = _mm_add_epi32(low, _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 8));
+    high = _mm_add_epi32(high, _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 8));
 }
+#endif
 
-void SaturateInto(std::int16_t* out, const std::int32_t* accumulator, std::size_t count) {
+} // namespace
+
+void MixSources(std::int16_t* out, std::size_t count, const MixSource* sources, std::size_t sourceCount) {
+    // Where every source still has samples, the sum runs in registers; past the end of the
+    // shortest one, sample by sample.
+    std::size_t common = count;
+    for (std::size_t k = 0; k < sourceCount; ++k) common = std::min(common, sources[k].count);
     std::size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 8 <= count; i += 8) {
-        const __m128i* a = reinterpret_cast<const __m128i*>(accumulator + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_loadu_si128(a), _mm_loadu_si128(a + 1)));
+    for (; i + 8 <= common; i += 8) {
+        __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+        for (std::size_t k = 0; k < sourceCount; ++k) AddEight(sources[k].samples + i, sources[k].volume, low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
     }
 #endif
-    for (; i < count; ++i)
-        out[i] = static_cast<std::int16_t>(std::min<std::int32_t>(32767, std::max<std::int32_t>(-32768, accumulator[i])));
+    for (; i < count; ++i) {
+        std::int32_t sum = 0;
+        for (std::size_t k = 0; k < sourceCount; ++k)
+            if (i < sources[k].count) sum += Scaled(sources[k].samples[i], sources[k].volume);
+        out[i] = Saturate(sum);
+    }
 }
 
-CSoundMixer::CSoundMixer(int outputRate) : m_rate(outputRate), m_accumulator(kMixBlock) {}
+CSoundMixer::CSoundMixer(int outputRate) : m_rate(outputRate) {}
 
 std::uint32_t CSoundMixer::AddSample(const DecodedSound& sound, int maxPlaybacks, std::uint32_t flags) {
     if (maxPlaybacks < 1 || maxPlaybacks > kMaxPlaybacks) return 0;
@@ -211,21 +221,19 @@ int CSoundMixer::PlayingCount() const {
 }
 
 void CSoundMixer::Mix(std::int16_t* out, std::size_t frames) {
-    std::size_t done = 0;
     const std::size_t total = frames * 2;
-    while (done < total) {
+    for (std::size_t done = 0; done < total;) {
         const std::size_t count = std::min(kMixBlock, total - done);
-        std::memset(m_accumulator.data(), 0, count * sizeof(std::int32_t));
+        m_sources.clear();
         for (Sample& s : m_samples)
             for (Playback& p : s.playbacks) {
                 if (!p.playing) continue;
-                const std::size_t left = s.frames.size() - p.position * 2;
-                const std::size_t n = std::min(count, left);
-                AccumulateScaled(m_accumulator.data(), s.frames.data() + p.position * 2, n, p.volume);
+                const std::size_t n = std::min(count, s.frames.size() - p.position * 2);
+                m_sources.push_back({s.frames.data() + p.position * 2, n, p.volume});
                 p.position += n / 2;
                 if (p.position * 2 >= s.frames.size()) p.playing = false;
             }
-        SaturateInto(out + done, m_accumulator.data(), count);
+        MixSources(out + done, count, m_sources.data(), m_sources.size());
         done += count;
     }
 }

@@ -16,6 +16,13 @@ constexpr std::uint32_t kSampleOverPosition = 0x20000;
 // Unity volume of a playback.
 constexpr int kMixerUnityVolume = 256;
 
+// One playing sound's next samples and its volume (0..kMixerUnityVolume).
+struct MixSource {
+    const std::int16_t* samples;
+    std::size_t count;
+    int volume;
+};
+
 class CSoundMixer {
 public:
     explicit CSoundMixer(int outputRate = 44100);
@@ -70,12 +77,11 @@ private:
     int m_rate;
     std::vector<Sample> m_samples;
     std::uint64_t m_playCounter = 0;
-    std::vector<std::int32_t> m_accumulator;
+    std::vector<MixSource> m_sources;
 };
 
 // Converts a sound to `rate` frames a second in two channels (linear interpolation).
 std::vector<std::int16_t> ConvertToStereo(const DecodedSound& sound, int rate);
-// Adds count samples scaled by volume / 256 into the accumulator.
-void AccumulateScaled(std::int32_t* accumulator, const std::int16_t* samples, std::size_t count, int volume);
-// The accumulator saturated into 16 bits.
-void SaturateInto(std::int16_t* out, const std::int32_t* accumulator, std::size_t count);
+// out[i] = the sum over the sources of samples[i] * volume / 256 (shifted, so rounding down),
+// saturated to 16 bits; a source adds nothing past its count.
+void MixSources(std::int16_t* out, std::size_t count, const MixSource* sources, std::size_t sourceCount);

@@ -107,6 +107,26 @@ TEST(SoundMixer, FreedHandlesAreRefused) {
     EXPECT_EQ(mixer.AddSample(DecodedSound(), 1, 0), 0u);
 }
 
+// Sources that end inside the block: the sum is the same in the part where all still play and
+// in the part after the shortest has ended.
+TEST(SoundMixer, SourcesEndingInsideABlock) {
+    const std::vector<std::int16_t> a(21, 20000), b(11, 20000), c(3, -5);
+    const MixSource sources[] = {{a.data(), a.size(), kMixerUnityVolume}, {b.data(), b.size(), kMixerUnityVolume},
+                                 {c.data(), c.size(), 128}};
+    std::vector<std::int16_t> out(24, 1);
+    MixSources(out.data(), out.size(), sources, 3);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int expected = i < 3 ? 32767 : i < 11 ? 32767 : i < 21 ? 20000 : 0;
+        EXPECT_EQ(out[i], expected) << i;
+    }
+    // -5 at half volume shifts to -3 (rounded down), with nothing beside it.
+    MixSources(out.data(), 3, &sources[2], 1);
+    EXPECT_EQ(out[0], -3);
+    // No source: silence, and only where asked.
+    MixSources(out.data(), 17, nullptr, 0);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i < 17 ? 0 : (i < 21 ? 20000 : 0)) << i;
+}
+
 TEST(SoundMixer, ConvertsRateAndChannelsByLinearInterpolation) {
     DecodedSound mono;
     mono.channels = 1;
