@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "framework/skin/GameSkin.h"
 #include "platform/skin/SkinLibrary.h"
 #include "tests/fixtures/SkinWriter.h"
 
@@ -92,6 +93,85 @@ TEST(CMainFrame, AfterASkinSwitchTheSplittersTileTheNewSkinsBitmaps) {
     EXPECT_EQ(BarColour(*inner, horizontal), RGB(0, 0, 100));
     ::DestroyWindow(window);
     SkinRemove();
+}
+
+// A frame whose skin object is a real one over a program folder of the test's.
+class RealSkinMainFrame : public CMainFrame {
+public:
+    explicit RealSkinMainFrame(CGameSkin& skin) : menu(skin) {}
+    IFrameSkin* GetFrameSkin() override { return &menu; }
+    CGameSkinMenu menu;
+};
+
+UINT g_chosenCommand = 0;
+
+// Chooses the item with g_chosenCommand from the skin menu on screen with the keyboard.
+void CALLBACK ChooseFromSkinMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    static int tries = 0;
+    if ((!popup || !::IsWindowVisible(popup)) && ++tries < 50) {
+        ::SetTimer(nullptr, 0, 100, &ChooseFromSkinMenu);  // not up yet: look again
+        return;
+    }
+    tries = 0;
+    if (!popup) {
+        ::EndMenu();
+        return;
+    }
+    HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(popup, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        if (::GetMenuItemID(menu, i) == 0) continue;  // separators are stepped over
+        ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+        if (::GetMenuItemID(menu, i) == g_chosenCommand) break;
+    }
+    ::PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST(CMainFrame, TheSkinMenuSwitchesToTheChosenSkin) {
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string app = std::string(temp) + "lc_mainframe_app\\";
+    const std::string red = WriteSplitterSkin(app + "skins\\skin1", RGB(200, 0, 0), RGB(100, 0, 0));
+    const std::string blue = WriteSplitterSkin(app + "skins\\blue", RGB(0, 0, 200), RGB(0, 0, 100));
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    const std::string settings = app + "mlkp.ini";
+    ::DeleteFileA(settings.c_str());
+    CGameSkin skin;
+    skin.SetPaths(app.c_str(), settings.c_str());
+    ASSERT_EQ(skin.LoadSkin(), 1);  // skin1, the default
+    ASSERT_EQ(SkinCurrentFile(), red);
+    for (const auto& entry : skin.GetSkinIndexMap()) {
+        if (entry.second == blue) g_chosenCommand = static_cast<UINT>(kFirstSkinCommand + entry.first);
+    }
+    auto* frame = new RealSkinMainFrame(skin);
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    const HWND window = frame->m_hWnd;
+    ::KillTimer(window, FRAME_TIMER_HALL_WATCH);
+    frame->ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(window);
+    auto* outer = dynamic_cast<CSkinSplitterWnd*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(window, static_cast<int>(AFX_IDW_PANE_FIRST))));
+    ASSERT_NE(outer, nullptr);
+    const RECT vertical = {10, 0, 15, 40};
+    EXPECT_EQ(BarColour(*outer, vertical), RGB(200, 0, 0));
+
+    ::SetTimer(nullptr, 0, 300, &ChooseFromSkinMenu);
+    ASSERT_TRUE(frame->RequestSkinMenu(0));
+    for (int i = 0; i < 600 && (SkinCurrentFile() != blue || ::IsIconic(window)); ++i) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+        ::Sleep(5);
+    }
+    ASSERT_EQ(SkinCurrentFile(), blue);
+    EXPECT_TRUE(skin.IsCurrentSkin(blue.c_str()));
+    char stored[MAX_PATH] = "";
+    ::GetPrivateProfileStringA("SKIN", "Path", "", stored, MAX_PATH, settings.c_str());
+    EXPECT_EQ(std::string(stored), blue);  // kept as the chosen skin
+    EXPECT_EQ(BarColour(*outer, vertical), RGB(0, 0, 200));
+    ::DestroyWindow(window);
+    skin.UnloadSkin();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/host/EngineAdapters.h"
 #include "engine/host/EngineControls.h"
 #include "engine/render/ScreenRenderer.h"
+#include "engine/render/SoundManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@ CGameBaseSystem::CGameBaseSystem() {
 #endif
     m_surface.reset(NewHostSurface());
     m_entities.SetRenderer(std::make_unique<CScreenRenderer>(GetEngineResourceManager(), m_presenter.get()));
+    m_entities.SetSoundManager(std::make_unique<CSoundManager>());
 }
 
 CGameBaseSystem::~CGameBaseSystem() {

@@ -44,6 +44,7 @@ CResourceManager::CResourceManager() : m_folder(GetProgramFolder()) {
 }
 
 CResourceManager::~CResourceManager() {
+    UnloadBass();
     for (auto& item : m_entries) UnloadEntry(item.second);
     FreeAllBlocks();
 }
@@ -68,6 +69,7 @@ void CResourceManager::ReleaseResources() {
     m_palettes.clear();
     m_cursors.clear();
     FreeAllBlocks();
+    UnloadBass();
 }
 
 int CResourceManager::SetResourceFolder(const std::string& folder) {

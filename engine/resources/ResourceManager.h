@@ -6,6 +6,7 @@
 
 #include "engine/resources/ImageRes.h"
 #include "engine/resources/ResourcePlatform.h"
+#include "engine/resources/SoundSystem.h"
 
 #include <functional>
 #include <map>
@@ -132,9 +133,27 @@ public:
 
     DWORD GetUseCount() const { return static_cast<DWORD>(m_useCount); }
 
+    // The audio library (bass.dll in the program folder): 1 once it is loaded, initialised and
+    // started; 0 without it. Unloading stops and frees it and forgets the samples.
+    int LoadBass();
+    void UnloadBass();
+    IAudioLibrary* GetAudioLibrary() const { return m_audio.get(); }
+    // The cached sample of the key; 0 when absent or when the library is not loaded.
+    DWORD FindSample(const std::string& key) const;
+    // Loads a sample from a file (".wav", ".mp3", ".ogg"), or a ".sound" file or resource, and
+    // caches it under the path; 0 when nothing loaded (nothing is cached then).
+    DWORD LoadSampleFile(const std::string& path);
+    // Loads a sample from the program's resource of that id and type name, cached under the key.
+    DWORD LoadSampleFromResource(DWORD id, const std::string& key, const std::string& typeName);
+    int GetSampleCount() const { return static_cast<int>(m_samples.size()); }
+
 private:
     void FreeAllBlocks();
     void ClearIds() { m_ids.clear(); }
+    // A ".sound" resource of that base name, loaded from memory and unloaded again.
+    DWORD LoadPackedSound(const std::string& baseName);
+    // Stores a non-zero sample under the key (a key already present keeps its sample).
+    DWORD KeepSample(const std::string& key, DWORD sample);
 
     struct OwnedBlock {
         BYTE* data;
@@ -156,4 +175,7 @@ private:
     int m_lockHeld = 0;
     bool m_inFatal = false;
     std::function<void()> m_fatalStop;
+    std::unique_ptr<IAudioLibrary> m_audio;
+    DWORD m_audioFlags = 0;
+    std::map<std::string, DWORD> m_samples;
 };

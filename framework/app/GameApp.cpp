@@ -21,6 +21,7 @@
 #include "utility/net/QepClientSock.h"
 #include "utility/ui/AllowList.h"
 #include "utility/ui/CChatRichEdit.h"
+#include "utility/ui/HtmlControls.h"
 #include "utility/ui/WebAddress.h"
 
 CGameCommThread* CGameApp::s_commThread = nullptr;
@@ -78,6 +79,17 @@ CString CGameApp::GetSkinPath() const {
     char value[260] = "";
     ::GetPrivateProfileStringA("SKIN", "Path", "", value, 259, GetSettingsPath());
     return CString(value);
+}
+
+void CGameApp::LoadSkin() {
+    if (CGameSkin* skin = GetSkin()) {
+        skin->SetPaths(GetAppFolder(), GetSettingsPath());
+        skin->LoadSkin();
+    }
+}
+
+void CGameApp::UnloadSkin() {
+    if (CGameSkin* skin = GetSkin()) skin->UnloadSkin();
 }
 
 CString CGameApp::GetHallSettingsPath() const {
@@ -182,7 +194,9 @@ BOOL CGameApp::InitInstance() {
 }
 
 BOOL CGameApp::LoadKeys(const char* settingsPath, std::string& error) {
-    return LoadKeySettings(settingsPath, m_keys, error) && m_hallCipher.SetKey(m_keys.hallKey);
+    if (!LoadKeySettings(settingsPath, m_keys, error) || !m_hallCipher.SetKey(m_keys.hallKey)) return FALSE;
+    CFixHtmlView::SetAllowListKey(m_keys.allowListKey);
+    return TRUE;
 }
 
 BOOL CGameApp::ParseHallCommandLine() {

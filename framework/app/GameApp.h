@@ -17,6 +17,7 @@
 #include "framework/hall/HallRecords.h"
 #include "framework/hall/Portraits.h"
 #include "framework/hall/TableRecords.h"
+#include "framework/skin/GameSkin.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "utility/base/Settings.h"
@@ -65,9 +66,12 @@ public:
     // The main frame's safe-box window, which the offers of AskTakeSilver and AskDepositSilver
     // call with the room's bound; none by default.
     virtual ISilverTransfer* GetSafeBoxWindow() { return nullptr; }
-    // Loads the skin (the game's skin object); nothing by default.
-    virtual void LoadSkin() {}
-    virtual void UnloadSkin() {}
+    // The game's skin object; none by default.
+    virtual CGameSkin* GetSkin() { return nullptr; }
+    // Loads the skin object's skin (program folder and settings file given), and takes it out of
+    // the skin library at the exit; nothing without a skin object.
+    virtual void LoadSkin();
+    virtual void UnloadSkin();
     virtual BOOL RestartWithHallLine();
     virtual void LaunchHall();
     virtual void LeaveGame();

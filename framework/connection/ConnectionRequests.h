@@ -44,6 +44,33 @@ enum : int {
     kReq214104 = 214104,
 };
 
+// Reply codes the requests tell apart, by what the server means with them.
+enum : int {
+    kReplyLeaveAllowed = 210030,            // the leave query: the player may leave (its body: the room options)
+    kReplyEnteredWithTableData = 200500,    // entered; the body, when there is one, is the table data
+    kReplyEnteredWithTableState = 200510,   // entered; the body is the table state
+    kReplyResultPending = 210087,           // refused until the round's result has been submitted
+    kReplyKeepPlaying = 210086,             // leaving refused while the game runs
+    kReplySeatHeldSeconds = 210085,         // a random seat was given: leaving waits the seconds in the body
+    kReplyStartTakeSilver = 210090,         // start refused: too little silver carried (body: the bounds record)
+    kReplyStartDepositSilver = 210091,      // start refused: too much silver carried (body: the bounds record)
+    kReplyTableChangeTooOften = 210092,     // table changes too often
+    kReplyRewardFailed = 10100,             // the silver reward failed
+    kReplyAboveRoomSilver = 211425,         // above the room's highest silver (body: the bound)
+    kReplyBelowRoomSilver = 211424,         // below the room's lowest silver (body: the bound)
+    kReplySilverBannedHere = 60042,         // the game takes no silver
+    kReplyNotEnoughSilver = 60005,          // not enough silver for the transfer
+    kReplyGamePlaying = 211422,             // no transfer while the game is played
+    kReplyGameReady = 211421,               // no transfer once the player is ready
+    kReplyGiftNeedsGames = 60070,           // gifted silver: the games still to play (body)
+    kReplyGiftNeedsMinutes = 60071,         // gifted silver: the minutes still to play (body)
+    kReplyGiftKeepsSilver = 60092,          // gifted silver: held and kept amounts (body)
+    kReplyWrongProtectAnswer = 1011,        // the protection password answer is wrong
+    kReplyProtectAnswerBlocked = 60029,     // too many wrong answers: taking silver is blocked for a while
+    kReplyDailyTransferLimit = 60086,       // the daily transfer limit (body: moved today, the limit)
+    kReplyMonthlyTransferLimit = 60095,     // the monthly transfer limit (body: two 64-bit amounts)
+};
+
 constexpr char kBusyText[] = "服务器繁忙，请稍候再试。";
 // A reply too short for what its code promises.
 constexpr char kShortReplyText[] = "请求处理失败。";

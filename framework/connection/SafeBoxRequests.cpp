@@ -27,17 +27,17 @@ int CGameConnectionCore::RequestSilverReward(CString& text, int n) {
     switch (code) {
     case kResultOk:
         return 1;
-    case 10100:
+    case kReplyRewardFailed:
         text = "请求处理失败。";
         break;
-    case 211425:
+    case kReplyAboveRoomSilver:
         if (reply.Ints(length, &bound, 1)) {
             text.Format("高于房间最高银子限制【%d两】。", bound);
         } else {
             text = kShortReplyText;
         }
         break;
-    case 60042:
+    case kReplySilverBannedHere:
         text.Format("系统禁止在【%s】里存放银子。", app->GetTitleText().GetString());
         break;
     default:
@@ -79,26 +79,26 @@ int CGameConnectionCore::SaveSilverToSafeBox(CString& text, int& amount, int& re
     switch (resultCode) {
     case kResultOk:
         return 1;
-    case 60042:
+    case kReplySilverBannedHere:
         text.Format("系统禁止在【%s】里存放银子。", app->GetTitleText().GetString());
         break;
-    case 60005: text = "您的划帐数额超过现在拥有的金额。"; break;
-    case 211422: text = "正在玩的游戏不能划帐。"; break;
-    case 211421: text = "已经准备的游戏不能划帐。"; break;
-    case 211424:
-    case 60070:
-    case 60071:
+    case kReplyNotEnoughSilver: text = "您的划帐数额超过现在拥有的金额。"; break;
+    case kReplyGamePlaying: text = "正在玩的游戏不能划帐。"; break;
+    case kReplyGameReady: text = "已经准备的游戏不能划帐。"; break;
+    case kReplyBelowRoomSilver:
+    case kReplyGiftNeedsGames:
+    case kReplyGiftNeedsMinutes:
         if (!reply.Ints(length, v, 1)) {
             text = kShortReplyText;
-        } else if (resultCode == 211424) {
+        } else if (resultCode == kReplyBelowRoomSilver) {
             text.Format("低于房间最低银子限制【%d两】。", v[0]);
-        } else if (resultCode == 60070) {
+        } else if (resultCode == kReplyGiftNeedsGames) {
             text.Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", v[0]);
         } else {
             text.Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", v[0]);
         }
         break;
-    case 60092:
+    case kReplyGiftKeepsSilver:
         if (!reply.Ints(length, v, 2)) {
             text = kShortReplyText;
         } else {
@@ -133,20 +133,20 @@ int CGameConnectionCore::TakeSilverFromSafeBox(CString& text, int amount, const 
     case kResultOk:
         text = "银子已经成功划入您指定的游戏。";
         return 1;
-    case 60042: text.Format("系统禁止在【%s】里存放银子。", title.GetString()); break;
-    case 60005: text = "您的保险箱里的银子不够。"; break;
-    case 211422: text = "正在玩的游戏不能划帐。"; break;
-    case 211421: text = "已经准备的游戏不能划帐。"; break;
-    case 211425:
+    case kReplySilverBannedHere: text.Format("系统禁止在【%s】里存放银子。", title.GetString()); break;
+    case kReplyNotEnoughSilver: text = "您的保险箱里的银子不够。"; break;
+    case kReplyGamePlaying: text = "正在玩的游戏不能划帐。"; break;
+    case kReplyGameReady: text = "已经准备的游戏不能划帐。"; break;
+    case kReplyAboveRoomSilver:
         if (reply.Ints(length, v, 1)) {
             text.Format("高于房间最高银子限制【%d两】。", v[0]);
         } else {
             text = kShortReplyText;
         }
         break;
-    case 1011: text = "保护密码计算结果错误。"; break;
-    case 60029: text = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。"; break;
-    case 60086:
+    case kReplyWrongProtectAnswer: text = "保护密码计算结果错误。"; break;
+    case kReplyProtectAnswerBlocked: text = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。"; break;
+    case kReplyDailyTransferLimit:
         if (!reply.Ints(length, v, 2)) {
             text = kShortReplyText;
         } else {
@@ -160,7 +160,7 @@ int CGameConnectionCore::TakeSilverFromSafeBox(CString& text, int amount, const 
             }
         }
         break;
-    case 60095:
+    case kReplyMonthlyTransferLimit:
         if (!ReadInt64(reply.Get(), length, 0, moved) || !ReadInt64(reply.Get(), length, 8, limit)) {
             text = kShortReplyText;
         } else if (limit > moved) {

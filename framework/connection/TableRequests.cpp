@@ -17,7 +17,7 @@ int CGameConnectionCore::QueryLeaveGame() {
     if (reply.Ints(length, &options, 1)) {
         app->SetRoomOptions(static_cast<DWORD>(options));
     }
-    return code == 210030 ? 1 : 0;
+    return code == kReplyLeaveAllowed ? 1 : 0;
 }
 
 int CGameConnectionCore::RefreshTableData() {
@@ -166,7 +166,7 @@ int CGameConnectionCore::EnterGame(CString& text) {
     ReplyBody reply;
     if (!SendRequestAndWait(text, kReqEnterGame, length, block, code, reply.Ref(), 1)) return 0;
     switch (code) {
-    case 200500:
+    case kReplyEnteredWithTableData:
         app->InitIdleTimeout();
         if (length > 0) {
             app->SetResumingFlag(app->GetLookerOnFlag() == 0 ? 1 : 0);
@@ -175,10 +175,10 @@ int CGameConnectionCore::EnterGame(CString& text) {
             app->SetResumingFlag(0);
         }
         return 1;
-    case 200510:
+    case kReplyEnteredWithTableState:
         app->SetTableState(reply.Get(), length);
         return 1;
-    case 210087:
+    case kReplyResultPending:
         text = "进入游戏失败，请等待本局结果提交。";
         return 0;
     default:
@@ -212,17 +212,17 @@ int CGameConnectionCore::LeaveTable(CString& text, int userId, int chair) {
     if (!SendRequestAndWait(text, kReqLeave, length, body.Data(), code, reply.Ref(), 1)) return 0;
     int seconds = 0;
     switch (code) {
-    case 210086:
+    case kReplyKeepPlaying:
         text = "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)";
         return 1;
-    case 210085:
+    case kReplySeatHeldSeconds:
         if (!reply.Ints(length, &seconds, 1)) {
             text = kShortReplyText;
             return 0;
         }
         text.Format("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", seconds);
         return 1;
-    case 210087:
+    case kReplyResultPending:
         text = "离开游戏失败，请等待本局结果提交。";
         return 1;
     default:
@@ -241,13 +241,13 @@ int CGameConnectionCore::SendStartRequest(CString& text, int code) {
     case kResultOk:
         app->StopIdleTimer();
         return 1;
-    case 210090:
-    case 210091:
+    case kReplyStartTakeSilver:
+    case kReplyStartDepositSilver:
         // The bounds record: carried silver third, the room's bound fourth.
         int bounds[4];
         if (!reply.Ints(length, bounds, 4)) {
             text = kShortReplyText;
-        } else if (resultCode == 210090) {
+        } else if (resultCode == kReplyStartTakeSilver) {
             app->AskTakeSilver(reply.Get(), length);
         } else {
             app->AskDepositSilver(reply.Get(), length);
@@ -274,7 +274,7 @@ int CGameConnectionCore::ChangeTable(CString& text) {
     ReplyBody reply;
     if (!ExchangeSeatQuad(text, kReqChangeTable, code, reply.Ref(), length)) return 0;
     if (code == kResultOk) return 1;
-    if (code == 210092) {
+    if (code == kReplyTableChangeTooOften) {
         text = " <z=zr系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n";
         app->AppendChatText(text);
     }

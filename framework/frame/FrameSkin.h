@@ -15,4 +15,22 @@ public:
     virtual int ShowSkinMenu(int x, int y, HWND owner) = 0;
     virtual const std::map<int, std::string>& GetSkinIndexMap() const = 0;
     virtual std::string GetSkinFile() const = 0;
+    // Takes a switched-to skin as the chosen one (kept as [SKIN] Path); nothing by default.
+    virtual void SetSkinFile(const std::string&) {}
+};
+
+class CGameSkin;
+
+// The frame's view of the application's skin object.
+class CGameSkinMenu : public IFrameSkin {
+public:
+    explicit CGameSkinMenu(CGameSkin& skin) : m_skin(skin) {}
+    int ShowSkinMenu(int x, int y, HWND owner) override;
+    const std::map<int, std::string>& GetSkinIndexMap() const override;
+    std::string GetSkinFile() const override;
+    void SetSkinFile(const std::string& path) override;
+    CGameSkin& Skin() const { return m_skin; }
+
+private:
+    CGameSkin& m_skin;
 };

@@ -458,8 +458,25 @@ void CGameFrameWnd::OnSkinCommand(int command) {
     ::SetCursor(cursor);
 }
 
+IFrameSkin* CGameFrameWnd::GetFrameSkin() {
+    CGameApp* app = GetGameApp();
+    CGameSkin* skin = app ? app->GetSkin() : nullptr;
+    if (!skin) return nullptr;
+    if (!m_skinMenu || &m_skinMenu->Skin() != skin) m_skinMenu = std::make_unique<CGameSkinMenu>(*skin);
+    return m_skinMenu.get();
+}
+
+int CGameSkinMenu::ShowSkinMenu(int x, int y, HWND owner) { return m_skin.ShowSkinMenu(x, y, owner); }
+
+const std::map<int, std::string>& CGameSkinMenu::GetSkinIndexMap() const { return m_skin.GetSkinIndexMap(); }
+
+std::string CGameSkinMenu::GetSkinFile() const { return m_skin.GetSkinFile().str(); }
+
+void CGameSkinMenu::SetSkinFile(const std::string& path) { m_skin.SetSkinFile(path.c_str()); }
+
 void CGameFrameWnd::ApplySkin(const std::string& path) {
-    // FIXME: the skin object takes the path first (and keeps it as the chosen skin) once it exists.
+    // The skin object keeps the new skin as the chosen one first.
+    if (IFrameSkin* skin = GetFrameSkin()) skin->SetSkinFile(path);
     SendSkinToWaitDialog(path);
     SkinSwitch(path.c_str(), 1);
     OnSkinChanged();

@@ -55,8 +55,9 @@ public:
     virtual void StartTimer5(int seconds) { m_core.StartTimer5(seconds); }
     virtual void StartLatencyReport() { StartTimer5(kLatencyReportSeconds); }
 
-    // The skin object behind the skin menu; null while there is none (the menu then does nothing).
-    virtual IFrameSkin* GetFrameSkin() { return nullptr; }
+    // The skin object behind the skin menu: the application's skin object; null while there is
+    // none (the menu then does nothing).
+    virtual IFrameSkin* GetFrameSkin();
 
     // Asks the frame to show the skin menu `verticalOffset` pixels below its top (WM_USER+804 with
     // a registered record). FALSE when the message could not be posted.
@@ -139,4 +140,5 @@ private:
     CGameFrameCore m_core;
     const BYTE* m_gameRecord = nullptr;  // the record of 0x8679 being sent, and its length
     std::size_t m_gameRecordLength = 0;
+    std::unique_ptr<CGameSkinMenu> m_skinMenu;  // over the application's skin object
 };

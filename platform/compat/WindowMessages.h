@@ -74,6 +74,14 @@ enum : UINT {
     // Anyone (CGameApp::AppendChatText) -> the chat pane, sent; wParam the markup text, which the
     // sender keeps; 0.
     WM_CHAT_APPEND = 0x85B5,
+    // The face picker (CFacePickerWnd) -> its notify window (the chat pane), sent; wParam the
+    // chosen face's number; 0.
+    WM_FACE_CHOSEN = 0x85B7,
+    // A URL command of a CCommandHtmlCtrl (its HandleUrl, for a "zorold:" or "zornew:" address)
+    // -> that control, posted; and the control -> its parent for the member-close command while
+    // its member-close switch is on. wParam the IUrlCommand; 0. The receiver runs and deletes
+    // it; the control takes only the commands it made, since any process can post the number.
+    WM_URL_COMMAND = 0x85B9,
     // The frame's hall-record handler, once the hand-over (kind HALL_KIND_TABLE) was stored and
     // the user's own record matched -> the main frame itself, posted; 0; 0.
     FRAME_MSG_TABLE_HANDED_OVER = 0x8615,
@@ -146,6 +154,9 @@ const UINT_PTR POPUP_TIMER_MOVE = 10;
 const UINT_PTR POPUP_TIMER_STAY = 100;
 // The count-down boxes': one second of the count-down.
 const UINT_PTR COUNTDOWN_TIMER_SECOND = 1;
+// CSkinTabCtrl's: the repeat of a held scroll button, and the start of a tab's drag.
+const UINT_PTR TAB_TIMER_REPEAT = 1;
+const UINT_PTR TAB_TIMER_DRAG = 2;
 
 #ifdef _WIN32
 static_assert(LC_WM_CLOSE == WM_CLOSE && LC_WM_USER == WM_USER && LC_WM_APP == WM_APP,

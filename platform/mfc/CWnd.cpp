@@ -1,5 +1,7 @@
 #include "platform/mfc/CWnd.h"
 
+#include "platform/mfc/CMenu.h"
+
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -218,8 +220,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        child = item && item->CtlType != ODT_MENU ? item->hwndItem : nullptr;
+        if (item && item->CtlType == ODT_MENU) {
+            CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(item->hwndItem));
+            if (!menu) return FALSE;
+            menu->DrawItem(item);
+            *result = TRUE;
+            return TRUE;
+        }
+        child = item ? item->hwndItem : nullptr;
         break;
+    }
+    case WM_MEASUREITEM: {
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (!item || item->CtlType != ODT_MENU) return FALSE;
+        CMenu* menu = CMenu::FromItemData(item->itemData);
+        if (!menu) return FALSE;
+        menu->MeasureItem(item);
+        *result = TRUE;
+        return TRUE;
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:

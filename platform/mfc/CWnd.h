@@ -48,7 +48,8 @@ public:
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Handles one message; returns TRUE with the result when taken. CWnd reflects WM_CTLCOLOR*,
-    // WM_COMMAND, WM_NOTIFY and WM_DRAWITEM to the child that sent them (OnChildNotify).
+    // WM_COMMAND, WM_NOTIFY and WM_DRAWITEM to the child that sent them (OnChildNotify), and
+    // passes WM_MEASUREITEM and WM_DRAWITEM of owner-drawn menu items to their CMenu object.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // A message that the parent reflected; TRUE when taken.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -1,0 +1,50 @@
+// The mixer beside a plain copy of its output:
+//   build/host/platform/audio/audio_bench
+// Goal: mixing three playbacks of a 44.1 kHz stereo sample moves at least a quarter of memcpy's
+// bytes a second (compare the bytes_per_second of the two rows).
+#include "platform/audio/SoundMixer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kFrames = 4096;
+
+DecodedSound TenSeconds() {
+    DecodedSound s;
+    s.channels = 2;
+    s.rate = 44100;
+    s.samples.resize(44100 * 2 * 10);
+    for (std::size_t i = 0; i < s.samples.size(); ++i) s.samples[i] = static_cast<std::int16_t>((i * 2654435761u) >> 17);
+    return s;
+}
+
+void BM_MemcpyOutput(benchmark::State& state) {
+    std::vector<std::int16_t> from(kFrames * 2, 7), to(kFrames * 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * sizeof(std::int16_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * to.size() * sizeof(std::int16_t)));
+}
+BENCHMARK(BM_MemcpyOutput);
+
+void BM_MixThreePlaybacks(benchmark::State& state) {
+    CSoundMixer mixer;
+    const std::uint32_t sample = mixer.AddSample(TenSeconds(), 3, kSampleOverPosition);
+    std::vector<std::int16_t> out(kFrames * 2);
+    for (auto _ : state) {
+        while (mixer.PlayingCount() < 3) mixer.Play(mixer.GetChannel(sample), true, 200);
+        mixer.Mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size() * sizeof(std::int16_t)));
+}
+BENCHMARK(BM_MixThreePlaybacks);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+#include "platform/audio/SoundDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void Le(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+struct WaveSpec {
+    int format = 1, channels = 1, rate = 8000, bits = 16;
+    std::vector<std::uint8_t> data = {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00};
+    int fmtSize = 16;
+    long long riffSizeDelta = 0;     // added to the true RIFF size
+    long long dataSizeDelta = 0;     // added to the true data chunk size
+    bool fmt = true;
+    bool extraChunk = false;         // a LIST chunk of odd size before the data
+};
+
+std::vector<std::uint8_t> Wave(const WaveSpec& s) {
+    std::vector<std::uint8_t> body = {'W', 'A', 'V', 'E'};
+    if (s.fmt) {
+        body.insert(body.end(), {'f', 'm', 't', ' '});
+        Le(body, static_cast<std::uint32_t>(s.fmtSize), 4);
+        Le(body, static_cast<std::uint32_t>(s.format), 2);
+        Le(body, static_cast<std::uint32_t>(s.channels), 2);
+        Le(body, static_cast<std::uint32_t>(s.rate), 4);
+        Le(body, static_cast<std::uint32_t>(s.rate * s.channels * s.bits / 8), 4);
+        Le(body, static_cast<std::uint32_t>(s.channels * s.bits / 8), 2);
+        Le(body, static_cast<std::uint32_t>(s.bits), 2);
+        body.resize(body.size() + (s.fmtSize > 16 ? s.fmtSize - 16 : 0), 0);
+    }
+    if (s.extraChunk) {
+        body.insert(body.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0});
+    }
+    body.insert(body.end(), {'d', 'a', 't', 'a'});
+    Le(body, static_cast<std::uint32_t>(s.data.size() + s.dataSizeDelta), 4);
+    body.insert(body.end(), s.data.begin(), s.data.end());
+    std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};
+    Le(out, static_cast<std::uint32_t>(body.size() + s.riffSizeDelta), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+TEST(SoundDecode, SixteenBitMonoSamplesAsWritten) {
+    WaveSpec spec;
+    spec.extraChunk = true;
+    const std::vector<std::uint8_t> file = Wave(spec);
+    DecodedSound sound;
+    ASSERT_TRUE(DecodeWave(file.data(), file.size(), sound));
+    EXPECT_EQ(sound.channels, 1);
+    EXPECT_EQ(sound.rate, 8000);
+    EXPECT_EQ(sound.samples, (std::vector<std::int16_t>{-32768, 32767, 1}));
+}
+
+TEST(SoundDecode, EightBitStereoBecomesSixteenBit) {
+    WaveSpec spec;
+    spec.bits = 8;
+    spec.channels = 2;
+    spec.data = {0, 255, 128, 129, 7};  // the odd last byte is half a frame
+    const std::vector<std::uint8_t> file = Wave(spec);
+    DecodedSound sound;
+    ASSERT_TRUE(DecodeWave(file.data(), file.size(), sound));
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_EQ(sound.Frames(), 2u);
+    EXPECT_EQ(sound.samples, (std::vector<std::int16_t>{-32768, 32512, 0, 256}));
+}
+
+TEST(SoundDecode, MalformedWavesAreRefused) {
+    struct Case {
+        const char* what;
+        WaveSpec spec;
+        std::size_t cut;  // bytes cut off the end of the file
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, auto change, std::size_t cut = 0) {
+        WaveSpec s;
+        change(s);
+        cases.push_back({what, s, cut});
+    };
+    add("truncated data", [](WaveSpec&) {}, 2);
+    add("data chunk promises more", [](WaveSpec& s) { s.dataSizeDelta = 100; s.riffSizeDelta = 100; });
+    add("RIFF size promises more", [](WaveSpec& s) { s.riffSizeDelta = 1; });
+    add("zero channels", [](WaveSpec& s) { s.channels = 0; });
+    add("three channels", [](WaveSpec& s) { s.channels = 3; });
+    add("zero rate", [](WaveSpec& s) { s.rate = 0; });
+    add("not PCM", [](WaveSpec& s) { s.format = 3; });
+    add("24-bit samples", [](WaveSpec& s) { s.bits = 24; });
+    add("no format chunk", [](WaveSpec& s) { s.fmt = false; });
+    add("short format chunk", [](WaveSpec& s) { s.fmtSize = 12; });
+    add("chunk size wraps", [](WaveSpec& s) { s.dataSizeDelta = 0xFFFFFFF0ll; s.riffSizeDelta = 0; });
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file = Wave(c.spec);
+        file.resize(file.size() - c.cut);
+        DecodedSound sound;
+        std::string error;
+        EXPECT_FALSE(DecodeWave(file.data(), file.size(), sound, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_TRUE(sound.samples.empty()) << c.what;
+    }
+}
+
+TEST(SoundDecode, MoreThanTheLimitIsRefused) {
+    WaveSpec spec;
+    spec.bits = 8;
+    spec.data.assign(kMaxSoundBytes / 2 + 2, 128);  // each byte becomes two
+    const std::vector<std::uint8_t> file = Wave(spec);
+    DecodedSound sound;
+    std::string error;
+    EXPECT_FALSE(DecodeWave(file.data(), file.size(), sound, &error));
+    EXPECT_EQ(error, "more samples than the limit");
+}
+
+TEST(SoundDecode, CorruptOggIsRefused) {
+    // An Ogg page header (capture pattern, version, flags) followed by a page that is no Vorbis
+    // identification header.
+    std::vector<std::uint8_t> page = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 1, 30};
+    for (int i = 0; i < 30; ++i) page.push_back(static_cast<std::uint8_t>(i * 37));
+    DecodedSound sound;
+    std::string error;
+    EXPECT_FALSE(DecodeSound(page.data(), page.size(), sound, &error));
+    EXPECT_FALSE(error.empty());
+    page.resize(10);
+    EXPECT_FALSE(DecodeSound(page.data(), page.size(), sound, &error));
+    EXPECT_TRUE(sound.samples.empty());
+}
+
+} // namespace
