@@ -44,6 +44,7 @@ int CRQGameTableView::AttachGameSystem(CGameBaseSystem* core) {
 void CRQGameTableView::KillEngineTimers() {
     if (!m_hWnd) return;
     ::KillTimer(m_hWnd, m_frameTimer);
+    m_framePeriod = 0;
     if (m_trackTimer) ::KillTimer(m_hWnd, m_trackTimer);
     m_trackTimer = 0;
     SetEngineFatalStop(nullptr);
@@ -92,12 +93,8 @@ void CRQGameTableView::InitEngineScreen() {
 void CRQGameTableView::OnStartEngine() {
     if (!m_core) return;
     if (!m_earlyScreen) InitEngineScreen();
-    if (GetEngineTimerMode() == 1) {
-        m_frameTimer = 0;
-        ::SetTimer(m_hWnd, 0, 1, nullptr);
-    } else {
-        ::SetTimer(m_hWnd, 0, 5, FrameTimerProc);
-    }
+    m_frameTimer = 0;
+    SetFrameTimer(GetEngineTimerMode() == 1 ? 1 : 5);
     IResourceManager* manager = GetEngineResourceManager();
     m_trackTimer = manager ? manager->NewResourceId() : 0x4C43;
     ::SetTimer(m_hWnd, m_trackTimer, 100, nullptr);
@@ -107,6 +104,22 @@ void CRQGameTableView::OnStartEngine() {
     m_core->OnStarted();
     m_started = 1;
     if (m_earlyScreen) m_core->OnScreenChanged();
+}
+
+void CRQGameTableView::SetFrameTimer(UINT period) {
+    if (period == m_framePeriod) return;
+    m_framePeriod = period;
+    ::SetTimer(m_hWnd, m_frameTimer, period, GetEngineTimerMode() == 1 ? nullptr : FrameTimerProc);
+}
+
+void CRQGameTableView::PaceFrameTimer() {
+    CEntitySystem& entities = m_core->Entities();
+    IScreenRenderer* renderer = m_core->GetScreenRenderer();
+    const bool idle = !entities.GetActiveApplyCount() && !entities.GetPendingCount() && !entities.GetMessageCount() &&
+                      !(renderer && renderer->GetChangedFlag());
+    const UINT fast = GetEngineTimerMode() == 1 ? 1 : 5;
+    const int interval = m_core->GetFrameInterval();
+    SetFrameTimer(idle && interval > static_cast<int>(fast) ? static_cast<UINT>(interval) : fast);
 }
 
 void CALLBACK CRQGameTableView::FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
@@ -138,6 +151,7 @@ void CRQGameTableView::RunFrame() {
     if (entities.GetActiveApplyCount() || entities.GetPendingCount()) entities.RunApplies();
     m_core->ProcessEngineMessages();
     DrawDueFrame(false);
+    PaceFrameTimer();
 }
 
 void CRQGameTableView::OnEngineTimer(UINT_PTR id) {
@@ -148,6 +162,7 @@ void CRQGameTableView::OnEngineTimer(UINT_PTR id) {
         CEntitySystem::Busy busy(m_core->Entities());
         m_core->ProcessEngineMessages();
         DrawDueFrame(true);
+        PaceFrameTimer();
         return;
     }
     if (id == m_trackTimer && m_trackTimer) {

@@ -3,7 +3,8 @@
 //
 // The frame step never runs inside itself: a modal loop opened by a handler (a message box, a
 // popup menu) dispatches the frame timer again, and such a nested tick is skipped. Frames are
-// paced by the engine clock, and a frame in which nothing was dirty invalidates nothing.
+// paced by the engine clock, a frame in which nothing was dirty invalidates nothing, and an idle
+// engine slows its timer to the frame interval.
 #pragma once
 
 #include "engine/host/GameBaseSystem.h"
@@ -44,6 +45,10 @@ protected:
     void OnEngineTimer(UINT_PTR id);
     // Draws when a frame is due; `applies` runs the Apply pass with it (the timer-message mode).
     void DrawDueFrame(bool applies);
+    // An idle engine (no Applies, no messages, nothing dirty) ticks once a frame interval
+    // instead of every 1 or 5 ms; the first step that finds work makes the timer fast again.
+    void PaceFrameTimer();
+    void SetFrameTimer(UINT period);
     static void CALLBACK FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD);
 
     CGameBaseSystem* m_core = nullptr;
@@ -55,5 +60,6 @@ protected:
     int m_started = 0;
     int m_earlyScreen = 0;
     bool m_inFrameStep = false;
+    UINT m_framePeriod = 0;
     int m_skippedSteps = 0;
 };

@@ -173,8 +173,10 @@ TEST(GameCommThread, RecordsQueuedWhenTheThreadEndsAreFreed) {
     ASSERT_NE(thread, nullptr);
     HANDLE handle = nullptr;
     ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), thread->m_hThread, ::GetCurrentProcess(), &handle,
-                                  SYNCHRONIZE, FALSE, 0));
-    // The loop ends at the first message; all that follow it are still queued then.
+                                  SYNCHRONIZE | THREAD_SUSPEND_RESUME, FALSE, 0));
+    // The loop ends at the first message; all that follow it are still queued then. The thread
+    // is held while they are posted, so that it cannot end before the last one is in its queue.
+    ASSERT_NE(::SuspendThread(handle), static_cast<DWORD>(-1));
     ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 0, 0));
     std::vector<std::pair<MessageOrigin*, PacketRecord*>> pairs;
     for (int i = 0; i < 3; ++i) {
@@ -184,6 +186,7 @@ TEST(GameCommThread, RecordsQueuedWhenTheThreadEndsAreFreed) {
                                               reinterpret_cast<LPARAM>(pairs.back().second)));
     }
     ASSERT_TRUE(thread->PostStatusText("still queued", 0));
+    ASSERT_NE(::ResumeThread(handle), static_cast<DWORD>(-1));
     ASSERT_EQ(::WaitForSingleObject(handle, 5000), WAIT_OBJECT_0);
     ::CloseHandle(handle);
     for (const auto& pair : pairs) {

@@ -115,6 +115,10 @@ enum : UINT {
     // RequestSignFromHall -> the hall, posted; wParam the wait dialog's window, which receives the
     // answer (kind HALL_KIND_SIGN_ANSWER); lParam the request's token.
     HALL_MSG_SIGN_REQUEST = 0x910C,
+    // A URL command of a web pane (zorapp://changeclothing/, zorapp://becomemember/) -> the hall's
+    // frame window, posted; wParam the user id; lParam 0.
+    HALL_MSG_CHANGE_CLOTHING = 0x86EF,
+    HALL_MSG_BECOME_MEMBER = 0x86F0,
 };
 
 // WM_COPYDATA kinds (COPYDATASTRUCT::dwData). Every record is enciphered with the hall-record key
