@@ -148,7 +148,7 @@ void EnsureWebScheme(std::string& text) {
 
 bool IsWebAddress(const std::string& address) {
     web::ParsedAddress parsed;
-    if (!web::ParseAddress(address, parsed) || (parsed.scheme != "http" && parsed.scheme != "https")) return false;
+    if (!web::ParseWebAddress(address, parsed)) return false;
     // The handler puts the address into a command line between quotes.
     return address.find_first_of("\"'") == std::string::npos;
 }

@@ -382,7 +382,7 @@ void CGameFrameWnd::OnNoticeDownloaded(WPARAM wParam) {
     for (const auto& held : m_noticeJobs) {
         if (held.get() == raw) job = held;
     }
-    if (!job || job->done != 1 || job->reserved != 0) return;
+    if (!job || job->done != 1) return;
     std::string text;
     HANDLE file = ::CreateFileA(job->localFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -125,7 +125,6 @@ private:
     // A notice download: shared by the frame's list and its thread, so that neither outlives it.
     struct NoticeJob {
         HWND frame = nullptr;
-        int reserved = 0;  // always 0; a job whose value is not 0 is not shown
         volatile LONG done = 0;
         std::string address;
         std::string localFile;

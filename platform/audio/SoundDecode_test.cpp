@@ -10,9 +10,15 @@ void Le(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-struct WaveSpec {
+// Three 16-bit samples: -32768, 32767 and 1.
+std::vector<std::uint8_t> ThreeSamples() {
+    static const std::uint8_t kBytes[] = {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00};
+    return std::vector<std::uint8_t>(kBytes, kBytes + sizeof kBytes);
+}
+
+struct WaveShape {
     int format = 1, channels = 1, rate = 8000, bits = 16;
-    std::vector<std::uint8_t> data = {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00};
+    std::vector<std::uint8_t> data = ThreeSamples();
     int fmtSize = 16;
     long long riffSizeDelta = 0;     // added to the true RIFF size
     long long dataSizeDelta = 0;     // added to the true data chunk size
@@ -20,7 +26,7 @@ struct WaveSpec {
     bool extraChunk = false;         // a LIST chunk of odd size before the data
 };
 
-std::vector<std::uint8_t> Wave(const WaveSpec& s) {
+std::vector<std::uint8_t> Wave(const WaveShape& s) {
     std::vector<std::uint8_t> body = {'W', 'A', 'V', 'E'};
     if (s.fmt) {
         body.insert(body.end(), {'f', 'm', 't', ' '});
@@ -46,9 +52,9 @@ std::vector<std::uint8_t> Wave(const WaveSpec& s) {
 }
 
 TEST(SoundDecode, SixteenBitMonoSamplesAsWritten) {
-    WaveSpec spec;
-    spec.extraChunk = true;
-    const std::vector<std::uint8_t> file = Wave(spec);
+    WaveShape shape;
+    shape.extraChunk = true;
+    const std::vector<std::uint8_t> file = Wave(shape);
     DecodedSound sound;
     ASSERT_TRUE(DecodeWave(file.data(), file.size(), sound));
     EXPECT_EQ(sound.channels, 1);
@@ -57,11 +63,11 @@ TEST(SoundDecode, SixteenBitMonoSamplesAsWritten) {
 }
 
 TEST(SoundDecode, EightBitStereoBecomesSixteenBit) {
-    WaveSpec spec;
-    spec.bits = 8;
-    spec.channels = 2;
-    spec.data = {0, 255, 128, 129, 7};  // the odd last byte is half a frame
-    const std::vector<std::uint8_t> file = Wave(spec);
+    WaveShape shape;
+    shape.bits = 8;
+    shape.channels = 2;
+    shape.data = {0, 255, 128, 129, 7};  // the odd last byte is half a frame
+    const std::vector<std::uint8_t> file = Wave(shape);
     DecodedSound sound;
     ASSERT_TRUE(DecodeWave(file.data(), file.size(), sound));
     EXPECT_EQ(sound.channels, 2);
@@ -72,28 +78,28 @@ TEST(SoundDecode, EightBitStereoBecomesSixteenBit) {
 TEST(SoundDecode, MalformedWavesAreRefused) {
     struct Case {
         const char* what;
-        WaveSpec spec;
+        WaveShape shape;
         std::size_t cut;  // bytes cut off the end of the file
     };
     std::vector<Case> cases;
     auto add = [&](const char* what, auto change, std::size_t cut = 0) {
-        WaveSpec s;
+        WaveShape s;
         change(s);
         cases.push_back({what, s, cut});
     };
-    add("truncated data", [](WaveSpec&) {}, 2);
-    add("data chunk promises more", [](WaveSpec& s) { s.dataSizeDelta = 100; s.riffSizeDelta = 100; });
-    add("RIFF size promises more", [](WaveSpec& s) { s.riffSizeDelta = 1; });
-    add("zero channels", [](WaveSpec& s) { s.channels = 0; });
-    add("three channels", [](WaveSpec& s) { s.channels = 3; });
-    add("zero rate", [](WaveSpec& s) { s.rate = 0; });
-    add("not PCM", [](WaveSpec& s) { s.format = 3; });
-    add("24-bit samples", [](WaveSpec& s) { s.bits = 24; });
-    add("no format chunk", [](WaveSpec& s) { s.fmt = false; });
-    add("short format chunk", [](WaveSpec& s) { s.fmtSize = 12; });
-    add("chunk size wraps", [](WaveSpec& s) { s.dataSizeDelta = 0xFFFFFFF0ll; s.riffSizeDelta = 0; });
+    add("truncated data", [](WaveShape&) {}, 2);
+    add("data chunk promises more", [](WaveShape& s) { s.dataSizeDelta = 100; s.riffSizeDelta = 100; });
+    add("RIFF size promises more", [](WaveShape& s) { s.riffSizeDelta = 1; });
+    add("zero channels", [](WaveShape& s) { s.channels = 0; });
+    add("three channels", [](WaveShape& s) { s.channels = 3; });
+    add("zero rate", [](WaveShape& s) { s.rate = 0; });
+    add("not PCM", [](WaveShape& s) { s.format = 3; });
+    add("24-bit samples", [](WaveShape& s) { s.bits = 24; });
+    add("no format chunk", [](WaveShape& s) { s.fmt = false; });
+    add("short format chunk", [](WaveShape& s) { s.fmtSize = 12; });
+    add("chunk size wraps", [](WaveShape& s) { s.dataSizeDelta = 0xFFFFFFF0ll; s.riffSizeDelta = 0; });
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> file = Wave(c.spec);
+        std::vector<std::uint8_t> file = Wave(c.shape);
         file.resize(file.size() - c.cut);
         DecodedSound sound;
         std::string error;
@@ -104,10 +110,10 @@ TEST(SoundDecode, MalformedWavesAreRefused) {
 }
 
 TEST(SoundDecode, MoreThanTheLimitIsRefused) {
-    WaveSpec spec;
-    spec.bits = 8;
-    spec.data.assign(kMaxSoundBytes / 2 + 2, 128);  // each byte becomes two
-    const std::vector<std::uint8_t> file = Wave(spec);
+    WaveShape shape;
+    shape.bits = 8;
+    shape.data.assign(kMaxSoundBytes / 2 + 2, 128);  // each byte becomes two
+    const std::vector<std::uint8_t> file = Wave(shape);
     DecodedSound sound;
     std::string error;
     EXPECT_FALSE(DecodeWave(file.data(), file.size(), sound, &error));

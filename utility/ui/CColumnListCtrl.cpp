@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "utility/ui/ColumnSpec.h"
+#include "utility/ui/ColumnLayout.h"
 
 void CColumnListCtrl::RebuildColumns() {
     CHeaderCtrl* header = GetHeaderCtrl();
     for (int n = header ? header->GetItemCount() : 0; n > 0; --n) {
         DeleteColumn(0);
     }
-    const std::vector<ui::ColumnSpecEntry> columns = ui::ParseColumnSpec(m_columnSpec.str());
+    const std::vector<ui::ColumnEntry> columns = ui::ParseColumnLayout(m_columnSpec.str());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         LVCOLUMNA column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -22,7 +22,7 @@ void CColumnListCtrl::RebuildColumns() {
 }
 
 int CColumnListCtrl::FindColumn(const char* caption) const {
-    return ui::FindColumnInSpec(m_columnSpec.str(), caption ? caption : "");
+    return ui::FindColumnInLayout(m_columnSpec.str(), caption ? caption : "");
 }
 
 int CColumnListCtrl::FindItemByData(DWORD_PTR value) const {

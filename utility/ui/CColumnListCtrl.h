@@ -1,5 +1,5 @@
-// CColumnListCtrl: the panes' report list, its columns built from a column spec (ColumnSpec.h);
-// columns are found by caption in the spec and rows by their item data.
+// CColumnListCtrl: the panes' report list, its columns built from a column layout (ColumnLayout.h);
+// columns are found by caption in the layout and rows by their item data.
 #pragma once
 
 #include "platform/mfc/CListCtrl.h"
@@ -7,12 +7,12 @@
 
 class CColumnListCtrl : public CListCtrl {
 public:
-    // Stores the spec; the columns change at the next RebuildColumns.
-    void SetColumnSpec(const char* spec) { m_columnSpec = spec; }
+    // Stores the layout; the columns change at the next RebuildColumns.
+    void SetColumnSpec(const char* layout) { m_columnSpec = layout; }
     const CString& GetColumnSpec() const { return m_columnSpec; }
-    // Deletes every column and inserts one per group of the spec, in order.
+    // Deletes every column and inserts one per group of the layout, in order.
     void RebuildColumns();
-    // The index of the spec's first group with that caption (ASCII case ignored); -1 when none.
+    // The index of the layout's first group with that caption (ASCII case ignored); -1 when none.
     int FindColumn(const char* caption) const;
     // The first row whose item data equals the value; -1 when none.
     int FindItemByData(DWORD_PTR value) const;

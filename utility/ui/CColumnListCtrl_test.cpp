@@ -23,7 +23,7 @@ Column ReadColumn(const CColumnListCtrl& list, int i) {
     return {text, c.cx, c.fmt & LVCFMT_JUSTIFYMASK};
 }
 
-TEST(CColumnListCtrl, ColumnsFollowTheSpecWhenRebuilt) {
+TEST(CColumnListCtrl, ColumnsFollowTheLayoutWhenRebuilt) {
     uitest::Parent parent(500, 200);
     CColumnListCtrl list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, RECT{0, 0, 480, 180}, &parent, 1));
@@ -36,7 +36,7 @@ TEST(CColumnListCtrl, ColumnsFollowTheSpecWhenRebuilt) {
     EXPECT_EQ(second.width, 80);
     EXPECT_EQ(second.format, LVCFMT_RIGHT);
     EXPECT_EQ(ReadColumn(list, 2).format, LVCFMT_CENTER);
-    // A new spec replaces every column.
+    // A new layout replaces every column.
     list.SetColumnSpec("a|10|0|b|20");
     list.RebuildColumns();
     ASSERT_EQ(list.GetHeaderCtrl()->GetItemCount(), 1);

@@ -101,7 +101,7 @@ void CFixHtmlView::OnBeforeNavigate2(const char* url, DWORD flags, const char* t
 BOOL CFixHtmlView::OpenShownAddress() {
     const std::string address = m_shownAddress.str();
     web::ParsedAddress parsed;
-    const bool web = web::ParseAddress(address, parsed) && (parsed.scheme == "http" || parsed.scheme == "https");
+    const bool web = web::ParseWebAddress(address, parsed);
     if (!web || (m_filter && !IsUrlAllowed(address.c_str()))) {
         WriteLog("web: the address is not opened outside the client");
         return FALSE;

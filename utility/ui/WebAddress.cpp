@@ -177,9 +177,13 @@ bool HostMatches(const ParsedAddress& address, const std::string& listedHost) {
     return n > m + 1 && address.host.compare(n - m, m, listed) == 0 && address.host[n - m - 1] == '.';
 }
 
+bool ParseWebAddress(const std::string& address, ParsedAddress& out) {
+    return ParseAddress(address, out) && (out.scheme == "http" || out.scheme == "https");
+}
+
 bool IsAddressAllowed(const std::string& address, const std::vector<std::string>& listedHosts) {
     ParsedAddress parsed;
-    if (!ParseAddress(address, parsed) || (parsed.scheme != "http" && parsed.scheme != "https")) return false;
+    if (!ParseWebAddress(address, parsed)) return false;
     for (const std::string& listed : listedHosts) {
         if (HostMatches(parsed, listed)) return true;
     }

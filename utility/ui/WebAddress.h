@@ -21,6 +21,9 @@ struct ParsedAddress {
 // labels, a port that is not a number up to 65535, and malformed IPv6 literals.
 bool ParseAddress(const std::string& address, ParsedAddress& out);
 
+// ParseAddress, and the scheme is http or https.
+bool ParseWebAddress(const std::string& address, ParsedAddress& out);
+
 // A listed host in the form hosts are compared in (lower case, trailing dot dropped); empty when
 // the text is no host name or IP literal.
 std::string NormaliseHost(const std::string& text);

@@ -1,4 +1,4 @@
-#include "utility/ui/ColumnSpec.h"
+#include "utility/ui/ColumnLayout.h"
 
 #include <cstdlib>
 
@@ -7,17 +7,17 @@ namespace {
 
 const std::size_t kMaxParts = 1024;
 
-std::vector<std::string> SplitParts(const std::string& spec) {
+std::vector<std::string> SplitParts(const std::string& layout) {
     std::vector<std::string> parts;
-    if (spec.empty()) return parts;
+    if (layout.empty()) return parts;
     std::size_t start = 0;
     while (parts.size() < kMaxParts) {
-        const std::size_t bar = spec.find('|', start);
+        const std::size_t bar = layout.find('|', start);
         if (bar == std::string::npos) {
-            parts.push_back(spec.substr(start));
+            parts.push_back(layout.substr(start));
             break;
         }
-        parts.push_back(spec.substr(start, bar - start));
+        parts.push_back(layout.substr(start, bar - start));
         start = bar + 1;
     }
     return parts;
@@ -36,17 +36,17 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<ColumnSpecEntry> ParseColumnSpec(const std::string& spec) {
-    const std::vector<std::string> parts = SplitParts(spec);
-    std::vector<ColumnSpecEntry> columns;
+std::vector<ColumnEntry> ParseColumnLayout(const std::string& layout) {
+    const std::vector<std::string> parts = SplitParts(layout);
+    std::vector<ColumnEntry> columns;
     for (std::size_t i = 0; i + 3 <= parts.size(); i += 3) {
         columns.push_back({parts[i], std::atoi(parts[i + 1].c_str()), std::atoi(parts[i + 2].c_str())});
     }
     return columns;
 }
 
-int FindColumnInSpec(const std::string& spec, const std::string& caption) {
-    const std::vector<ColumnSpecEntry> columns = ParseColumnSpec(spec);
+int FindColumnInLayout(const std::string& layout, const std::string& caption) {
+    const std::vector<ColumnEntry> columns = ParseColumnLayout(layout);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (EqualsNoCase(columns[i].caption, caption)) return static_cast<int>(i);
     }
