@@ -93,17 +93,20 @@ TEST(ScreenshotUnderWine, TheDesktopDecodesBackToTheFrame) {
     ASSERT_TRUE(DecodeJpegFile(path, image));
     ASSERT_EQ(image.width, width);
     ASSERT_EQ(image.height, height);
-    // The pattern lies at the top left of both; the whole frame is compared.
+    // Other tests' windows come and go on the shared desktop between the two captures, so only the
+    // pattern, which stays on top, is compared.
     EXPECT_EQ(frame[kPatternWidth / 2], PatternPixel(kPatternWidth / 2, 0)) << "the window was not on the screen";
     double squares = 0;
-    for (int i = 0; i < width * height; ++i) {
-        const BYTE* p = image.pixels + static_cast<std::size_t>(i) * 4;
-        for (int c = 0; c < 3; ++c) {
-            const double d = static_cast<double>(p[c]) - ((frame[i] >> (8 * c)) & 0xFF);
-            squares += d * d;
+    for (int y = 0; y < kPatternHeight; ++y)
+        for (int x = 0; x < kPatternWidth; ++x) {
+            const int i = y * width + x;
+            const BYTE* p = image.pixels + static_cast<std::size_t>(i) * 4;
+            for (int c = 0; c < 3; ++c) {
+                const double d = static_cast<double>(p[c]) - ((frame[i] >> (8 * c)) & 0xFF);
+                squares += d * d;
+            }
         }
-    }
-    const double mse = squares / (static_cast<double>(width) * height * 3);
+    const double mse = squares / (static_cast<double>(kPatternWidth) * kPatternHeight * 3);
     EXPECT_GT(mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse), 30.0);
     const BYTE* topLeft = image.pixels;
     EXPECT_NEAR(topLeft[2], (frame[0] >> 16) & 0xFF, 24);
