@@ -6,14 +6,15 @@
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
-//           [--type-after-attach TEXT]
+//           [--type-after-attach TEXT] [--room-type N]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 and posts it WM_CLOSE that
 // many seconds after 0x9105 came;
 // --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
 // --forge-hand-over sends the hand-over from another window than the hall's;
 // --type-after-attach types TEXT and Enter into the client's chat input (the drop-down combo box
-// with id 1) once it shows, from 3 seconds after 0x9105 came;
+// with id 1) once it shows, from 3 seconds after 0x9105 came; --room-type sets the room type word
+// of the command line and the hand-over (default 0x1000000; decimal or 0x hex);
 // --records sends the records of FILE, in order, 2 seconds after the hand-over (the client has
 // entered its table by then). One record a line; blank lines and lines from '#' are skipped:
 //   KIND BODY [MODIFIER...]
@@ -68,6 +69,7 @@ struct Options {
     std::string records;  // the scenario of records sent after the hand-over; empty: none
     int timeoutSeconds = 120;
     std::string typeAfterAttach;  // a chat line typed once the client shows its chat input
+    int roomType = 0x1000000;     // the room type word (0x2: a room that starts by itself)
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
@@ -76,7 +78,7 @@ const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer
 const UINT kTypeDelayMs = 3000, kTypeRetryMs = 500;
 const int kTypeTries = 60;
 const UINT kRecordsDelayMs = 2000;
-const int kRoomOptions = 0x4, kRoomType = 0x1000000;
+const int kRoomOptions = 0x4;
 
 Options g_options;
 FILE* g_log = nullptr;
@@ -131,6 +133,7 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--forge-hand-over") g_options.forgeHandOver = std::atoi(value) != 0;
         else if (key == "--records") g_options.records = value;
         else if (key == "--type-after-attach") g_options.typeAfterAttach = value;
+        else if (key == "--room-type") g_options.roomType = static_cast<int>(std::strtoul(value, nullptr, 0));
         else return false;
     }
     return !g_options.client.empty();
@@ -212,7 +215,7 @@ std::vector<BYTE> BuildHandOver() {
     SetFieldText(reinterpret_cast<char*>(&out[20]), 64, "测试场");
     SetFieldText(reinterpret_cast<char*>(&out[212]), 64, "测试房间");
     StoreLe32(&out[280], 0);  // no notice downloads
-    StoreLe32(&out[292], kRoomType);
+    StoreLe32(&out[292], g_options.roomType);
     const int chairs[] = {g_options.chair, (g_options.chair + 1) % 3, (g_options.chair + 2) % 3};
     StoreLe32(&out[kTableHeaderSize + 8], 3);
     PutPlayer(out, g_options.user, chairs[0], "我");
@@ -311,7 +314,7 @@ std::string CommandLineFields() {
     char line[512];
     std::snprintf(line, sizeof line, "%d|%s|%d|%u|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d", 7, g_options.server.c_str(), 12,
                   static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_hall)), 0, g_options.user, g_options.table,
-                  g_options.chair, 0, 0, "长牌 测试房间", g_options.port, kRoomOptions, kRoomType, 0);
+                  g_options.chair, 0, 0, "长牌 测试房间", g_options.port, kRoomOptions, g_options.roomType, 0);
     // The first N fields only, when asked for fewer.
     std::string fields = line;
     std::size_t at = 0;
