@@ -1,7 +1,10 @@
 #include "engine/script/ScriptValue.h"
 
+#include "engine/script/ScriptReaders.h"
+
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,15 +22,48 @@ std::int32_t ReadInt(const std::string& text) {
     return static_cast<std::int32_t>(v);
 }
 
+// The C library's atof in the C locale, whatever locale the process runs in (a decimal comma
+// changes nothing): blanks, one sign, then the longest decimal or "0x" hexadecimal floating text,
+// inf or nan; 0 when none begins the text.
+double ReadReal(const std::string& text) {
+    const char* p = text.c_str();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) return 0.0;  // from_chars would take a second sign
+    std::chars_format format = std::chars_format::general;
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        format = std::chars_format::hex;
+        p += 2;
+    }
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(p, end, value, format);
+    if (read.ec == std::errc::invalid_argument) {
+        value = 0.0;
+    } else if (read.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: strtod gives the infinity or the tiny value, given
+        // the number it read with the locale's own decimal point.
+        std::string number = format == std::chars_format::hex ? "0x" : "";
+        for (const char* c = p; c < read.ptr; ++c) {
+            if (*c == '.') number += std::localeconv()->decimal_point;
+            else number += *c;
+        }
+        value = std::strtod(number.c_str(), nullptr);
+    }
+    return negative ? -value : value;
+}
 
 }  // namespace
 
 std::string CScriptValue::FormatReal(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // "%f" as the C locale writes it, whatever locale the process runs in.
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, written.ptr);
 }
 
 CScriptValue::CScriptValue(double value, std::uint8_t flag) : m_text(FormatReal(value)), m_type(kReal), m_flag(flag) {
@@ -79,7 +115,7 @@ double CScriptValue::ToDouble() const {
     // A decimal of 32 bits reads back as exactly its integer.
     if (m_pending == kSignedText) return m_int;
     if (m_pending == kUnsignedText) return static_cast<std::uint32_t>(m_int);
-    return std::atof(Text().c_str());
+    return ReadReal(Text());
 }
 
 bool CScriptValue::ToBool() const {
@@ -135,6 +171,11 @@ int CScriptValue::FindCharOutsideQuotes(char ch, int start) const {
     std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start);
     for (; i < text.size(); ++i) {
         char c = text[i];
+        // A two-byte character is neither a quote nor the character looked for.
+        if (script::CharSize(text, i) == 2) {
+            ++i;
+            continue;
+        }
         if (c == '"') {
             quoted = !quoted;
             if (ch != '"') continue;
