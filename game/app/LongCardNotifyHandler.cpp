@@ -132,7 +132,9 @@ void CLongCardNotifyHandler::OnGameStarted(const NotifyBody& body) {
 }
 
 void CLongCardNotifyHandler::OnTableData(const NotifyBody& body) {
-    if (!m_game.GameData().SetTableData(body.data, body.length)) return;
+    CLongCardData& data = m_game.GameData();
+    if (!data.SetTableData(body.data, body.length)) return;
+    WriteLog("Table block stored: deal %d, status 0x%x", data.GetDealNumber(), static_cast<unsigned>(data.GetStatusWord()));
     if (ITableSceneNotices* scene = m_game.GetScene()) scene->ApplyTableData();
     RefreshScorePane();
 }
@@ -141,6 +143,7 @@ void CLongCardNotifyHandler::OnGameEnd(const NotifyBody& body) {
     CLongCardData& data = m_game.GameData();
     if (!data.SetRoundResult(body.data, body.length)) return;
     const lc::RoundResultBlock& result = data.GetRoundResultBlock();
+    WriteLog("Round result stored: winner %d", result.winner);
     m_game.SetGameEndRecord(result.end);
     if (ITableSceneNotices* scene = m_game.GetScene()) scene->EndRound(result);
     RefreshScorePane();

@@ -60,7 +60,7 @@ public:
     virtual void ShowResult(int result) = 0;  // 0 success, else the failure code
 };
 
-// What the handler calls on the table scene; every body is the notification's, which a call
+// What the handler and the application call on the table scene; every body is the notification's, which a call
 // reads before it returns.
 class ITableSceneNotices {
 public:
@@ -78,6 +78,10 @@ public:
     virtual void PlayTicketAnimation(int count) = 0;
     // 401004 of the own user, when the grant-silver panel exists.
     virtual void OnOwnSilverChanged(const BYTE* body, std::size_t length) = 0;
+    // The table restore's part (RestoreTable): the turn clock stops, then the scene is rebuilt
+    // from the stored table block; the rebuild's result.
+    virtual void StopTurnClock() = 0;
+    virtual int RebuildFromTable(int flag) = 0;
     // The exchange panels, null while they do not exist.
     virtual IExchangePanel* GetExchangePanel() = 0;
     virtual IExchangeResultPanel* GetExchangeResultPanel() = 0;

@@ -49,6 +49,11 @@ public:
     void HideStartButton() override { Call("hide start"); }
     void PlayTicketAnimation(int n) override { Call("ticket animation " + Num(n)); }
     void OnOwnSilverChanged(const BYTE*, std::size_t) override { Call("grant panel"); }
+    void StopTurnClock() override { Call("stop clock"); }
+    int RebuildFromTable(int flag) override {
+        Call("rebuild " + Num(flag));
+        return 1;
+    }
     IExchangePanel* GetExchangePanel() override { return panels ? &panel : nullptr; }
     IExchangeResultPanel* GetExchangeResultPanel() override { return panels ? &resultPanel : nullptr; }
 };
