@@ -387,6 +387,26 @@ TEST(Startup, TheServersPlayerNotificationsAfterTheEntryUpdateTheTableRecords) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+TEST(Startup, TheTableBlockAndRoundResultTheServerPushesReachTheGameData) {
+    int port = ServerPort("LC_SERVER_TABLE_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log =
+        RunHall("--port " + std::to_string(port) + " --chair 0 --close-after-attach 3 --answer-box yes");
+    const std::vector<std::string> client = ClientLog();
+    EXPECT_TRUE(LogHas(client, "Game entered"));
+    EXPECT_TRUE(LogHas(client, "Table block stored: deal 3, status 0x3"));
+    EXPECT_TRUE(LogHas(client, "Round result stored: winner 0"));
+    EXPECT_FALSE(LogHas(client, "refused"));
+    // Closing asks the game's leave question, then leaves: the leave query, then the leave.
+    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_TABLE_PORT_FILE"), {201001, 200110, 201130, 201120}));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 struct VersionCase {
     const char* portFile;
     const char* text;
@@ -438,14 +458,15 @@ TEST(Startup, EightFieldsAndYesStartTheHallWithAnEmptyLine) {
     ::DeleteFileA(note.c_str());
 }
 
-// The engine buttons' press and hover sounds are in the program under both types it is asked
-// for ("sound" by the audio library and the framework, WAVE by PlaySound) and decode as WAV.
-TEST(ClientResources, TheButtonSoundsAreWavesOfBothTypes) {
+// The program's own sounds are WAV resources of type "sound" (the audio library's and the
+// framework's); the engine buttons' press and hover also of type WAVE (PlaySound's), the same bytes.
+TEST(ClientResources, TheProgramsSoundsAreWaves) {
     HMODULE client = ::LoadLibraryExA(LC_CLIENT_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(client, nullptr);
-    for (int id : {29010, 29011}) {
+    for (int id : {29010, 29011, 29012, 29014, 29015}) {
         std::vector<std::vector<std::uint8_t>> copies;
         for (const char* type : {"sound", "WAVE"}) {
+            if (id > 29011 && type[0] == 'W') break;
             HRSRC found = ::FindResourceA(client, MAKEINTRESOURCEA(id), type);
             ASSERT_NE(found, nullptr) << id << " " << type;
             const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(client, found)));
@@ -456,7 +477,9 @@ TEST(ClientResources, TheButtonSoundsAreWavesOfBothTypes) {
             EXPECT_TRUE(DecodeWave(copies.back().data(), copies.back().size(), sound, &error)) << id << ": " << error;
             EXPECT_GT(sound.Frames(), 0u);
         }
-        EXPECT_EQ(copies[0], copies[1]) << id;
+        if (copies.size() == 2) {
+            EXPECT_EQ(copies[0], copies[1]) << id;
+        }
     }
     ::FreeLibrary(client);
 }

@@ -156,6 +156,9 @@ public:
     // the result at 288 + 4c) and silver (192 + 4c plus 320 + 4c). The chairs it changed, or an
     // empty list for a short record.
     std::vector<int> ApplyGameResult(const void* record, std::size_t length);
+    // Adds change to the silver of the chair's record (0 to 2), held within 32 bits; false for
+    // another chair.
+    bool AddChairSilver(int chair, std::int32_t change, std::int32_t& silver);
 
     int IsResumingGame() const { return m_resuming; }
     void SetResumingFlag(int v) { m_resuming = v; }
