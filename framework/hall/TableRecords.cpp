@@ -1,10 +1,7 @@
 #include "framework/hall/TableRecords.h"
 
 #include <algorithm>
-<<<<<<< HEAD
-=======
 #include <cstdint>
->>>>>>> main
 #include <cstring>
 #include <limits>
 
@@ -395,7 +392,6 @@ int CTableRecords::ClearPlayerRecord(std::int32_t userId) {
     return 1;
 }
 
-<<<<<<< HEAD
 int CTableRecords::SetChairSilver(int chair, std::int32_t userId, std::int32_t silver) {
     if (!ValidChair(chair) || userId == 0) return 0;
     PlayerRecord& r = m_chairs[static_cast<std::size_t>(chair)];
@@ -426,7 +422,8 @@ std::vector<int> CTableRecords::ApplyGameResult(const void* record, std::size_t 
         changed.push_back(c);
     }
     return changed;
-=======
+}
+
 bool CTableRecords::AddChairSilver(int chair, std::int32_t change, std::int32_t& silver) {
     if (chair < 0 || chair >= static_cast<int>(m_chairs.size())) return false;
     PlayerRecord& r = m_chairs[static_cast<std::size_t>(chair)];
@@ -434,7 +431,6 @@ bool CTableRecords::AddChairSilver(int chair, std::int32_t change, std::int32_t&
     r.silver = static_cast<std::int32_t>(std::max<std::int64_t>(INT32_MIN, std::min<std::int64_t>(INT32_MAX, sum)));
     silver = r.silver;
     return true;
->>>>>>> main
 }
 
 int CTableRecords::SetAmount(const void* body, std::size_t length, std::size_t chairOffset) {
