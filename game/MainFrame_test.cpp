@@ -169,6 +169,7 @@ TEST(CMainFrame, TheSkinMenuSwitchesToTheChosenSkin) {
     }
     ASSERT_EQ(SkinCurrentFile(), blue);
     EXPECT_TRUE(skin.IsCurrentSkin(blue.c_str()));
+    EXPECT_EQ(std::string(skin.GetPendingSkinFile()), blue);  // the frame's switch went through the skin object
     char stored[MAX_PATH] = "";
     ::GetPrivateProfileStringA("SKIN", "Path", "", stored, MAX_PATH, settings.c_str());
     EXPECT_EQ(std::string(stored), blue);  // kept as the chosen skin

@@ -30,8 +30,9 @@ public:
     void OnReply(long requestCode, long replyCode, const std::string& body, int delayMs = 0, bool dropAfter = false);
     // A notification sent after each answer to the request.
     void PushAfter(long requestCode, long notificationCode, const std::string& body);
-    // Lines "request-code reply-code delay-ms [body-hex|-] [drop]" and
-    // "push request-code notification-code body-hex"; '#' starts a comment.
+    // Lines "request-code reply-code delay-ms [body|-] [drop]", "push request-code
+    // notification-code body" and "safebox SILVER PASSWORD CHALLENGE" (SafeBox.h); '#' starts a
+    // comment outside a text. A body is hex, or fields (ParseScenarioBody).
     bool LoadFile(const std::string& path, std::string& error);
 
     void Handle(CSession& session, const MessageOrigin& origin, const PacketRecord& request) const;
@@ -44,3 +45,9 @@ private:
 };
 
 std::string ToHex(const void* bytes, std::size_t length);
+
+// A body written as one hex word, or as fields in order: "i32:N" a 32-bit little-endian int,
+// "\"text\"" a zero-terminated text (UTF-8 in the file, GBK in the body; no '"' inside), "@N"
+// goes on at byte N (0 bytes fill the gap; never backwards), "size:N" ends the body at N bytes
+// with 0 bytes (never shorter). False with the reason for anything else.
+bool ParseScenarioBody(const std::string& text, std::string& body, std::string& error);
