@@ -17,8 +17,11 @@ public:
     int ShowSkinMenu(int, int, HWND) override { return 0; }
     const std::map<int, std::string>& GetSkinIndexMap() const override { return skins; }
     std::string GetSkinFile() const override { return current; }
+    void SetPendingSkinFile(const std::string& path) override { pending = path; }
+    std::string GetPendingSkinFile() const override { return pending; }
     std::map<int, std::string> skins;
     std::string current;
+    std::string pending;
 };
 
 class SkinnedMainFrame : public CMainFrame {

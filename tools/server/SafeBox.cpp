@@ -1,5 +1,6 @@
 #include "tools/server/SafeBox.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,6 +28,16 @@ std::string Ints(std::initializer_list<std::int32_t> values, std::size_t size) {
     std::size_t i = 0;
     for (std::int32_t v : values) StoreLe32(reinterpret_cast<BYTE*>(&out[4 * i++]), static_cast<std::uint32_t>(v));
     return out;
+}
+
+// A line of the server's log, written at once (the tests read the log while the session runs).
+void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Note(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
 }
 
 std::int32_t IntAt(const PacketRecord& r, std::size_t offset) {
@@ -98,18 +109,18 @@ void AddSafeBox(CScenario& scenario, const SafeBoxOptions& options) {
     scenario.On(200043, [boxes](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         const SafeBoxOptions& box = boxes->Options();
         if (box.password.empty()) {
-            std::printf("session %d: safe box: no protection password\n", s.Id());
+            Note("session %d: safe box: no protection password\n", s.Id());
             s.Reply(o, kNoProtectPassword, std::string());
             return;
         }
-        std::printf("session %d: safe box: challenge %d\n", s.Id(), box.challenge);
+        Note("session %d: safe box: challenge %d\n", s.Id(), box.challenge);
         s.Reply(o, kOk, Ints({IntAt(r, 0), box.challenge}, kAnswerSize));
     });
     scenario.On(200042, [boxes](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         const std::int32_t amount = IntAt(r, kAmountOffset), carried = IntAt(r, kCarriedOffset);
         const bool saved = r.length >= static_cast<LONG>(kTransferSize) && amount > 0 && amount <= carried &&
                            boxes->Move(s.Id(), amount);
-        std::printf("session %d: safe box: save %d of %d carried: %s\n", s.Id(), amount, carried,
+        Note("session %d: safe box: save %d of %d carried: %s\n", s.Id(), amount, carried,
                     saved ? "saved" : "refused");
         s.Reply(o, saved ? kOk : kNotEnoughSilver, std::string());
     });
@@ -123,13 +134,13 @@ void AddSafeBox(CScenario& scenario, const SafeBoxOptions& options) {
             answered = IntAt(r, at) == 0;
         }
         if (!answered) {
-            std::printf("session %d: safe box: take %d with a wrong protection answer %d\n", s.Id(), amount,
+            Note("session %d: safe box: take %d with a wrong protection answer %d\n", s.Id(), amount,
                         IntAt(r, kAnswerOffset));
             s.Reply(o, kWrongAnswer, std::string());
             return;
         }
         const bool taken = amount > 0 && boxes->Move(s.Id(), -static_cast<std::int64_t>(amount));
-        std::printf("session %d: safe box: take %d with the right answer: %s\n", s.Id(), amount,
+        Note("session %d: safe box: take %d with the right answer: %s\n", s.Id(), amount,
                     taken ? "taken" : "refused");
         s.Reply(o, taken ? kOk : kNotEnoughSilver, std::string());
     });

@@ -85,6 +85,28 @@ bool Utf8ToGbk(const std::string& utf8, std::string& gbk) {
 
 const long long kMaxBodyBytes = 1 << 20;
 
+// "CODE" or "CODE@OFFSET=VALUE".
+bool ParsePushAfter(const std::string& text, long& request, PushCondition& condition) {
+    const std::size_t at = text.find('@'), equals = text.find('=');
+    long long code = 0, offset = 0, value = 0;
+    if (at == std::string::npos) {
+        condition = PushCondition();
+        if (!ParseWhole(text, 0, LONG_MAX, code)) return false;
+        request = static_cast<long>(code);
+        return true;
+    }
+    if (equals == std::string::npos || equals < at || !ParseWhole(text.substr(0, at), 0, LONG_MAX, code) ||
+        !ParseWhole(text.substr(at + 1, equals - at - 1), 0, kMaxBodyBytes, offset) ||
+        !ParseWhole(text.substr(equals + 1), INT32_MIN, UINT32_MAX, value)) {
+        return false;
+    }
+    request = static_cast<long>(code);
+    condition.any = false;
+    condition.offset = static_cast<std::size_t>(offset);
+    condition.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return true;
+}
+
 }  // namespace
 
 std::string ToHex(const void* bytes, std::size_t length) {
@@ -198,8 +220,9 @@ void CScenario::OnReply(long requestCode, long replyCode, const std::string& bod
     });
 }
 
-void CScenario::PushAfter(long requestCode, long notificationCode, const std::string& body) {
-    m_pushes[requestCode].emplace_back(notificationCode, body);
+void CScenario::PushAfter(long requestCode, long notificationCode, const std::string& body,
+                          const PushCondition& condition) {
+    m_pushes[requestCode].push_back({notificationCode, body, condition});
 }
 
 bool CScenario::LoadFile(const std::string& path, std::string& error) {
@@ -217,13 +240,14 @@ bool CScenario::LoadFile(const std::string& path, std::string& error) {
         long request = 0, reply = 0;
         if (first == "push") {
             long notification = 0;
-            std::string body;
-            if (!(fields >> request >> notification) || !std::getline(fields, rest) ||
-                !ParseScenarioBody(rest, body, reason)) {
-                error = where + "expected push request-code notification-code body" + Reason(reason);
+            std::string after, body;
+            PushCondition condition;
+            if (!(fields >> after >> notification) || !std::getline(fields, rest) ||
+                !ParsePushAfter(after, request, condition) || !ParseScenarioBody(rest, body, reason)) {
+                error = where + "expected push request-code[@OFFSET=VALUE] notification-code body" + Reason(reason);
                 return false;
             }
-            PushAfter(request, notification, body);
+            PushAfter(request, notification, body, condition);
             continue;
         }
         if (first == "safebox") {
@@ -267,5 +291,11 @@ void CScenario::Handle(CSession& session, const MessageOrigin& origin, const Pac
     it->second(session, origin, request);
     auto pushes = m_pushes.find(it->first);
     if (pushes == m_pushes.end()) return;
-    for (const auto& push : pushes->second) session.Notify(push.first, push.second);
+    for (const Push& push : pushes->second) {
+        const PushCondition& c = push.condition;
+        const bool holds = c.any || (request.body && request.length >= 0 &&
+                                     static_cast<std::size_t>(request.length) >= c.offset + 4 &&
+                                     static_cast<std::int32_t>(LoadLe32(request.body + c.offset)) == c.value);
+        if (holds) session.Notify(push.code, push.body);
+    }
 }

@@ -57,8 +57,11 @@ TEST(ScenarioFile, BadLinesNameTheirLineAndWhy) {
         const char* text;
         const char* error;  // a part of it
     } cases[] = {
-        {"201001 10 0\npush 200110 211138 i32:x\n", ":2: expected push request-code notification-code body (\"i32:x\" is no field)"},
+        {"201001 10 0\npush 200110 211138 i32:x\n", ":2: expected push request-code[@OFFSET=VALUE] notification-code body (\"i32:x\" is no field)"},
         {"push 200110\n", ":1: expected push"},
+        {"push 200110@16 211138 i32:1\n", ":1: expected push request-code[@OFFSET=VALUE]"},
+        {"push 200110@x=3 211138 i32:1\n", ":1: expected push"},
+        {"push 200110@16=3x 211138 i32:1\n", ":1: expected push"},
         {"abc 10 0\n", ":1: expected a request code"},
         {"200110 10 -5\n", ":1: expected request-code reply-code delay-ms"},
         {"200110 10 0 \"x\" size:1\n", "lies before"},
@@ -82,7 +85,10 @@ TEST(ScenarioFile, RepliesAndPushesFromFieldsReachTheClient) {
                                            "200110 200500 0 i32:7\n"
                                            "201125 10 0 - drop  # dropped after the reply\n"
                                            u8"push 200110 211138 @8 \"第#1桌 游戏结束\"  # '#' in a text stays\n"
-                                           "push 200110 211025 i32:42\n");
+                                           "push 200110 211025 i32:42\n"
+                                           "push 200110@16=3 211110 i32:1002  # only for table 3\n"
+                                           "push 200110@16=4 211130 i32:1002\n"
+                                           "push 200110@200=3 211132 i32:1002  # past the body: never\n");
     CScenario scenario;
     std::string error;
     ASSERT_TRUE(scenario.LoadFile(path, error)) << error;
@@ -96,6 +102,15 @@ TEST(ScenarioFile, RepliesAndPushesFromFieldsReachTheClient) {
     EXPECT_EQ(client.notifications[0].code, 211138);
     EXPECT_EQ(client.notifications[0].body, std::string(8, '\0') + "第#1桌 游戏结束" + std::string(1, '\0'));
     EXPECT_EQ(client.notifications[1].body, Ints({42}));
+    // The enter record of table 3 (offset 16) gets its own push after the common ones.
+    std::string table3(108, '\0');
+    StoreLe32(reinterpret_cast<BYTE*>(&table3[16]), 3);
+    client.notifications.clear();
+    EXPECT_EQ(client.Request(200110, table3, true).code, 200500);
+    ASSERT_TRUE(client.WaitFor(211110));
+    std::vector<long> codes;
+    for (const Message& m : client.notifications) codes.push_back(m.code);
+    EXPECT_EQ(codes, (std::vector<long>{211138, 211025, 211110}));
     EXPECT_EQ(client.Request(201125, std::string(), true).code, 10);
     EXPECT_FALSE(client.ReadMore());  // dropped
 }
