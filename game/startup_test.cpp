@@ -1,4 +1,6 @@
 // The client started by the stand-in hall against the loopback server.
+#include "platform/audio/SoundDecode.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -517,6 +519,29 @@ TEST(Startup, EveryNoticeThatEndsTheTableShowsItsBoxAndTheClientEndsWithIt) {
     }
     const std::vector<std::string> client = ClientLog();
     EXPECT_EQ(CountLines(client, "not opened: not a web address"), 1);
+}
+
+// The engine buttons' press and hover sounds are in the program under both types it is asked
+// for ("sound" by the audio library and the framework, WAVE by PlaySound) and decode as WAV.
+TEST(ClientResources, TheButtonSoundsAreWavesOfBothTypes) {
+    HMODULE client = ::LoadLibraryExA(LC_CLIENT_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(client, nullptr);
+    for (int id : {29010, 29011}) {
+        std::vector<std::vector<std::uint8_t>> copies;
+        for (const char* type : {"sound", "WAVE"}) {
+            HRSRC found = ::FindResourceA(client, MAKEINTRESOURCEA(id), type);
+            ASSERT_NE(found, nullptr) << id << " " << type;
+            const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(client, found)));
+            ASSERT_NE(bytes, nullptr);
+            copies.emplace_back(bytes, bytes + ::SizeofResource(client, found));
+            DecodedSound sound;
+            std::string error;
+            EXPECT_TRUE(DecodeWave(copies.back().data(), copies.back().size(), sound, &error)) << id << ": " << error;
+            EXPECT_GT(sound.Frames(), 0u);
+        }
+        EXPECT_EQ(copies[0], copies[1]) << id;
+    }
+    ::FreeLibrary(client);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include "engine/core/EngineClock.h"
 #include "engine/host/GameBaseSystem.h"
+#include "engine/render/SoundManager.h"
+#include "engine/resources/TestResourcePlatform.h"
+#include "engine/resources/testing/FakeSoundSystem.h"
+#include "engine/script/ScriptValue.h"
+#include "tests/fixtures/PpsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +158,51 @@ TEST(EngineControls, ButtonFrameRefusesAnIndexPastItsEnd) {
     EXPECT_EQ(frame.GetButton(0), button->GetControlRecord());
     EXPECT_EQ(frame.GetButton(1), nullptr);
     EXPECT_EQ(frame.GetButton(-1), nullptr);
+}
+
+// A 32-bit picture of four 8 x 8 frames: a button's normal, hover, pressed and disabled looks.
+std::vector<BYTE> ButtonPicture() {
+    PpsSpec spec;
+    spec.codec = 1;
+    spec.flags = 0x10;
+    spec.width = 8;
+    spec.height = 8;
+    for (BYTE look = 1; look <= 4; ++look) {
+        PpsFrameSpec frame;
+        frame.pixels.assign(8 * 8 * 4, look);
+        spec.frames.push_back(frame);
+    }
+    return WritePps(spec);
+}
+
+// Without the audio library a sound resource id plays the program's resource through PlaySound,
+// a text the file of the sound folder, and an unset value or 0 nothing.
+TEST(EngineControls, ButtonsSoundTheirPressAndHoverValues) {
+    ResourcePlatformScope platform;
+    FakeSoundSystemScope audio;
+    Scene scene;
+    platform.files.Put("C:\\g\\btn.pps", ButtonPicture());
+    ASSERT_NE(scene.core.RegisterImage("C:\\g\\btn.pps", 0, "btn", 0xFF00FF, 1), 0u);
+    scene.core.GetSoundManager()->SetSoundFolder("C:\\g\\sound\\common\\");
+    auto* button = CreateEngineObject(scene.core.Entities(), new CEngineButton());
+    ASSERT_EQ(button->Create("btn", 210001, nullptr, 0), 1);
+    button->SetSounds(CScriptValue(29010, 0), CScriptValue(29011, 0), CScriptValue());
+    auto played = [&](int id) { return "PlaySound " + std::to_string(id) + " " + std::to_string(kSoundResourceFlags); };
+    audio.system.Take();
+    for (int event : {2, 3, 4}) scene.Send(button->GetControlId(), event);  // hover, leave, press
+    EXPECT_EQ(audio.system.Take(), (Calls{played(29011), played(29010)}));
+
+    CScriptValue file;
+    file = "按下.wav";
+    button->SetSounds(file, CScriptValue(0, 0), CScriptValue());
+    for (int event : {2, 4}) scene.Send(button->GetControlId(), event);
+    EXPECT_EQ(audio.system.Take(),
+              (Calls{"sndPlaySound C:\\g\\sound\\common\\按下.wav " + std::to_string(kSoundFileFlags)}));
+
+    CAdvancedButton* advanced = scene.core.CreateAdvancedButton(210002, 50, 50, 20, 10, 1);
+    advanced->SetSounds(29010, 29011, 0);
+    for (int event : {2, 3, 4}) scene.Send(advanced->GetControlId(), event);
+    EXPECT_EQ(audio.system.Take(), (Calls{played(29011), played(29010)}));
 }
 
 }  // namespace
