@@ -1,7 +1,10 @@
 #include "engine/script/ScriptValue.h"
 
+#include "engine/script/ScriptReaders.h"
+
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,14 +24,48 @@ std::int32_t ReadInt(const std::string& text) {
 
 std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
+// The C library's atof in the C locale, whatever locale the process runs in (a decimal comma
+// changes nothing): blanks, one sign, then the longest decimal or "0x" hexadecimal floating text,
+// inf or nan; 0 when none begins the text.
+double ReadReal(const std::string& text) {
+    const char* p = text.c_str();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) return 0.0;  // from_chars would take a second sign
+    std::chars_format format = std::chars_format::general;
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        format = std::chars_format::hex;
+        p += 2;
+    }
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(p, end, value, format);
+    if (read.ec == std::errc::invalid_argument) {
+        value = 0.0;
+    } else if (read.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: strtod gives the infinity or the tiny value, given
+        // the number it read with the locale's own decimal point.
+        std::string number = format == std::chars_format::hex ? "0x" : "";
+        for (const char* c = p; c < read.ptr; ++c) {
+            if (*c == '.') number += std::localeconv()->decimal_point;
+            else number += *c;
+        }
+        value = std::strtod(number.c_str(), nullptr);
+    }
+    return negative ? -value : value;
+}
+
 }  // namespace
 
 std::string CScriptValue::FormatReal(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // "%f" as the C locale writes it, whatever locale the process runs in.
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, written.ptr);
 }
 
 CScriptValue::CScriptValue(std::int32_t value, std::uint8_t flag)
@@ -62,7 +99,7 @@ CScriptValue CScriptValue::Text(std::string text) {
 
 std::int32_t CScriptValue::ToInt() const { return ReadInt(m_text); }
 
-double CScriptValue::ToDouble() const { return std::atof(m_text.c_str()); }
+double CScriptValue::ToDouble() const { return ReadReal(m_text); }
 
 bool CScriptValue::ToBool() const {
     if (m_text == "TRUE") return true;
@@ -96,6 +133,11 @@ int CScriptValue::FindCharOutsideQuotes(char ch, int start) const {
     std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start);
     for (; i < m_text.size(); ++i) {
         char c = m_text[i];
+        // A two-byte character is neither a quote nor the character looked for.
+        if (script::CharSize(m_text, i) == 2) {
+            ++i;
+            continue;
+        }
         if (c == '"') {
             quoted = !quoted;
             if (ch != '"') continue;
