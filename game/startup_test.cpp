@@ -403,6 +403,26 @@ TEST(Startup, TheServersPlayerNotificationsAfterTheEntryUpdateTheTableRecords) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+TEST(Startup, TheTableBlockAndRoundResultTheServerPushesReachTheGameData) {
+    int port = ServerPort("LC_SERVER_TABLE_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log =
+        RunHall("--port " + std::to_string(port) + " --chair 0 --close-after-attach 3 --answer-box yes");
+    const std::vector<std::string> client = ClientLog();
+    EXPECT_TRUE(LogHas(client, "Game entered"));
+    EXPECT_TRUE(LogHas(client, "Table block stored: deal 3, status 0x3"));
+    EXPECT_TRUE(LogHas(client, "Round result stored: winner 0"));
+    EXPECT_FALSE(LogHas(client, "refused"));
+    // Closing asks the game's leave question, then leaves: the leave query, then the leave.
+    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_TABLE_PORT_FILE"), {201001, 200110, 201130, 201120}));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 struct VersionCase {
     const char* portFile;
     const char* text;
