@@ -81,7 +81,7 @@ std::vector<SkinFileEntry> Build() {
     out.push_back({std::string(kCommon) + u8"游戏脚本.rqs", SkinFileKind::Script});
     out.push_back({kSkinExchangePack, SkinFileKind::Pack});
     out.push_back({std::string(kCommon) + "dibaonote.png", SkinFileKind::Png, 210, 135});
-    out.push_back({std::string(kCommon) + "TicketEditBK.bmp", SkinFileKind::Bitmap, 300, 80});
+    out.push_back({std::string(kCommon) + "TicketEditBK.bmp", SkinFileKind::Bitmap, 578, 399});
     out.push_back({u8"skins/reswebcharge/btnChargeClose.bmp", SkinFileKind::Bitmap, 136, 23});
     out.push_back({u8"skins/reswebcharge/charge_frame.bmp", SkinFileKind::Bitmap, 462, 416});
 
@@ -131,7 +131,7 @@ std::vector<SkinFileEntry> BuildPack() {
     add("btnExchange", 64, 24, 3);
     add("btnSure", 96, 32, 3);
     add("btnContinueChange", 96, 32, 3);
-    for (int j = 0; j < 19; ++j) add("bitPrizePic" + std::to_string(j), 96, 96);
+    for (int j = 0; j < 19; ++j) add("bitPrizePic" + std::to_string(j), 100, 80);
     return out;
 }
 
