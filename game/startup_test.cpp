@@ -27,49 +27,51 @@ int ServerPort(const char* variable) {
     return port;
 }
 
-// A hall started with the options, writing its log to a file of that name in the temp folder.
-struct Hall {
-    PROCESS_INFORMATION process{};
-    std::string log;
-};
-
-Hall StartHall(const std::string& options, const char* logName = "lc_hall_test.log") {
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    Hall hall;
-    hall.log = std::string(temp) + logName;
-    ::DeleteFileA(hall.log.c_str());
-    std::string line = std::string("\"") + LC_HALL_EXE + "\" --client \"" + LC_CLIENT_EXE + "\" --log \"" + hall.log +
-                       "\" --timeout 60 " + options;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &hall.process)) {
-        ADD_FAILURE() << "hall not started";
-    }
-    return hall;
-}
-
-// Waits for the hall to end and returns its log, line by line.
-std::vector<std::string> FinishHall(Hall& hall) {
-    if (!hall.process.hProcess) return {};
-    EXPECT_EQ(::WaitForSingleObject(hall.process.hProcess, 90000), WAIT_OBJECT_0);
-    ::CloseHandle(hall.process.hThread);
-    ::CloseHandle(hall.process.hProcess);
+// The lines of a text file.
+std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
-    std::ifstream in(hall.log);
+    std::ifstream in(path);
     for (std::string l; std::getline(in, l);) {
         lines.push_back(l);
     }
     return lines;
 }
 
-// Runs the hall with the options and returns its log, line by line.
-std::vector<std::string> RunHall(const std::string& options) {
-    Hall hall = StartHall(options);
-    return FinishHall(hall);
+// The hall's log of that name in the temp folder.
+std::string HallLogPath(const char* name = "lc_hall_test.log") {
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + name;
 }
+
+// Starts the hall with the options and its time-out, logging to `log`; null when it did not start.
+HANDLE StartHall(const std::string& options, int timeoutSeconds, const std::string& log = HallLogPath()) {
+    ::DeleteFileA(log.c_str());
+    std::string line = std::string("\"") + LC_HALL_EXE + "\" --client \"" + LC_CLIENT_EXE + "\" --log \"" + log +
+                       "\" --timeout " + std::to_string(timeoutSeconds) + " " + options;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "hall not started";
+        return nullptr;
+    }
+    ::CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// Waits for the hall to end and returns its log, line by line.
+std::vector<std::string> EndHall(HANDLE hall, DWORD waitMs, const std::string& log = HallLogPath()) {
+    if (!hall) return {};
+    EXPECT_EQ(::WaitForSingleObject(hall, waitMs), WAIT_OBJECT_0);
+    ::CloseHandle(hall);
+    return ReadLines(log);
+}
+
+// Runs the hall with the options and returns its log, line by line.
+std::vector<std::string> RunHall(const std::string& options) { return EndHall(StartHall(options, 60), 90000); }
 
 std::string Find(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& l : lines) {
@@ -101,16 +103,6 @@ long RecordInt(const std::string& line, int offset) {
         v = (v << 8) | std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16);
     }
     return static_cast<long>(v);
-}
-
-// The lines of a text file.
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string l; std::getline(in, l);) {
-        lines.push_back(l);
-    }
-    return lines;
 }
 
 // The client's log files (Game<date>.log beside the program).
@@ -519,16 +511,18 @@ TEST(Startup, EveryNoticeThatEndsTheTableShowsItsBoxAndTheClientEndsWithIt) {
         {11, "yes", "box: 请查看本局成绩"},  // 查看成绩 on a file address: refused
     };
     // The halls run side by side, each with its own log.
-    std::vector<Hall> halls;
+    std::vector<HANDLE> halls;
+    std::vector<std::string> logs;
     for (const Case& c : cases) {
         const std::string name = "lc_hall_notice_" + std::to_string(c.table) + ".log";
+        logs.push_back(HallLogPath(name.c_str()));
         halls.push_back(StartHall("--port " + std::to_string(port) + " --table " + std::to_string(c.table) +
                                       " --answer-box " + c.answer,
-                                  name.c_str()));
+                                  60, logs.back()));
     }
     for (std::size_t i = 0; i < halls.size(); ++i) {
         const Case& c = cases[i];
-        const std::vector<std::string> log = FinishHall(halls[i]);
+        const std::vector<std::string> log = EndHall(halls[i], 90000, logs[i]);
         EXPECT_NE(Find(log, c.box), "") << "table " << c.table;  // a box of several lines logs their ends too
         EXPECT_NE(Find(log, "copydata from="), "") << "table " << c.table << ": no exit record";
         EXPECT_TRUE(HasLine(log, "client ended: 0")) << "table " << c.table;
