@@ -1,0 +1,360 @@
+// The table scene headless: started over the generated skin of the program folder (the test runs
+// from it), fed a deal and the game messages of a few moves, frames rendered and fixed points of
+// the picture compared with the skin's own pictures. A failing picture is written beside the
+// test as a PNG.
+#include "game/scene/LongCardTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "engine/base/EngineFiles.h"
+#include "engine/core/EngineClock.h"
+#include "engine/host/EngineAdapters.h"
+#include "engine/render/ScreenRenderer.h"
+#include "engine/resources/ImageRes.h"
+#include "game/scene/SceneTestUtil.h"
+#include "tests/fixtures/ImageWriter.h"
+
+using namespace lc;
+using namespace lc::test;
+
+namespace {
+
+DWORD g_now = 1000;
+DWORD TestTime() { return g_now; }
+
+class FakeHost : public ITableSceneHost {
+public:
+    FakeHost() : table(DealBlock()) { std::memset(&result, 0, sizeof result); }
+
+    int SendGameRequest(std::int32_t subCode, const std::vector<std::uint8_t>& data, bool wait,
+                        std::vector<std::uint8_t>* reply) override {
+        requests.push_back({subCode, data, wait});
+        if (wait && reply && answer) *reply = answer(subCode, data);
+        return requestsSucceed;
+    }
+    int RestoreTable(int flag) override {
+        restores.push_back(flag);
+        return restoresSucceed;
+    }
+    int SendStart(std::string* error) override {
+        ++starts;
+        if (!startSucceeds && error) *error = "refused";
+        return startSucceeds;
+    }
+    int SendLookRequest() override { return ++lookRequests; }
+    void QueryWelfareRecord() override { ++welfareQueries; }
+    void QueryExchangeTickets() override { ++exchangeQueries; }
+    void AppendChat(const std::string& markup) override { chat.push_back(markup); }
+    void FlashCaption() override {}
+    void BringToFront() override {}
+    void OpenPayPage() override { ++payPages; }
+    void ShowCountdownBox(const std::string& text, int, const std::string&, const std::string&) override {
+        boxes.push_back(text);
+    }
+    void OnWelfareButton() override {}
+    void OpenAutoFillDialog() override {}
+    int OwnChair() const override { return 0; }
+    bool IsLookerOn() const override { return lookerOn; }
+    bool IsEnteredAsPlayer() const override { return false; }
+    bool IsRestarted() const override { return false; }
+    bool IsSmallScreen() const override { return false; }
+    std::string ChairPlayerName(int chair) const override { return "玩家" + std::to_string(chair); }
+    std::string ChairPlayerDisplayName(int chair) const override { return ChairPlayerName(chair); }
+    bool IsChairFemale(int chair) const override { return chair == 1; }
+    int UserId() const override { return 7; }
+    std::uint32_t RoomType() const override { return 0; }
+    bool IsForcedEnd() const override { return false; }
+    TableBlock& Table() override { return table; }
+    const RoundResultBlock& RoundResult() const override { return result; }
+    SceneSettings Settings() const override { return settings; }
+    void SetMusicSetting(int on) override { settings.music = on; }
+    void SetFaceIdSetting(int faceId) override { settings.faceId = faceId; }
+    int ReadSettingInt(const char* section, const std::string& key, int fallback) const override {
+        auto it = profile.find(std::string(section) + "/" + key);
+        return it == profile.end() ? fallback : std::stoi(it->second);
+    }
+    void WriteSetting(const char* section, const std::string& key, const std::string& value) override {
+        profile[std::string(section) + "/" + key] = value;
+    }
+
+    struct Request {
+        std::int32_t subCode;
+        std::vector<std::uint8_t> data;
+        bool wait;
+    };
+    TableBlock table;
+    RoundResultBlock result;
+    SceneSettings settings;
+    bool lookerOn = false;
+    int requestsSucceed = 1;
+    int restoresSucceed = 1;
+    int startSucceeds = 1;
+    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, payPages = 0;
+    std::function<std::vector<std::uint8_t>(std::int32_t, const std::vector<std::uint8_t>&)> answer;
+    std::vector<Request> requests;
+    std::vector<int> restores;
+    std::vector<std::string> chat, boxes;
+    std::map<std::string, std::string> profile;
+};
+
+// A game message as the server sends it.
+std::vector<std::uint8_t> Message(std::int32_t subCode, const std::vector<std::uint8_t>& data) {
+    CommonHead head{7, 1, 1, 0};
+    return BuildGameMessage(head, 1, subCode, false, data.data(), data.size());
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1024, kHeight = 768;
+
+    void SetUp() override {
+        InstallEngineServices();
+        g_now = GetLastEngineTime() + 1000;
+        SetEngineTimeSource(TestTime);
+        scene = std::make_unique<CLongCardTable>(host);
+        scene->LoadDefaultSettings();
+        scene->OnAttached();
+        scene->InitSystem();
+        scene->InitScreen(nullptr, kWidth, kHeight);
+        scene->OnScreenInit();
+        scene->OnScreenReady();
+        scene->OnStart();
+        scene->OnStarted();
+    }
+    void TearDown() override {
+        if (HasFailure()) WriteFrame(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scene->CleanUpSystem();
+        scene.reset();
+        SetEngineTimeSource(nullptr);
+    }
+
+    // Engine passes of 30 ms for `ms` milliseconds, a frame drawn after each.
+    void Run(int ms) {
+        for (int t = 0; t < ms; t += 30) {
+            g_now += 30;
+            CEntitySystem& e = scene->Entities();
+            if (e.GetActiveApplyCount() || e.GetPendingCount()) e.RunApplies();
+            scene->ProcessEngineMessages();
+            scene->DrawFrame();
+        }
+    }
+    void Push(std::int32_t subCode, const std::vector<std::uint8_t>& data) {
+        const auto body = Message(subCode, data);
+        ASSERT_EQ(scene->RouteGameMessage(body.data(), body.size()), 1);
+    }
+
+    const PixelBuffer& Frame() { return dynamic_cast<CScreenRenderer*>(scene->GetScreenRenderer())->WorkBuffer(); }
+    DWORD Pixel(int x, int y) {
+        const PixelBuffer& f = Frame();
+        return f.pixels[y * f.width + x] & 0x00FFFFFF;
+    }
+    // The picture's pixel as 0xRRGGBB, or 0xFFFFFFFF for a transparent one.
+    DWORD ImagePixel(const char* name, int frame, int x, int y) {
+        const ImageRes* image = GetEngineResourceManager()->GetImageByName(name);
+        if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height) return 0xFFFFFFFF;
+        const std::size_t at = static_cast<std::size_t>(y) * image->width + x;
+        const BYTE* p = image->Frame(frame % image->frameCount);
+        if (!image->HasPalette()) {
+            DWORD v;
+            std::memcpy(&v, p + 4 * at, 4);
+            return (v >> 24) == 0 ? 0xFFFFFFFF : v & 0x00FFFFFF;
+        }
+        const BYTE index = p[at * image->BytesPerPixel()];
+        if ((image->flags & kImageTransparent) && index == image->key) return 0xFFFFFFFF;
+        const BYTE* rgb = image->palette + 3 * index;
+        return (DWORD(rgb[0]) << 16) | (DWORD(rgb[1]) << 8) | rgb[2];
+    }
+    static bool Near(DWORD a, DWORD b, int tolerance = 8) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -tolerance || d > tolerance) return false;
+        }
+        return true;
+    }
+    // The share of opaque pixels of the picture's frame that the screen shows at its place (the
+    // picture centred at (cx, cy)).
+    double Shows(const char* name, int frame, int cx, int cy) {
+        const ImageRes* image = GetEngineResourceManager()->GetImageByName(name);
+        if (!image) return 0;
+        const int left = cx - (image->width + 1) / 2, top = cy - (image->height + 1) / 2;
+        int opaque = 0, same = 0;
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const DWORD want = ImagePixel(name, frame, x, y);
+                const int sx = left + x, sy = top + y;
+                if (want == 0xFFFFFFFF || sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
+                ++opaque;
+                if (Near(Pixel(sx, sy), want)) ++same;
+            }
+        }
+        return opaque ? static_cast<double>(same) / opaque : 0;
+    }
+    void WriteFrame(const std::string& name) {
+        const PixelBuffer& f = Frame();
+        if (!f.pixels) return;
+        std::vector<BYTE> rgb;
+        rgb.reserve(static_cast<std::size_t>(f.width) * f.height * 3);
+        for (int i = 0; i < f.width * f.height; ++i) {
+            rgb.push_back(static_cast<BYTE>(f.pixels[i] >> 16));
+            rgb.push_back(static_cast<BYTE>(f.pixels[i] >> 8));
+            rgb.push_back(static_cast<BYTE>(f.pixels[i]));
+        }
+        const std::vector<BYTE> png = WritePngRgb(f.width, f.height, rgb);
+        std::ofstream(GetProgramFolder() + "scene-" + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    FakeHost host;
+    std::unique_ptr<CLongCardTable> scene;
+};
+
+TEST_F(SceneTest, StartsOnTheGeneratedSkinWithSeatsAndButtons) {
+    EXPECT_TRUE(scene->IsStarted());
+    Run(300);
+    // The table's picture fills the background.
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, 40), ImagePixel("桌面", 0, kWidth / 2, 40)));
+    // Three avatars at their seat points, the female one on chair 1.
+    for (int c = 0; c < kChairs; ++c) {
+        const ScreenPoint p = scene->Model().seats[c].AvatarPoint();
+        EXPECT_GT(Shows(c == 1 ? "人物头像女" : "人物头像男", 0, p.x, p.y), 0.9) << "chair " << c;
+    }
+    // A table never entered waits for its start: the start button and the count-down.
+    ASSERT_NE(scene->StartButton(), nullptr);
+    EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+    EXPECT_EQ(host.welfareQueries, 1);
+    EXPECT_EQ(host.exchangeQueries, 1);
+    // The appearance went out with the start.
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.back().subCode, GM_APPEARANCE);
+}
+
+TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
+    scene->OnTableData();
+    Run(3000);
+    CLongCardTableModel& m = scene->Model();
+    ASSERT_EQ(m.stageFrame, 0) << "the play did not start";
+    ASSERT_TRUE(m.turnClock.visible);
+    EXPECT_TRUE(scene->TurnClock()->IsVisible());
+    EXPECT_TRUE(scene->TimerRunning(scene->TurnTimerId()));
+    EXPECT_NE(scene->TurnTimerId(), kResultTimer);
+    EXPECT_NE(scene->TurnTimerId(), kStartTimer);
+    int ownShown = 0, hiddenShown = 0;
+    for (int i = 0; i < kTileCount; ++i) {
+        const TileModel& t = m.tiles[i];
+        CPictureResource* picture = scene->Tile(i)->Picture();
+        if (t.state != TILE_IN_HAND) continue;
+        ASSERT_TRUE(picture->IsVisible()) << "tile " << i;
+        EXPECT_EQ(picture->GetX(), t.x);
+        EXPECT_EQ(picture->GetY(), t.y);
+        if (t.chair == 0 && t.tile >= 0) {
+            ++ownShown;
+            if (ownShown <= 3) {
+                EXPECT_GT(Shows("长牌亮", GetTileKind(t.tile), t.x, t.y), 0.6) << "tile " << t.tile;
+            }
+        } else if (t.chair != 0) {
+            ++hiddenShown;
+        }
+    }
+    EXPECT_EQ(ownShown, 20);
+    EXPECT_EQ(hiddenShown, 40);
+    // The opening word of chair 0 shows 起 and 过 (slot 1 for 过).
+    ASSERT_TRUE(scene->ActionButton(ACTION_PASS)->IsVisible());
+    ASSERT_TRUE(scene->ActionButton(ACTION_OPEN)->IsVisible());
+    EXPECT_FALSE(scene->ActionButton(ACTION_PENG)->IsVisible());
+    const auto places = PlaceActionButtons(ACTION_OPEN | ACTION_PASS, kWidth, kHeight);
+    for (const ButtonPlace& p : places) {
+        EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetX(), p.at.x);
+        EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetY(), p.at.y);
+    }
+    // The banner line of the round went to the chat.
+    bool banner = false;
+    for (const std::string& line : host.chat) banner = banner || line.find("【第1局】") != std::string::npos;
+    EXPECT_TRUE(banner);
+}
+
+TEST_F(SceneTest, AnOpeningFliesTheTileIntoTheHandAndTheQueueMovesOn) {
+    scene->OnTableData();
+    Run(3000);
+    const int taken = Id(12, 3);
+    OpenRecord open = Open(0, taken, {}, {}, 0, ACTION_MUST_THROW | ACTION_THROW, STATUS_THROW);
+    Push(GM_OPEN, EncodeOpenRecord(open));
+    CLongCardTableModel& m = scene->Model();
+    EXPECT_TRUE(m.queue.Busy());
+    Run(4000);
+    EXPECT_FALSE(m.queue.Busy()) << "the queue jammed";
+    int index = -1;
+    for (int i = 0; i < kTileCount; ++i) {
+        if (m.tiles[i].tile == taken) index = i;
+    }
+    ASSERT_GE(index, 0);
+    const TileModel& t = m.tiles[index];
+    EXPECT_EQ(t.state, TILE_IN_HAND);
+    EXPECT_EQ(t.chair, 0);
+    CPictureResource* picture = scene->Tile(index)->Picture();
+    EXPECT_EQ(picture->GetX(), t.x);
+    EXPECT_EQ(picture->GetY(), t.y);
+    EXPECT_GT(Shows("长牌亮", GetTileKind(taken), t.x, t.y), 0.5);
+    bool line = false;
+    for (const std::string& l : host.chat) line = line || l.find("起:") != std::string::npos;
+    EXPECT_TRUE(line);
+    EXPECT_TRUE(scene->ActionButton(ACTION_THROW)->IsVisible());
+}
+
+TEST_F(SceneTest, ATurnedUpTileGrowsIntoTheCentreAndItsRequestRepliesAreRouted) {
+    scene->OnTableData();
+    Run(3000);
+    // The pass is answered with the next turn's message, routed before the request returns.
+    const int up = Id(3, 4);
+    host.answer = [&](std::int32_t subCode, const std::vector<std::uint8_t>&) {
+        if (subCode != GM_PASS) return std::vector<std::uint8_t>{};
+        TurnRecord t = Turn(0, 2, up, 2, STATUS_RUNNING | STATUS_ANSWER);
+        return Message(GM_NEXT_TURN, EncodeTurnRecord(t));
+    };
+    scene->OnGameMessage(210009, nullptr, 0);
+    EXPECT_EQ(host.requests.back().subCode, GM_PASS);
+    Run(3000);
+    CLongCardTableModel& m = scene->Model();
+    EXPECT_FALSE(m.queue.Busy());
+    int index = -1;
+    for (int i = 0; i < kTileCount; ++i) {
+        if (m.tiles[i].tile == up && m.tiles[i].state == TILE_TURNED_UP) index = i;
+    }
+    ASSERT_GE(index, 0);
+    CPictureResource* picture = scene->Tile(index)->Picture();
+    const ScreenPoint at = m.seats[2].CentrePoint();
+    EXPECT_EQ(picture->GetX(), at.x);
+    EXPECT_EQ(picture->GetY(), at.y);
+    EXPECT_EQ(picture->GetWidth(), 42);
+    EXPECT_EQ(picture->GetHeight(), 165);
+    EXPECT_GT(Shows("长牌大", GetTileKind(up), at.x, at.y), 0.5);
+}
+
+TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
+    host.restoresSucceed = 0;
+    scene->RestoreTable(1);
+    ASSERT_EQ(host.restores.size(), 1u);
+    Run(3100);
+    EXPECT_EQ(host.restores.size(), 2u);
+    host.restoresSucceed = 1;
+    Run(3100);
+    EXPECT_EQ(host.restores.size(), 3u);
+    Run(6200);
+    EXPECT_EQ(host.restores.size(), 3u) << "a successful restore ends the retries";
+}
+
+TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
+    scene->OnGameMessage(210018, nullptr, 0);
+    EXPECT_EQ(host.payPages, 1);
+    ASSERT_EQ(host.profile.size(), 1u);
+    EXPECT_EQ(host.profile.begin()->first.rfind("BeTipCharge/7At", 0), 0u);
+    EXPECT_EQ(host.profile.begin()->second, "1");
+}
+
+}  // namespace
