@@ -29,12 +29,6 @@ constexpr int kRestoreRetryTimer = 1113;
 constexpr int kRestoreRetryMs = 3000;
 constexpr int kMaxRestoreRetries = 5;
 
-CScriptValue SoundValue(const char* text) {
-    CScriptValue value;
-    value = text;
-    return value;
-}
-
 // A heap block of one 32-bit value, the data of the scene's engine messages.
 void* IntBlock(std::int32_t value) {
     void* block = AllocMessageData(sizeof value);
@@ -176,10 +170,12 @@ void CLongCardTable::OnStarted() {
 
 CSoundManager* CLongCardTable::Sound() const { return dynamic_cast<CSoundManager*>(m_entities.GetSoundManager()); }
 
-CEngineButton* CLongCardTable::CreateButton(const char* image, int clickCode, const char* tip, DWORD drawFlags) {
-    auto* button = CreateEngineObject(Entities(), new CEngineButton);
+CEngineButton* CLongCardTable::CreateButton(const char* image, int clickCode, const char* tip, DWORD drawFlags,
+                                            CEngineButton* button) {
+    if (!button) button = new CEngineButton;
+    CreateEngineObject(Entities(), button);
     button->Create(image, clickCode, nullptr, 0);
-    button->SetSounds(SoundValue("29010"), SoundValue("29011"), SoundValue("0"));
+    SetSceneButtonSounds(*button);
     button->SetDrawFlags(drawFlags);
     if (tip && *tip) {
         button->SetTipText(tip);
@@ -239,7 +235,7 @@ void CLongCardTable::BuildUi() {
     auto textButton = [&](const char* normal, const char* hover, const char* pressed, int code) {
         auto* button = CreateEngineObject(Entities(), new CTextButton);
         button->CreateWithImages(normal, hover, pressed, normal, code, nullptr, 0);
-        button->SetSounds(SoundValue("29010"), SoundValue("29011"), SoundValue("0"));
+        SetSceneButtonSounds(*button);
         button->SetZOrder(100);
         button->Hide();
         return button;
@@ -361,11 +357,13 @@ void CLongCardTable::CreateTiles() {
 
 void CLongCardTable::CreateStartExtras() {
     RegisterImage("补助金.pps", 1, "btnGetDiBao", kKey, 1);
-    m_welfareButton = CreateButton("btnGetDiBao", 210016, nullptr, 4);
+    auto* welfare = new CSoundButton;
+    m_welfareButton = CreateButton("btnGetDiBao", 210016, nullptr, 4, welfare);
     m_welfareButton->SetZOrder(10);
     if (CCanvasResource* hover = CreateCanvas(4, kOffScreen, kOffScreen, 210, 135, kKey)) {
         hover->SetZOrder(500);
         m_welfareHover = hover->GetId();
+        welfare->SetHoverEntity(m_welfareHover);
     }
     if (!m_host.IsLookerOn()) m_host.QueryWelfareRecord();
     RegisterImage("自动补银.pps", 1, nullptr, kKey, 1);
@@ -378,7 +376,8 @@ void CLongCardTable::CreateStartExtras() {
         RegisterImage((name + ".pps").c_str(), 1, name.c_str(), kKey, 1);
         if (CPictureResource* p = CreateImagePicture(4, name.c_str(), 10)) m_ticketAnimations[n - 1] = p->GetId();
     }
-    // The exchange activity's panels and the grant-silver panel hang here.
+    CreateActivityPanels();
+    m_grantPanel = CreateEngineObject(Entities(), new CGrantSilverPanel);
     RegisterImage("二维码充值.pps", 1, nullptr, kKey, 1);
     RegisterImage("提示充值.pps", 1, "提示充值", kKey, 1);
     if (CPictureResource* tip = CreateImagePicture(4, "提示充值", 2000)) {
@@ -522,7 +521,12 @@ void CLongCardTable::ReloadAvatarAndVoice() {
 
 int CLongCardTable::OnGameMessage(int code, void* data, DWORD) {
     if (code == kSceneTimerTick) {
-        OnTimer(static_cast<UINT>(IntOf(data)));
+        // A timer without a window: armed again for its next tick unless it was killed.
+        const UINT id = static_cast<UINT>(IntOf(data));
+        auto it = m_timers.find(id);
+        if (it == m_timers.end() || !it->second.apply) return 1;
+        it->second.apply = ApplyTick(it->second.ms, 0, EngineMessage{kSceneTimerTick, IntBlock(static_cast<std::int32_t>(id)), 0});
+        OnTimer(id);
         return 1;
     }
     if (IsQueuedCode(code)) {
@@ -565,7 +569,7 @@ void CLongCardTable::OnTimer(UINT_PTR id) {
             m_startClock->Hide();
             KillSceneTimer(kStartTimer);
             m_startTimerRunning = false;
-            m_host.ShowCountdownBox("由于您长时间没有开始，系统请您离开游戏！", 10, "", "");
+            m_host.SendIdlePlayerAway();
         }
         return;
     }
@@ -812,10 +816,16 @@ void CLongCardTable::SceneService(std::int32_t code, std::int32_t data) {
     case 210042: TakeScreenshot(); break;
     case 210045: AskToLookAtCards(); break;
     case 210046: RequestTableChange(); break;
-    case 210049: break;  // the automatic fill is the application's (safe box and keypad)
+    case 210048: ShowSilverGift(data); break;
+    case 210049: CheckAutoFillSilver(); break;
+    case CGrantSilverPanel::kCloseCode:
+        if (m_grantPanel) {
+            EngineMessage message{code, nullptr, 0};
+            m_grantPanel->OnEvent(&message);
+        }
+        break;
     default:
-        // 210048 (silver gift) and 210050..210079 (the activity panels) are the application's.
-        (void)data;
+        if (code >= 210050 && code <= 210078) OnActivityEvent(code, data);
         break;
     }
 }
@@ -882,10 +892,7 @@ void CLongCardTable::TakeScreenshot() {
     const std::string name = ScreenshotName("mlkp", m_host.UserId(), now.year, now.month, now.day, now.hour,
                                             now.minute, now.second);
     const std::string path = GetProgramFolder() + "temp\\" + name + ".jpg";
-    if (!CaptureScreen(path)) {
-        WriteLog("截图失败");
-        return;
-    }
+    if (!CaptureScreen(path)) WriteLog("截图失败");
     std::string folder = path.substr(0, path.find_last_of("\\/") + 1);
     for (char& c : folder) {
         if (c == '\\') c = '/';
@@ -962,6 +969,86 @@ void CLongCardTable::OnChargeTip() {
     m_host.WriteSetting("BeTipCharge", ChargeTipKey(m_host.UserId(), now.year, now.month, now.day), "1");
 }
 
+void CLongCardTable::ShowSilverGift(int amount) {
+    char text[256];
+    std::snprintf(text, sizeof text, "您的银子已经少于%d两，系统赠送给您%d两，每天限送%d次。", m_welfare[6], amount,
+                  m_welfare[5]);
+    m_host.ShowCountdownBox(text, 15, "取消", "确定");
+}
+
+void CLongCardTable::CheckAutoFillSilver() {
+    if (m_host.IsLookerOn()) return;
+    const ITableSceneHost::AutoFill fill = m_host.ReadAutoFill();
+    m_autoFillThreshold = fill.threshold;
+    m_autoFillEnabled = fill.enabled;
+    if (m_autoFillEnabled && m_host.OwnSilver() < m_autoFillThreshold) TakeSilverUpTo(m_autoFillThreshold);
+}
+
+void CLongCardTable::TakeSilverUpTo(std::int64_t target) {
+    const std::int64_t current = m_host.OwnSilver();
+    if (target <= current) return;
+    if (!m_host.TakeSilver(target - current) && !m_host.IsTableTimerRunning()) m_autoFillEnabled = 0;
+}
+
+void CLongCardTable::SetWelfareRecord(const void* record, std::size_t size) {
+    if (!record) return;
+    if (size < sizeof m_welfare) {
+        WriteLog("welfare record too short: dropped");
+        return;
+    }
+    std::memcpy(m_welfare, record, sizeof m_welfare);
+    m_host.OnWelfareRecord(m_welfare);
+}
+
+void CLongCardTable::ShowGrantResult(const void* record, std::size_t size) {
+    if (!record || size < 28 || !m_grantPanel) {
+        WriteLog("grant record too short: dropped");
+        return;
+    }
+    std::int32_t fields[7];
+    std::memcpy(fields, record, sizeof fields);
+    m_grantPanel->ShowResult(fields[5], fields[6]);
+}
+
+void CLongCardTable::ShowActivityButton() {
+    if (m_activityButton) {
+        m_activityButton->MoveTo(m_model.layout.activityButton.x, m_model.layout.activityButton.y);
+        m_activityButton->Show();
+    }
+}
+
+void CLongCardTable::PlayTicketAnimation(int n) {
+    if (n < 1 || n > static_cast<int>(m_ticketAnimations.size())) return;
+    auto* picture = AsKind<CPictureResource>(FindEntity(m_ticketAnimations[n - 1]));
+    if (!picture) return;
+    picture->MoveTo(m_model.layout.ticketAnimations.x, m_model.layout.ticketAnimations.y);
+    picture->Show();
+    picture->UpdateResourceObject();
+    ApplyAnimate(picture, 0, 1, 0, 0, kNoMessage);
+}
+
+void CLongCardTable::OnSpecialEffect() {
+    PlayEffectFile("glimmerfox.mp3");
+    ImageRef ref{};
+    GetImageFrame(&ref, "glimmerfox", 0);
+    if (!ref.imageId) return;
+    const int x = GetScreenWidth() / 2, y = GetScreenHeight() / 2;
+    CCanvasResource* back = CreateNamedCanvas(4, x, y, ref.width, ref.height, kKey, "glimmerfox");
+    CPictureResource* picture =
+        CreatePicture(4, x, y, ref.imageId, ref.sourceX, ref.sourceY, ref.width, ref.height, 0, "glimmerfox", kKey);
+    if (!picture) return;
+    if (back) back->SetZOrder(20000);
+    picture->SetZOrder(20001);
+    picture->SetAlpha(0);
+    picture->Show();
+    picture->UpdateResourceObject();
+    // It fades in and out again, then goes with its canvas.
+    const DWORD sequence = NewSequenceId();
+    ApplyFade(picture, 0.01, 1.0, sequence, 0, kNoMessage, false);
+    ApplyFade(picture, -0.01, 0.0, sequence, 0, kNoMessage, true);
+    if (back) ApplyDestroy(back, sequence, kNoMessage);
+}
+
 // ---- Timers ----
 
 void CLongCardTable::SetSceneTimer(UINT id, int ms) {
@@ -969,23 +1056,23 @@ void CLongCardTable::SetSceneTimer(UINT id, int ms) {
 #ifdef _WIN32
     if (CRQGameTableView* view = GetHostView(); view && view->GetSafeHwnd()) {
         ::SetTimer(view->GetSafeHwnd(), id, static_cast<UINT>(ms), nullptr);
-        m_timers[id] = 0;
+        m_timers[id] = {0, ms};
         return;
     }
 #endif
     // Without a window the engine ticks it.
-    m_timers[id] = ApplyTick(ms, 0, EngineMessage{kSceneTimerTick, IntBlock(static_cast<std::int32_t>(id)), 0});
+    m_timers[id] = {ApplyTick(ms, 0, EngineMessage{kSceneTimerTick, IntBlock(static_cast<std::int32_t>(id)), 0}), ms};
 }
 
 void CLongCardTable::KillSceneTimer(UINT id) {
     auto it = m_timers.find(id);
     if (it == m_timers.end()) return;
 #ifdef _WIN32
-    if (CRQGameTableView* view = GetHostView(); view && view->GetSafeHwnd() && it->second == 0) {
+    if (CRQGameTableView* view = GetHostView(); view && view->GetSafeHwnd() && it->second.apply == 0) {
         ::KillTimer(view->GetSafeHwnd(), id);
     }
 #endif
-    if (it->second) Entities().CancelApply(it->second, 3, 1);
+    if (it->second.apply) Entities().CancelApply(it->second.apply, 3, 1);
     m_timers.erase(it);
 }
 

@@ -71,6 +71,20 @@ public:
     void ToggleAutoPlay() { m_model.autoPlay = !m_model.autoPlay; }
     // The hidden chat command "/check online".
     void CheckOnline() { m_model.CheckOnline(); }
+    // The hidden chat command "/glimmerfox".
+    void OnSpecialEffect() override;
+    // Notification 400009: the welfare record (nine integers).
+    void SetWelfareRecord(const void* record, std::size_t size);
+    const std::int32_t* WelfareRecord() const { return m_welfare; }
+    // Notification 401004 for the own user: the grant record.
+    void ShowGrantResult(const void* record, std::size_t size);
+    // Notification 400012 with the activity on; notification 401001 with n tickets granted.
+    void ShowActivityButton();
+    void PlayTicketAnimation(int n);
+    // Fills the own silver up to the target from the safe box (the auto-fill dialog calls it).
+    void TakeSilverUpTo(std::int64_t target);
+    bool AutoFillEnabled() const { return m_autoFillEnabled != 0; }
+    CGrantSilverPanel* GrantSilverPanel() const { return m_grantPanel; }
 
     // ---- For the controls ----
     void OnTileClick(int index);
@@ -118,7 +132,8 @@ private:
     void CreateNumberFonts();
     void CreateTiles();
     void CreateStartExtras();
-    CEngineButton* CreateButton(const char* image, int clickCode, const char* tip, DWORD drawFlags);
+    CEngineButton* CreateButton(const char* image, int clickCode, const char* tip, DWORD drawFlags,
+                                CEngineButton* button = nullptr);
     CDigitClock* CreateClock(int value, int x, int y, int z);
     CPictureResource* CreateImagePicture(int layer, const char* image, int z);
     CSoundManager* Sound() const;
@@ -143,6 +158,13 @@ private:
     void ShowStartButtons();
     void OnChargeTip();
     void DecideChargeTip();
+    void ShowSilverGift(int amount);
+    void CheckAutoFillSilver();
+
+    // The exchange activity: its panels are made at the start, and the scene hands it the game
+    // events 210050 to 210078.
+    void CreateActivityPanels() {}
+    void OnActivityEvent(int code, int data) { (void)code, (void)data; }
 
     // Timers: the table view's window timers, or engine ticks without a window.
     void SetSceneTimer(UINT id, int ms);
@@ -158,7 +180,11 @@ private:
     std::array<CTileSprite*, lc::kTileCount> m_tiles{};
     std::array<CPlayerSeatCtrl*, lc::kChairs> m_seats{};
     std::map<std::uint32_t, lc::SceneEvent> m_pending;  // queued events handed on, by ticket
-    std::map<UINT, DWORD> m_timers;                      // id -> tick Apply (0 for a window timer)
+    struct Timer {
+        DWORD apply;  // the tick Apply, 0 for a window timer
+        int ms;
+    };
+    std::map<UINT, Timer> m_timers;
     int m_restoreRetries = 0;
     int m_restoreFlag = 0;
 
@@ -178,4 +204,8 @@ private:
     bool m_resultTimerRunning = false;
     bool m_startTimerRunning = false;
     bool m_resultDrawn = false;
+    CGrantSilverPanel* m_grantPanel = nullptr;
+    std::int32_t m_welfare[9] = {};
+    std::int64_t m_autoFillThreshold = 0;
+    int m_autoFillEnabled = 0;
 };

@@ -50,12 +50,19 @@ public:
     int SendLookRequest() override { return ++lookRequests; }
     void QueryWelfareRecord() override { ++welfareQueries; }
     void QueryExchangeTickets() override { ++exchangeQueries; }
+    int ChangeTable() override { return ++tableChanges; }
+    int TakeSilver(std::int64_t amount) override {
+        taken.push_back(amount);
+        return takeSucceeds;
+    }
+    void OnWelfareRecord(const std::int32_t*) override { ++welfareRecords; }
+    void SendIdlePlayerAway() override { ++sentAway; }
     void AppendChat(const std::string& markup) override { chat.push_back(markup); }
     void FlashCaption() override {}
     void BringToFront() override {}
     void OpenPayPage() override { ++payPages; }
-    void ShowCountdownBox(const std::string& text, int, const std::string&, const std::string&) override {
-        boxes.push_back(text);
+    void ShowCountdownBox(const std::string& text, int seconds, const std::string&, const std::string&) override {
+        boxes.push_back(text + "/" + std::to_string(seconds));
     }
     void OnWelfareButton() override {}
     void OpenAutoFillDialog() override {}
@@ -70,6 +77,9 @@ public:
     int UserId() const override { return 7; }
     std::uint32_t RoomType() const override { return 0; }
     bool IsForcedEnd() const override { return false; }
+    std::int64_t OwnSilver() const override { return silver; }
+    bool IsTableTimerRunning() const override { return false; }
+    AutoFill ReadAutoFill() const override { return autoFill; }
     TableBlock& Table() override { return table; }
     const RoundResultBlock& RoundResult() const override { return result; }
     SceneSettings Settings() const override { return settings; }
@@ -96,6 +106,10 @@ public:
     int restoresSucceed = 1;
     int startSucceeds = 1;
     int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, payPages = 0;
+    int tableChanges = 0, welfareRecords = 0, sentAway = 0, takeSucceeds = 1;
+    std::int64_t silver = 0;
+    AutoFill autoFill;
+    std::vector<std::int64_t> taken;
     std::function<std::vector<std::uint8_t>(std::int32_t, const std::vector<std::uint8_t>&)> answer;
     std::vector<Request> requests;
     std::vector<int> restores;
@@ -143,6 +157,13 @@ protected:
             scene->ProcessEngineMessages();
             scene->DrawFrame();
         }
+    }
+    // An engine message to the scene as the core delivers it (the core frees the data).
+    void Send(int code, std::int32_t value = 0) {
+        void* data = AllocMessageData(sizeof value);
+        std::memcpy(data, &value, sizeof value);
+        scene->Entities().PostMessage(code, data);
+        scene->ProcessEngineMessages();
     }
     void Push(std::int32_t subCode, const std::vector<std::uint8_t>& data) {
         const auto body = Message(subCode, data);
@@ -317,7 +338,7 @@ TEST_F(SceneTest, ATurnedUpTileGrowsIntoTheCentreAndItsRequestRepliesAreRouted) 
         TurnRecord t = Turn(0, 2, up, 2, STATUS_RUNNING | STATUS_ANSWER);
         return Message(GM_NEXT_TURN, EncodeTurnRecord(t));
     };
-    scene->OnGameMessage(210009, nullptr, 0);
+    Send(210009);
     EXPECT_EQ(host.requests.back().subCode, GM_PASS);
     Run(3000);
     CLongCardTableModel& m = scene->Model();
@@ -350,11 +371,97 @@ TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
 }
 
 TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
-    scene->OnGameMessage(210018, nullptr, 0);
+    Send(210018);
     EXPECT_EQ(host.payPages, 1);
     ASSERT_EQ(host.profile.size(), 1u);
     EXPECT_EQ(host.profile.begin()->first.rfind("BeTipCharge/7At", 0), 0u);
     EXPECT_EQ(host.profile.begin()->second, "1");
+}
+
+TEST_F(SceneTest, AutoFillTakesWhatIsMissingUpToTheLevel) {
+    struct Case {
+        std::int64_t silver, threshold;
+        int enabled;
+        std::vector<std::int64_t> taken;
+    } cases[] = {
+        {100, 100, 1, {}},                           // at the level: nothing
+        {99, 100, 1, {1}},                           // one below: one
+        {0, 5000000000LL, 1, {5000000000LL}},        // beyond 32 bits
+        {10, 100, 0, {}},                            // the fill is off
+    };
+    for (const Case& c : cases) {
+        host.taken.clear();
+        host.silver = c.silver;
+        host.autoFill = {c.threshold, c.enabled};
+        Send(210049);
+        EXPECT_EQ(host.taken, c.taken) << c.silver << " of " << c.threshold;
+    }
+    host.taken.clear();
+    host.takeSucceeds = 0;
+    host.silver = 1;
+    host.autoFill = {10, 1};
+    Send(210049);
+    EXPECT_FALSE(scene->AutoFillEnabled()) << "a failed take turns the fill off until the keys are read again";
+}
+
+TEST_F(SceneTest, PanelsAndSmallServices) {
+    // The grant-silver panel: both lines, shown at the screen centre even after a drag.
+    CGrantSilverPanel* panel = scene->GrantSilverPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->MoveTo(10, 10);
+    const std::vector<std::uint8_t> grant = EncodeInts({0, 7, 0, 0, 0, 3, 150});
+    scene->ShowGrantResult(grant.data(), grant.size());
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->Entity()->GetX(), kWidth / 2);
+    EXPECT_EQ(panel->Entity()->GetY(), kHeight / 2);
+    Send(CGrantSilverPanel::kCloseCode);
+    EXPECT_FALSE(panel->IsVisible());
+    scene->ShowGrantResult(grant.data(), 27);  // short: dropped
+    EXPECT_FALSE(panel->IsVisible());
+
+    // The welfare record feeds the silver gift's text.
+    const std::vector<std::uint8_t> welfare = EncodeInts({0, 0, 0, 0, 1, 3, 500, 0, 1});
+    scene->SetWelfareRecord(welfare.data(), welfare.size());
+    EXPECT_EQ(host.welfareRecords, 1);
+    scene->SetWelfareRecord(welfare.data(), 35);
+    EXPECT_EQ(host.welfareRecords, 1);
+    Send(210048, 200);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_NE(host.boxes.back().find("少于500两"), std::string::npos);
+    EXPECT_NE(host.boxes.back().find("限送3次"), std::string::npos);
+
+    // Ticket animations 1..10 only.
+    CEntitySystem& e = scene->Entities();
+    const int before = e.GetActiveApplyCount() + e.GetPendingCount();
+    for (int n : {0, 11, -1}) scene->PlayTicketAnimation(n);
+    EXPECT_EQ(e.GetActiveApplyCount() + e.GetPendingCount(), before);
+    scene->PlayTicketAnimation(10);
+    EXPECT_EQ(e.GetActiveApplyCount() + e.GetPendingCount(), before + 1);
+}
+
+TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
+    Run(60);
+    Send(210002);
+    EXPECT_EQ(host.starts, 1);
+    Run(60);
+    EXPECT_FALSE(scene->StartButton()->IsVisible());
+    EXPECT_FALSE(scene->TimerRunning(kStartTimer));
+    EXPECT_EQ(scene->Model().ready[0], 1);
+
+    host.startSucceeds = 0;
+    scene->Model().startButton = true;
+    Send(210002);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes.back(), "refused/30");
+    EXPECT_TRUE(scene->StartButton()->IsVisible()) << "a refused start leaves the table as it was";
+}
+
+TEST_F(SceneTest, AnIdlePlayerIsSentAwayAfterThirtySeconds) {
+    Run(29 * 1000);
+    EXPECT_EQ(host.sentAway, 0);
+    Run(1100);
+    EXPECT_EQ(host.sentAway, 1);
+    EXPECT_FALSE(scene->TimerRunning(kStartTimer));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/scene/SceneControls.h"
 
+#include <cstdio>
+
 #include "engine/core/MouseControl.h"
 #include "game/scene/LongCardTable.h"
 
@@ -26,7 +28,17 @@ const char* TileImage(const TileModel& t) {
     }
 }
 
+CScriptValue SoundText(const char* text) {
+    CScriptValue value;
+    value = text;
+    return value;
+}
+
 }  // namespace
+
+void SetSceneButtonSounds(CEngineButton& button) {
+    button.SetSounds(SoundText("29010"), SoundText("29011"), SoundText("0"));
+}
 
 // ---- CTileSprite ----
 
@@ -64,6 +76,10 @@ void CTileSprite::Refresh(const TileModel& t) {
         const char* image = TileImage(t);
         const int frame = (t.faceUp && t.tile >= 0) ? GetTileKind(t.tile) : 0;
         ShowImage(image, frame, t.backColour);
+        // Faces come drawn for their side; a back turns with its seat.
+        const bool back = !t.faceUp || t.tile < 0;
+        const double angle = back && t.side == 1 ? 270.0 : back && t.side == 2 ? 90.0 : 0.0;
+        if (picture->GetAngle() != angle) picture->SetAngle(angle);
     }
     picture->SetBackColor(t.backColour);
     picture->SetAlpha(t.alpha);
@@ -301,4 +317,79 @@ int CPlayerSeatCtrl::OnEvent(EngineMessage* message) {
     if (!message) return 1;
     if (message->code == SEAT_ARRANGE) m_table.OnSeatArrange(m_chair);
     return 1;
+}
+
+// ---- CSoundButton ----
+
+int CSoundButton::OnEvent(EngineMessage* message) {
+    if (message && (message->code == kEventEnter || message->code == kEventLeave) && m_hover && m_system) {
+        if (CResourceObject* hover = m_system->FindObject(m_hover)) {
+            if (message->code == kEventEnter) hover->Show();
+            else hover->Hide();
+            hover->UpdateResourceObject();
+        }
+    }
+    return CEngineButton::OnEvent(message);
+}
+
+// ---- CGrantSilverPanel ----
+
+CEngineButton* CGrantSilverPanel::MakeButton(const char* image, int dx, int dy) {
+    auto* button = CreateEngineObject(*m_system, new CEngineButton);
+    button->Create(image, kCloseCode, nullptr, 0);
+    SetSceneButtonSounds(*button);
+    button->SetDrawFlags(4);
+    button->SetZOrder(110001);
+    CResourceObject* panel = Entity();
+    if (panel && button->Entity()) {
+        button->MoveTo(panel->GetX() + dx, panel->GetY() + dy);
+        AttachChild(panel, button->Entity(), kButtonCanvasLinks);
+    }
+    return button;
+}
+
+void CGrantSilverPanel::OnCreate() {
+    CCanvasResource* canvas = CreateCanvas(4, -100000, -100000, 457, 288, kEngineNoColor);
+    if (!canvas) return;
+    canvas->SetZOrder(110000);
+    canvas->UpdateResourceObject();
+    BindEntity(canvas);
+    SetEventHandler(kEventLeftDrag, kEventLeftDrag, nullptr);
+    m_close = MakeButton("btnClose", 212, -112);
+    m_sure = MakeButton("btnSure", 0, 100);
+    MoveTo(GetScreenWidth() / 2, GetScreenHeight() / 2);
+    Hide();
+}
+
+int CGrantSilverPanel::OnEvent(EngineMessage* message) {
+    if (!message) return 1;
+    const auto* record = static_cast<const MouseEventRecord*>(message->data);
+    if (message->code == kEventLeftDrag && record && IsVisible() && Entity() &&
+        !m_system->HasApplyOn(Entity()->GetId())) {
+        MoveBy(record->dx, record->dy);
+    } else if (message->code == kCloseCode) {
+        Hide();
+    }
+    return 1;
+}
+
+void CGrantSilverPanel::ShowResult(int tickets, int silver) {
+    Hide();
+    CCanvasResource* canvas = Canvas();
+    if (!canvas) return;
+    canvas->Clear();
+    ImageRef ref{};
+    if (GetImageFrame(&ref, "picGrantSilverResult", 0) && ref.imageId) {
+        canvas->DrawImage(0, 0, ref, ref.width, ref.height, 0.0, 1.0, kEngineNoColor);
+    }
+    canvas->SetTextRenderer(GetTextRenderer(), 1);
+    canvas->SetFont(18, 400, "宋体");
+    canvas->SetTextColor(0x666666);
+    char line[160];
+    std::snprintf(line, sizeof line, "您在vez兑换活动中剩余%d张兑换券，", tickets);
+    canvas->DrawText(78, 140, line);
+    std::snprintf(line, sizeof line, "已折合成%d两银子发放到游戏中。", silver);
+    canvas->DrawText(87, 170, line);
+    Show();
+    MoveTo(GetScreenWidth() / 2, GetScreenHeight() / 2);
 }

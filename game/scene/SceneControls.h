@@ -11,6 +11,9 @@
 
 class CLongCardTable;
 
+// Press 29010, hover 29011, no leave sound: the sounds of every button of the game.
+void SetSceneButtonSounds(CEngineButton& button);
+
 // Codes a tile or seat receives (besides the mouse events of its handler slots).
 enum SceneControlCode : int {
     TILE_ARRIVED = 33,  // a move Apply of the tile ended
@@ -84,4 +87,35 @@ private:
     COLORREF m_nameColour = 255;
     DWORD m_nameBox = 0, m_secondBox = 0, m_avatar = 0, m_readyMark = 0, m_bubble = 0, m_actionWord = 0, m_bao = 0;
     lc::ScreenPoint m_avatarPoint{};
+};
+
+// A button with a picture shown while the pointer is on it (the welfare button).
+class CSoundButton : public CEngineButton {
+public:
+    int OnEvent(EngineMessage* message) override;
+    void SetHoverEntity(DWORD id) { m_hover = id; }
+    DWORD HoverEntity() const { return m_hover; }
+
+private:
+    DWORD m_hover = 0;
+};
+
+// The panel that tells how many leftover exchange tickets became silver (notification 401004).
+class CGrantSilverPanel : public CEngineControl {
+public:
+    static constexpr int kCloseCode = 210079;
+
+    void OnCreate() override;
+    int OnEvent(EngineMessage* message) override;
+    // The grant record: leftover tickets and the silver granted.
+    void ShowResult(int tickets, int silver);
+    CCanvasResource* Canvas() const { return AsKind<CCanvasResource>(Entity()); }
+    CEngineButton* CloseButton() const { return m_close; }
+    CEngineButton* SureButton() const { return m_sure; }
+
+private:
+    CEngineButton* MakeButton(const char* image, int dx, int dy);
+
+    CEngineButton* m_close = nullptr;
+    CEngineButton* m_sure = nullptr;
 };

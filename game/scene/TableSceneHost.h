@@ -46,6 +46,15 @@ public:
     // Requests 400009 (welfare record) and 400012 (exchange tickets) at the scene's start.
     virtual void QueryWelfareRecord() = 0;
     virtual void QueryExchangeTickets() = 0;
+    // The change-table request 201300; non-zero when the server took it.
+    virtual int ChangeTable() = 0;
+    // Takes the amount of silver from the safe box: the protection-password query (200043), the
+    // keypad when the server asks for it, then the take (200041), with their status texts and
+    // message boxes. Non-zero when the silver was taken.
+    virtual int TakeSilver(std::int64_t amount) = 0;
+    // The welfare record of notification 400009 arrived: the welfare logic may apply for a grant
+    // on its own, and the welfare button is refreshed.
+    virtual void OnWelfareRecord(const std::int32_t record[9]) = 0;
 
     // ---- Panes and window ----
     // A chat-markup line into the chat pane (pane message 0x85B5).
@@ -56,9 +65,12 @@ public:
     virtual void BringToFront() = 0;
     // The pay page (UI event 210018 of the charge tip).
     virtual void OpenPayPage() = 0;
-    // A count-down box of the game with the text and its buttons for the seconds (modeless).
-    virtual void ShowCountdownBox(const std::string& text, int seconds, const std::string& ok,
-                                  const std::string& cancel) = 0;
+    // A modeless count-down box of the game with the text and its two buttons (an empty caption:
+    // no button) for the seconds.
+    virtual void ShowCountdownBox(const std::string& text, int seconds, const std::string& first,
+                                  const std::string& second) = 0;
+    // The idle player is sent away: the main window's timer 1005 and its 10-second box.
+    virtual void SendIdlePlayerAway() = 0;
     // The welfare button (210016) and the auto-fill button (210017).
     virtual void OnWelfareButton() = 0;
     virtual void OpenAutoFillDialog() = 0;
@@ -77,6 +89,10 @@ public:
     virtual std::uint32_t RoomType() const = 0;
     // The table has been ended by a player's forced leave.
     virtual bool IsForcedEnd() const = 0;
+    // The own player record's silver.
+    virtual std::int64_t OwnSilver() const = 0;
+    // The table view's one-second timer runs.
+    virtual bool IsTableTimerRunning() const = 0;
 
     // ---- Game data ----
     // The table block the game data holds (the scene changes it as the play messages say).
@@ -87,6 +103,13 @@ public:
     virtual SceneSettings Settings() const = 0;
     virtual void SetMusicSetting(int on) = 0;
     virtual void SetFaceIdSetting(int faceId) = 0;
+    // Section FIXDEPOSIT of the user's data file: "AutoFix" (the level to fill up to) and
+    // "bAutoFix" (the fill is on), each 0 when missing.
+    struct AutoFill {
+        std::int64_t threshold = 0;
+        int enabled = 0;
+    };
+    virtual AutoFill ReadAutoFill() const = 0;
     // A profile integer of the game's settings file (the charge tip's section BeTipCharge) and
     // its write.
     virtual int ReadSettingInt(const char* section, const std::string& key, int fallback) const = 0;
