@@ -11,10 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
 // GBK to UTF-8 first: a GBK trail byte may be 0x5C, which is no separator.
-std::string NativePath(const std::string& gbk) {
+std::string NativeFilePath(const std::string& gbk) {
     std::string path = gbk;
     bool ascii = true;
     for (unsigned char c : path)
@@ -38,6 +36,8 @@ std::string NativePath(const std::string& gbk) {
         if (c == '\\') c = '/';
     return path;
 }
+
+namespace {
 
 // The path as the disk spells it, each component matched without regard to ASCII case (the
 // manager lower-cases its paths, as names are on Windows); the path itself when a component has
@@ -91,7 +91,7 @@ private:
 class StdioFiles : public IResourceFiles {
 public:
     std::unique_ptr<IResourceFile> Open(const std::string& path) override {
-        const std::string native = NativePath(path);
+        const std::string native = NativeFilePath(path);
         std::FILE* f = std::fopen(native.c_str(), "rb");
         if (!f) f = std::fopen(ResolveCase(native).c_str(), "rb");
         if (!f) return nullptr;

@@ -168,7 +168,7 @@ void CLongCardTable::OnStarted() {
     OnScreenChanged();
 }
 
-CSoundManager* CLongCardTable::Sound() const { return dynamic_cast<CSoundManager*>(m_entities.GetSoundManager()); }
+CSoundManager* CLongCardTable::Sound() const { return GetSoundManager(); }
 
 CEngineButton* CLongCardTable::CreateButton(const char* image, int clickCode, const char* tip, DWORD drawFlags,
                                             CEngineButton* button) {
