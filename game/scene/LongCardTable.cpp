@@ -143,6 +143,7 @@ void CLongCardTable::OnStart() {
         sound->EnableSamples();
         sound->SetSoundFolder(GetProgramFolder() + "sound\\Common\\");
         sound->SetMute(m_host.Settings().soundEffect ? 0 : 1);
+        if (m_host.Settings().music && !sound->IsMusicPlaying()) ToggleMusic();
     }
     CreateStartExtras();
     WriteLog("全局初始化结束!");
@@ -417,6 +418,11 @@ void CLongCardTable::OnTableData() {
         if (tile) tile->SetMoving(false);
     }
     m_pending.clear();
+    if (m_startTimerRunning) {
+        KillSceneTimer(kStartTimer);
+        m_startTimerRunning = false;
+    }
+    if (m_startClock) m_startClock->Hide();
     for (int c = 0; c < kChairs; ++c) m_model.SetChairName(c, m_host.ChairPlayerName(c));
     m_model.OnTableData();
     Sync();
@@ -432,7 +438,10 @@ void CLongCardTable::OnRoundEnd() {
         m_resultClock->Show();
     }
     KillSceneTimer(m_turnTimerId);
+    if (m_lookButton && m_lookButton->Entity()) CancelEntityApplies(m_lookButton->Entity()->GetId(), 3, 0);
+    ShowStartButtons();
     Sync();
+    if (m_model.autoPlay) OnStartButton();
 }
 
 int CLongCardTable::RebuildFromTable(int flag) {
@@ -559,7 +568,10 @@ void CLongCardTable::OnTimer(UINT_PTR id) {
     if (id == kResultTimer) {
         if (!m_resultClock) return;
         m_resultClock->ClockTick();
-        if (m_resultClock->GetValue() <= 0) CloseResultPanel();
+        if (m_resultClock->GetValue() <= 0) {
+            CloseResultPanel();
+            Sync();
+        }
         return;
     }
     if (id == kStartTimer) {
@@ -634,6 +646,29 @@ int CLongCardTable::OnSystemCallback92() {
 void CLongCardTable::OnTileClick(int index) {
     m_model.OnTileClick(index);
     Sync();
+}
+
+void CLongCardTable::OnTileDrag(int index, bool drop, int x, int y) {
+    if (index < 0 || index >= kTileCount) return;
+    TileModel& t = m_model.tiles[index];
+    CSeatModel& seat = m_model.seats[m_model.SeatToChair(0)];
+    if (drop) {
+        if (!t.dragging) return;
+        seat.DropTile(index, x, y);
+        seat.EndDrag(index);
+        Sync();
+        return;
+    }
+    if (!t.movable || t.locked || t.side != 0 || t.state != TILE_IN_HAND || t.seat != seat.Chair() ||
+        !seat.CanThrow(index)) {
+        return;
+    }
+    if (!t.dragging) SetCursor("移牌");
+    t.dragging = 1;
+    t.z = 4000;
+    t.x = x;
+    t.y = y;
+    if (CTileSprite* tile = Tile(index)) tile->Refresh(t);
 }
 
 void CLongCardTable::OnTileArrived(int index) {
@@ -858,6 +893,7 @@ void CLongCardTable::OnStartButton() {
 void CLongCardTable::CloseResultPanel() {
     if (!m_resultTimerRunning) return;
     KillSceneTimer(kResultTimer);
+    if (m_resultClock) m_resultClock->Hide();
     m_resultTimerRunning = false;
     m_model.resultPanel.shown = false;
     m_model.turnClock.visible = false;
@@ -1110,7 +1146,13 @@ void CLongCardTable::Sync() {
     SyncPictures();
     SyncResultPanel();
     if (m_model.FaceId() != m_host.Settings().faceId) m_host.SetFaceIdSetting(m_model.FaceId());
-    SetCursorFile(m_model.throwCursor ? "出牌" : "标准");
+    SetCursor(m_model.throwCursor ? "出牌" : "标准");
+}
+
+void CLongCardTable::SetCursor(const char* name) {
+    if (m_cursor == name) return;
+    m_cursor = name;
+    SetCursorFile(name);
 }
 
 void CLongCardTable::SyncButtons() {
@@ -1196,7 +1238,7 @@ void CLongCardTable::SyncPictures() {
         halo->Hide();
         halo->UpdateResourceObject();
     }
-    const bool labels = (m_host.Table().status & STATUS_RUNNING) && m_model.stageFrame >= 0;
+    const bool labels = m_model.stageFrame >= 0 && !m_model.resultPanel.shown;
     ShowPicture(m_baseScoreLabel, labels, l.baseScoreLabel);
     ShowPicture(m_baseSilverLabel, labels, l.baseSilverLabel);
     if (labels && m_baseScoreDigits && m_baseSilverDigits) {
@@ -1204,6 +1246,50 @@ void CLongCardTable::SyncPictures() {
             m_baseScoreDigits->SetValue(m_host.Table().pointsPerUnit);
         if (m_baseSilverDigits->GetValue() != m_host.Table().silverPerUnit)
             m_baseSilverDigits->SetValue(m_host.Table().silverPerUnit);
+    }
+}
+
+void CLongCardTable::DrawResultPanel(CCanvasResource& panel, const ResultPanelModel& r) {
+    panel.Clear();
+    ImageRef ref{};
+    auto image = [&](const char* name, int frame) { return GetImageFrame(&ref, name, frame) && ref.imageId; };
+    if (image("结果框", 0)) panel.DrawImage(0, 0, ref, ref.width, ref.height, 0.0, 1.0, kKey);
+    if (r.draw) {
+        if (image("黄牌", 0)) panel.DrawImageCentered(175, 90, ref, 220, 100, 0.0, 1.0, kKey);
+    } else if (r.winner >= 0 && r.winner < kChairs) {
+        if (CPlayerSeatCtrl* seat = m_seats[r.winner]) {
+            if (auto* avatar = AsKind<CPictureResource>(seat->Avatar())) {
+                ImageRef face{};
+                if (avatar->GetImageRef(&face) && face.imageId) panel.DrawImage(20, 20, face, 100, 135, 0.0, 1.0, kKey);
+            }
+            if (auto* box = AsKind<CCanvasResource>(seat->NameBox())) panel.DrawCanvas(box, 30, 128, 80, 25, 0.0, 1.0, kKey);
+        }
+        auto number = [&](int x, int y, int value) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", value);
+            if (m_scoreClock) m_scoreClock->DrawImageText(&panel, x, y, text, 2);
+        };
+        for (const FanLine& line : r.fans) {
+            if (image("胡番", line.frame)) panel.DrawImage(135, line.y, ref, 180, 26, 0.0, 1.0, kKey);
+            if (line.number >= 0) number(265, line.numberY, line.number);
+        }
+        number(170, 35, r.winningValue);
+        number(265, 162, r.totalFans);
+    }
+    panel.SetTextRenderer(GetTextRenderer(), 1);
+    panel.SetFont(15, 400, "宋体");
+    for (int c = 0; c < kChairs; ++c) {
+        const auto& row = r.rows[c];
+        const int y = 215 + 25 * c;
+        if (row.bao && image("图标包", 0)) panel.DrawImage(15, y, ref, 20, 20, 0.0, 1.0, kKey);
+        char text[64];
+        panel.SetTextColor(0x64316F);
+        panel.DrawText(40, y, row.name.c_str());
+        panel.SetTextColor(row.colour);
+        std::snprintf(text, sizeof text, "%d分", static_cast<int>(row.points));
+        panel.DrawText(155, y, text);
+        std::snprintf(text, sizeof text, "%d两", static_cast<int>(row.silver));
+        panel.DrawText(255, y, text);
     }
 }
 
@@ -1220,28 +1306,7 @@ void CLongCardTable::SyncResultPanel() {
     }
     if (!m_resultDrawn) {
         m_resultDrawn = true;
-        panel->Clear();
-        ImageRef ref{};
-        if (GetImageFrame(&ref, "结果框", 0) && ref.imageId) panel->DrawImage(0, 0, ref, 352, 315, 0.0, 1.0, kKey);
-        if (r.draw) {
-            if (GetImageFrame(&ref, "黄牌", 0) && ref.imageId)
-                panel->DrawImage(66, 20, ref, ref.width, ref.height, 0.0, 1.0, kKey);
-        } else {
-            for (const FanLine& line : r.fans) {
-                if (GetImageFrame(&ref, "胡番", line.frame) && ref.imageId)
-                    panel->DrawImage(20, line.y, ref, ref.width, ref.height, 0.0, 1.0, kKey);
-            }
-        }
-        panel->SetTextRenderer(GetTextRenderer(), 1);
-        panel->SetFont(14, 400, "宋体");
-        for (int c = 0; c < kChairs; ++c) {
-            const auto& row = r.rows[c];
-            char text[160];
-            std::snprintf(text, sizeof text, "%s%s  %d分  %d两", row.bao ? "[包]" : "", row.name.c_str(),
-                          static_cast<int>(row.points), static_cast<int>(row.silver));
-            panel->SetTextColor(row.colour);
-            panel->DrawText(30, 200 + 24 * c, text);
-        }
+        DrawResultPanel(*panel, r);
     }
     const SceneLayout& l = m_model.layout;
     if (!panel->IsVisible()) {

@@ -88,6 +88,8 @@ public:
 
     // ---- For the controls ----
     void OnTileClick(int index);
+    // An own hand tile dragged to (x, y); with `drop` it is let go there.
+    void OnTileDrag(int index, bool drop, int x, int y);
     void OnTileArrived(int index);
     void OnTileSettled(int index);
     void OnSeatArrange(int chair);
@@ -144,7 +146,9 @@ private:
     void SyncClocks();
     void SyncPictures();
     void SyncResultPanel();
+    void DrawResultPanel(CCanvasResource& panel, const lc::ResultPanelModel& result);
     void ShowPicture(DWORD id, bool show, lc::ScreenPoint at);
+    void SetCursor(const char* name);
 
     // Scene services.
     void OnStartButton();
@@ -204,6 +208,7 @@ private:
     bool m_resultTimerRunning = false;
     bool m_startTimerRunning = false;
     bool m_resultDrawn = false;
+    std::string m_cursor;
     CGrantSilverPanel* m_grantPanel = nullptr;
     std::int32_t m_welfare[9] = {};
     std::int64_t m_autoFillThreshold = 0;

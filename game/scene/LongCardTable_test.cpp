@@ -357,6 +357,40 @@ TEST_F(SceneTest, ATurnedUpTileGrowsIntoTheCentreAndItsRequestRepliesAreRouted) 
     EXPECT_GT(Shows("长牌大", GetTileKind(up), at.x, at.y), 0.5);
 }
 
+TEST_F(SceneTest, TheRoundResultShowsItsPanelForFifteenSeconds) {
+    scene->OnTableData();
+    Run(3000);
+    RoundResultBlock& r = host.result;
+    for (auto& hand : r.hands) std::fill(hand, hand + kHandSlots, -1);
+    r.winner = 1;
+    for (int i = 0; i < 20; ++i) r.hands[1][i] = Id(10 + i % 11, 2 + i / 11);
+    r.tileCounts[1] = 20;
+    r.baseFan = 1;
+    r.totalFans = 4;
+    r.value = 38;
+    r.end.scoreResults[1] = 8;
+    scene->OnRoundEnd();
+    Run(300);
+    CResourceObject* panel = scene->ResultPanel();
+    ASSERT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->GetX(), kWidth / 2);
+    EXPECT_EQ(panel->GetY(), 3 * kHeight / 7);
+    // The frame's border shows at the panel's corner; the winner's avatar at (20, 20).
+    const int left = panel->GetLeft(), top = panel->GetTop();
+    EXPECT_TRUE(Near(Pixel(left + 3, top + 160), ImagePixel("结果框", 0, 3, 160)));
+    EXPECT_FALSE(scene->TurnClock()->IsVisible());
+    EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_FALSE(scene->TimerRunning(kStartTimer)) << "the deal stopped the start count-down";
+    // The hidden hand of chair 1 turned face up.
+    int faceUp = 0;
+    for (const TileModel& t : scene->Model().tiles) faceUp += t.chair == 1 && t.state == TILE_IN_HAND && t.faceUp;
+    EXPECT_EQ(faceUp, 20);
+    Run(15100);
+    EXPECT_FALSE(panel->IsVisible()) << "the result clock closes the panel";
+    EXPECT_EQ(host.table.status, 0);
+    EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+}
+
 TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
     host.restoresSucceed = 0;
     scene->RestoreTable(1);

@@ -67,7 +67,7 @@ void CTileSprite::Refresh(const TileModel& t) {
     // Only an own in-hand tile answers the pointer.
     const bool own = t.side == 0 && t.state == TILE_IN_HAND;
     if (own != m_ownHandHandlers && m_control) {
-        for (int slot : {kEventEnter, kEventLeave, kEventClick}) {
+        for (int slot : {kEventEnter, kEventLeave, kEventClick, kEventLeftDrag, kEventLeftUp}) {
             m_control->SetEventHandler(slot, own ? slot : 0, own ? m_control->id : 0, nullptr);
         }
         m_ownHandHandlers = own;
@@ -102,6 +102,12 @@ int CTileSprite::OnEvent(EngineMessage* message) {
         break;
     case kEventClick:
         m_table.OnTileClick(m_index);
+        break;
+    case kEventLeftDrag:
+    case kEventLeftUp:
+        if (const auto* pointer = static_cast<const MouseEventRecord*>(message->data)) {
+            m_table.OnTileDrag(m_index, message->code == kEventLeftUp, pointer->x, pointer->y);
+        }
         break;
     case TILE_ARRIVED:
         m_moving = false;
