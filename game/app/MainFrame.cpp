@@ -1,6 +1,7 @@
 #include "game/app/MainFrame.h"
 
 #include "framework/app/GameApp.h"
+#include "game/app/LongCardApp.h"
 #include "game/app/TablePane.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
@@ -17,7 +18,41 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         *result = 0;
         return TRUE;
     }
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= kRulesCommand &&
+        LOWORD(wParam) <= kCloseCommand) {
+        OnGameCommand(LOWORD(wParam));
+        *result = 0;
+        return TRUE;
+    }
     return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+CWnd* CMainFrame::GetScorePane() { return ::IsWindow(m_inner.m_hWnd) ? m_inner.GetPane(1, 0) : nullptr; }
+
+void CMainFrame::OnGameCommand(UINT command) {
+    CLongCardApp* app = GetLongCardApp();
+    switch (command) {
+    case kRulesCommand:
+        if (app) {
+            CString address;
+            address.Format("%srules/%s.html", app->GetWebBase().GetString(), app->GetGameCode());
+            HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+            app->OpenWebPage(address, 0);
+            ::SetCursor(old);
+        }
+        break;
+    case kSettingsCommand:
+        if (app && app->RunSettingsDialog(this) && m_tablePane) ::InvalidateRect(m_tablePane->m_hWnd, nullptr, TRUE);
+        break;
+    case kPayCommand:
+        WriteLog("pay page: the charge dialog is not built");
+        break;
+    case kCloseCommand:
+        SendMessage(WM_CLOSE);
+        break;
+    default:
+        break;
+    }
 }
 
 BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
