@@ -500,7 +500,22 @@ void CLongCardTable::OnPlayerLeft(int chair) {
     Sync();
 }
 
-void CLongCardTable::ReloadAvatarAndVoice() {
+void CLongCardTable::MarkReady(int chair) {
+    m_model.MarkReady(chair);
+    Sync();
+}
+
+void CLongCardTable::HideStartButton() {
+    m_model.startButton = false;
+    Sync();
+}
+
+void CLongCardTable::StopTurnClock() {
+    m_model.StopTurnClock();
+    Sync();
+}
+
+void CLongCardTable::ReloadAvatarAndVoice(const std::vector<int>& readyChairs) {
     std::fill(m_model.ready, m_model.ready + kChairs, 0);
     const std::string program = GetProgramFolder();
     TableBlock& table = m_host.Table();
@@ -516,6 +531,8 @@ void CLongCardTable::ReloadAvatarAndVoice() {
         table.avatar[c] = 0;
     }
     m_model.RefreshAvatars();
+    for (int chair : readyChairs) m_model.MarkReady(chair);
+    m_model.LayoutScene();
     m_model.SetFaceId(m_host.Settings().faceId);
     m_model.SendAppearance();
     m_model.ClearTable();
@@ -1137,7 +1154,11 @@ void CLongCardTable::Sync() {
     for (int c = 0; c < kChairs; ++c) {
         CPlayerSeatCtrl* seat = m_seats[c];
         if (!seat) continue;
-        seat->ShowReadyMark(m_model.ready[c] != 0);
+        // Names turn yellow for a ready player and for everyone during a deal; the ready mark
+        // shows only between deals.
+        const bool running = (m_host.Table().status & STATUS_RUNNING) != 0;
+        seat->SetNameColour(m_model.ready[c] || running ? 0xFFFF00 : 255);
+        seat->ShowReadyMark(m_model.ready[c] != 0 && !running);
         seat->SetAvatarFrame(m_model.avatarFrame[c]);
         seat->ShowBao(m_model.seats[c].kouLook && m_host.Table().state.outOfPlay[c] == 2);
     }

@@ -65,8 +65,14 @@ public:
     // A player sat down or left (its record changed).
     void OnPlayerChanged(int chair);
     void OnPlayerLeft(int chair);
-    // The player was moved to another table: seats, avatars and voices again.
-    void ReloadAvatarAndVoice();
+    // The player was moved to another table: seats, avatars and voices again; the chairs the
+    // new table record marks ready (chairs out of range are skipped).
+    void ReloadAvatarAndVoice(const std::vector<int>& readyChairs);
+    // Notification 201160: the chair's player is ready.
+    void MarkReady(int chair);
+    void HideStartButton();
+    // The turn clock stops (the first step of a table restore).
+    void StopTurnClock();
     // The chat command that switches automatic play.
     void ToggleAutoPlay() { m_model.autoPlay = !m_model.autoPlay; }
     // The hidden chat command "/check online".

@@ -490,6 +490,24 @@ TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
     EXPECT_TRUE(scene->StartButton()->IsVisible()) << "a refused start leaves the table as it was";
 }
 
+TEST_F(SceneTest, AnotherTableReloadsTheSeatsAndMarksOnlyItsReadyChairs) {
+    scene->OnTableData();
+    Run(3000);
+    host.requests.clear();
+    scene->ReloadAvatarAndVoice({1, 7, -1, 3});
+    Run(60);
+    CLongCardTableModel& m = scene->Model();
+    EXPECT_EQ(m.ready[0], 0);
+    EXPECT_EQ(m.ready[1], 1);
+    EXPECT_EQ(m.ready[2], 0);
+    EXPECT_TRUE(scene->Seat(1)->ReadyMark()->IsVisible() == 0) << "a deal still runs: no ready marks";
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.front().subCode, GM_APPEARANCE);
+    EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+    for (const TileModel& t : m.tiles) EXPECT_EQ(t.state, TILE_FREE);
+}
+
 TEST_F(SceneTest, AnIdlePlayerIsSentAwayAfterThirtySeconds) {
     Run(29 * 1000);
     EXPECT_EQ(host.sentAway, 0);

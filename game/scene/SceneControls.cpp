@@ -209,6 +209,12 @@ void CPlayerSeatCtrl::DrawNameBoxes() {
     draw(m_secondBox, m_secondName, 0xD0C939);
 }
 
+void CPlayerSeatCtrl::SetNameColour(COLORREF colour) {
+    if (colour == m_nameColour) return;
+    m_nameColour = colour;
+    DrawNameBoxes();
+}
+
 void CPlayerSeatCtrl::LoadAvatar(const std::string& voiceFolder, bool female) {
     m_voiceFolder = voiceFolder;
     m_female = female;

@@ -61,7 +61,8 @@ public:
     // made before (the bubble takes the new side's picture).
     void Init(int side, const std::string& name, const std::string& secondName, bool again);
     void DrawNameBoxes();
-    void SetNameColour(COLORREF colour) { m_nameColour = colour; }
+    // Redraws the name boxes when the colour changes.
+    void SetNameColour(COLORREF colour);
     // The avatar of the gender ("人物头像女" or "人物头像男") and the folder of the voice files.
     void LoadAvatar(const std::string& voiceFolder, bool female);
     const std::string& VoiceFolder() const { return m_voiceFolder; }
