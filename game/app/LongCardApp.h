@@ -13,6 +13,7 @@
 #include "game/app/LongCardData.h"
 #include "game/app/LongCardNotifyHandler.h"
 #include "game/app/LongCardRequests.h"
+#include "game/app/TableView.h"
 
 // The game's skin: the framework's, with the operation pane's two button metrics.
 class CLongCardSkin : public CGameSkin {
@@ -63,6 +64,11 @@ public:
 
     // The game's own hooks.
     CLongCardData* GetGameData() { return &m_data; }
+    // The table scene the main frame attaches to the table pane, and what the game calls on it
+    // (null while no scene is built).
+    CGameBaseSystem& TableScene() { return m_scene; }
+    ITableSceneNotices* GetTableScene() { return GetScene(); }
+    IScorePaneNotices* GetScorePaneNotices() { return GetScorePane(); }
     CLongCardConnection& Connection() { return m_connection; }
     CLongCardSkin& Skin() { return m_skin; }
 
@@ -99,6 +105,7 @@ private:
 
     ULONG_PTR m_gdiplusToken = 0;
     CLongCardSkin m_skin;
+    CLongCardScene m_scene;
     lc::GameEndRecord m_gameEnd{};
     GameSettings m_settings;
     CLongCardConnection m_connection;

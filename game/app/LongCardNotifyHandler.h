@@ -82,6 +82,10 @@ public:
     // from the stored table block; the rebuild's result.
     virtual void StopTurnClock() = 0;
     virtual int RebuildFromTable(int flag) = 0;
+    // The table pane's player events (the chair of the record), and every seat again.
+    virtual void OnPlayerChanged(int chair) = 0;
+    virtual void OnPlayerLeft(int chair) = 0;
+    virtual void ReloadSeats() = 0;
     // The exchange panels, null while they do not exist.
     virtual IExchangePanel* GetExchangePanel() = 0;
     virtual IExchangeResultPanel* GetExchangeResultPanel() = 0;

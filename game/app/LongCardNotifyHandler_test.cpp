@@ -50,6 +50,9 @@ public:
     void PlayTicketAnimation(int n) override { Call("ticket animation " + Num(n)); }
     void OnOwnSilverChanged(const BYTE*, std::size_t) override { Call("grant panel"); }
     void StopTurnClock() override { Call("stop clock"); }
+    void OnPlayerChanged(int chair) override { Call("player " + Num(chair)); }
+    void OnPlayerLeft(int chair) override { Call("left " + Num(chair)); }
+    void ReloadSeats() override { Call("seats"); }
     int RebuildFromTable(int flag) override {
         Call("rebuild " + Num(flag));
         return 1;
@@ -69,6 +72,10 @@ class Score : public IScorePaneNotices {
 public:
     void ClickBannerLink(const std::string& text) override { Call("click " + text); }
     void ShowBannerAddress(const std::string& address) override { Call("banner " + address); }
+    void SetScoreRows(const PlayerRecord& r) override { Call("score row " + Num(r.userId)); }
+    void RemoveScoreRow(const PlayerRecord& r) override { Call("score remove " + Num(r.userId)); }
+    void FillScoreRows() override { Call("score fill"); }
+    void StartPane(const std::string& address) override { Call("score start " + address); }
 };
 
 // The framework's host and the game's, with every pane; a test takes away what it needs gone.

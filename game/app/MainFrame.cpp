@@ -2,7 +2,7 @@
 
 #include "framework/app/GameApp.h"
 #include "game/app/LongCardApp.h"
-#include "game/app/TablePane.h"
+#include "game/app/TableView.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
@@ -63,7 +63,7 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
     // their own classes exist; the layout is the game's.
     const CRuntimeClass* pane = RUNTIME_CLASS(CGameView);
     if (!m_outer.CreateStatic(this, 1, 2)) return FALSE;
-    if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTablePane), SIZE{TablePaneWidth(screenWidth, small), 0}, context)) {
+    if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTableView), SIZE{TablePaneWidth(screenWidth, small), 0}, context)) {
         return FALSE;
     }
     if (!m_inner.CreateStatic(&m_outer, 4, 1, WS_CHILD | WS_VISIBLE, static_cast<UINT>(m_outer.IdFromRowCol(0, 1))) ||
@@ -75,6 +75,9 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
         if (!m_inner.CreateView(row, 0, pane, SIZE{0, heights[row]}, context)) return FALSE;
     }
     m_tablePane = m_outer.GetPane(0, 0);
+    if (CLongCardApp* app = GetLongCardApp()) {
+        if (auto* view = dynamic_cast<CTableView*>(m_tablePane)) view->AttachGameSystem(&app->TableScene());
+    }
     m_operationPane = m_inner.GetPane(0, 0);
     m_playerPane = m_inner.GetPane(2, 0);
     m_chatPane = m_inner.GetPane(3, 0);
@@ -95,7 +98,11 @@ void CMainFrame::SkinSplitters() {
 
 void CMainFrame::OnGameStart() {
     WriteLog("Game entered: the frame starts its panes");
-    for (CWnd* pane : {m_tablePane, m_operationPane, m_playerPane, m_chatPane}) {
-        if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, kEngineStartMessage, 0, 0);
+    for (CWnd* pane : {m_chatPane, m_playerPane, m_tablePane}) {
+        if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, FRAME_MSG_START, 0, 0);
+    }
+    CGameApp* app = GetGameApp();
+    if (auto* score = dynamic_cast<IScorePaneNotices*>(GetScorePane())) {
+        score->StartPane(app ? app->GetAdvertUrl().GetString() : "");
     }
 }

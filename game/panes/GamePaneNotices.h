@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/hall/PlayerRecord.h"
+
 // The player-list pane.
 class IGamePlayerListNotices {
 public:
@@ -22,8 +24,14 @@ public:
 class IScorePaneNotices {
 public:
     virtual ~IScorePaneNotices() = default;
+    // The game has been entered: the pane starts with the banner's first address.
+    virtual void StartPane(const std::string& bannerAddress) = 0;
     // After a table block or a round result: the banner clicks its link with this text.
     virtual void ClickBannerLink(const std::string& text) = 0;
     // 211400: the banner navigates to the score page's address.
     virtual void ShowBannerAddress(const std::string& address) = 0;
+    // The table pane's player events: a player's row, a row taken out, every row again.
+    virtual void SetScoreRows(const PlayerRecord& record) = 0;
+    virtual void RemoveScoreRow(const PlayerRecord& record) = 0;
+    virtual void FillScoreRows() = 0;
 };
