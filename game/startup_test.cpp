@@ -27,14 +27,28 @@ int ServerPort(const char* variable) {
     return port;
 }
 
-// Runs the hall with the options and returns its log, line by line.
-std::vector<std::string> RunHall(const std::string& options) {
+// The lines of a text file.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::string HallLogPath() {
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
-    std::string log = std::string(temp) + "lc_hall_test.log";
+    return std::string(temp) + "lc_hall_test.log";
+}
+
+// Starts the hall with the options and its time-out; null when it did not start.
+HANDLE StartHall(const std::string& options, int timeoutSeconds) {
+    const std::string log = HallLogPath();
     ::DeleteFileA(log.c_str());
     std::string line = std::string("\"") + LC_HALL_EXE + "\" --client \"" + LC_CLIENT_EXE + "\" --log \"" + log +
-                       "\" --timeout 60 " + options;
+                       "\" --timeout " + std::to_string(timeoutSeconds) + " " + options;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -42,18 +56,22 @@ std::vector<std::string> RunHall(const std::string& options) {
     buffer.push_back('\0');
     if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         ADD_FAILURE() << "hall not started";
-        return {};
+        return nullptr;
     }
-    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 90000), WAIT_OBJECT_0);
     ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string l; std::getline(in, l);) {
-        lines.push_back(l);
-    }
-    return lines;
+    return pi.hProcess;
 }
+
+// Waits for the hall to end and returns its log, line by line.
+std::vector<std::string> EndHall(HANDLE hall, DWORD waitMs) {
+    if (!hall) return {};
+    EXPECT_EQ(::WaitForSingleObject(hall, waitMs), WAIT_OBJECT_0);
+    ::CloseHandle(hall);
+    return ReadLines(HallLogPath());
+}
+
+// Runs the hall with the options and returns its log, line by line.
+std::vector<std::string> RunHall(const std::string& options) { return EndHall(StartHall(options, 60), 90000); }
 
 std::string Find(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& l : lines) {
@@ -85,16 +103,6 @@ long RecordInt(const std::string& line, int offset) {
         v = (v << 8) | std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16);
     }
     return static_cast<long>(v);
-}
-
-// The lines of a text file.
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string l; std::getline(in, l);) {
-        lines.push_back(l);
-    }
-    return lines;
 }
 
 // The client's log files (Game<date>.log beside the program).
