@@ -200,6 +200,17 @@ TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
         EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetX(), p.at.x);
         EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetY(), p.at.y);
     }
+    // A click on 过 sends the pass.
+    const CResourceObject* pass = scene->ActionButton(ACTION_PASS)->Entity();
+    scene->OnMouseMove(0, pass->GetX(), pass->GetY());
+    Run(60);
+    scene->OnLButtonDown(0, pass->GetX(), pass->GetY());
+    scene->OnLButtonUp(0, pass->GetX(), pass->GetY());
+    Run(60);
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.back().subCode, GM_PASS);
+    EXPECT_TRUE(host.requests.back().wait);
+    EXPECT_FALSE(scene->ActionButton(ACTION_PASS)->IsVisible());
     // The banner line of the round went to the chat.
     bool banner = false;
     for (const std::string& line : host.chat) banner = banner || line.find("【第1局】") != std::string::npos;
@@ -311,7 +322,14 @@ TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
 }
 
 TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
-    Send(210018);
+    Run(60);
+    // A click on the playing tip.
+    const ScreenPoint at = scene->Model().layout.chargeTip;
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
     EXPECT_EQ(host.payPages, 1);
     ASSERT_EQ(host.profile.size(), 1u);
     EXPECT_EQ(host.profile.begin()->first.rfind("BeTipCharge/7At", 0), 0u);
