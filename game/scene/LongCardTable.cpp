@@ -383,6 +383,10 @@ void CLongCardTable::CreateStartExtras() {
     RegisterImage("提示充值.pps", 1, "提示充值", kKey, 1);
     if (CPictureResource* tip = CreateImagePicture(4, "提示充值", 2000)) {
         m_chargeTip = tip->GetId();
+        // A click on the tip is its event 210018 (nothing else would end a tip that plays).
+        if (CControlRecord* control = ApplyControl(tip->GetId(), 0x90)) {
+            control->SetEventHandler(kEventClick, 210018, 0, nullptr);
+        }
         DecideChargeTip();
     }
     RegisterImage("换桌按钮.pps", 1, nullptr, kKey, 1);
@@ -630,9 +634,10 @@ int CLongCardTable::OnSystemCallback91(void* data) {
     const auto* record = static_cast<const MouseEventRecord*>(data);
     CControlRecord* control = record ? Entities().FindControl(record->controlId) : nullptr;
     auto* button = control ? dynamic_cast<CEngineButton*>(control->owner) : nullptr;
-    if (!prompt || !button) return 0;
+    // The data is the engine's copy of the pointer record: it is freed whatever happens.
+    if (!prompt || !button) return 1;
     const std::string text = button->GetTipText().Text();
-    if (text.empty()) return 0;
+    if (text.empty()) return 1;
     ImageRef frame{};
     GetImageFrame(&frame, "提示框", 0);
     prompt->SetAlpha(0);
@@ -650,7 +655,7 @@ int CLongCardTable::OnSystemCallback91(void* data) {
     prompt->DrawText(8, 8, text.c_str());
     prompt->UpdateResourceObject();
     ApplyFade(prompt, 0.15, 0.8, 0, 0, kNoMessage, false);
-    return 0;
+    return 1;
 }
 
 int CLongCardTable::OnSystemCallback92() {
@@ -982,7 +987,7 @@ int CLongCardTable::CaptureScreen(const std::string& path) {
 }
 
 void CLongCardTable::AskToLookAtCards() {
-    PlayEffectFile("");
+    if (CSoundManager* sound = Sound()) sound->PlaySoundResource(29010, "sound");
     if (m_lookButton) {
         m_lookButton->Hide();
         if (CResourceObject* look = m_lookButton->Entity()) ApplyShow(look, 1, 0, 15000, kNoMessage, false);
@@ -1000,7 +1005,7 @@ void CLongCardTable::RequestTableChange() {
         (room & ROOM_STARTS_BY_ITSELF)) {
         return;
     }
-    ShowStartButtons();
+    if (m_host.ChangeTable()) ShowStartButtons();
 }
 
 void CLongCardTable::ShowStartButtons() {
@@ -1247,6 +1252,7 @@ void CLongCardTable::SyncPictures() {
     const SceneLayout& l = m_model.layout;
     const int own = m_model.SeatToChair(0);
     ShowPicture(m_waitHint, m_model.waitHint, l.waitHint);
+    ShowPicture(m_kouDetails, m_model.kouDetails, {GetScreenWidth() / 2, GetScreenHeight() / 2});
     ShowPicture(m_playHint, m_model.playHint, {m_model.seats[own].Anchor().x, m_model.seats[own].Anchor().y - 136});
     const int dealer = m_host.Table().dealer;
     ShowPicture(m_dealerMark, m_model.dealerMark && dealer >= 0 && dealer < kChairs,
