@@ -86,9 +86,6 @@ public:
     virtual void OnPlayerChanged(int chair) = 0;
     virtual void OnPlayerLeft(int chair) = 0;
     virtual void ReloadSeats() = 0;
-    // The chat pane's commands "/check online" and "/Fcqfzu0951" (the automatic play).
-    virtual void CheckOnline() {}
-    virtual void ToggleAutoPlay() {}
     // The exchange panels, null while they do not exist.
     virtual IExchangePanel* GetExchangePanel() = 0;
     virtual IExchangeResultPanel* GetExchangeResultPanel() = 0;

@@ -8,6 +8,7 @@
 #include "game/panes/ChatView.h"
 #include "game/panes/OperateView.h"
 #include "game/panes/PlayerView.h"
+#include "game/scene/LongCardTable.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
@@ -23,10 +24,10 @@ public:
         return app ? app->TableScene().OnChatCommand(text.c_str()) : 0;
     }
     void CheckOnline() override {
-        if (ITableSceneNotices* scene = Scene()) scene->CheckOnline();
+        if (CLongCardTable* table = Table()) table->CheckOnline();
     }
     void ToggleAutoPlay() override {
-        if (ITableSceneNotices* scene = Scene()) scene->ToggleAutoPlay();
+        if (CLongCardTable* table = Table()) table->ToggleAutoPlay();
     }
     int SetLookPermission(std::int32_t userId, int allow) override {
         CLongCardApp* app = GetLongCardApp();
@@ -54,9 +55,10 @@ public:
     }
 
 private:
-    static ITableSceneNotices* Scene() {
+    // The game's table scene, once the application's scene is one.
+    static CLongCardTable* Table() {
         CLongCardApp* app = GetLongCardApp();
-        return app ? app->GetTableScene() : nullptr;
+        return app ? dynamic_cast<CLongCardTable*>(&app->TableScene()) : nullptr;
     }
 };
 
