@@ -98,6 +98,12 @@ enum : UINT {
     // itself, sent; wParam the deciphered record; lParam its length. The sender keeps the record;
     // the frame refuses any other pointer, since any process can send the number.
     FRAME_MSG_GAME_HALL_RECORD = 0x8679,
+    // The quit vote (CQuitVoteDlg) -> its owner (the player-list pane), posted; wParam the
+    // requester's user id; lParam 1 agree, 0 refuse.
+    GAME_MSG_QUIT_ANSWER = 0x8D20,
+    // The welfare worker -> the main frame, posted; 0; 0. The frame runs the automatic welfare
+    // attempt on its own thread (CWelfare::TryAutoApply).
+    GAME_MSG_WELFARE_ATTEMPT = LC_WM_USER + 805,
 };
 
 // ---- The hall -------------------------------------------------------------------------------
