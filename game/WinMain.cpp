@@ -1,7 +1,7 @@
 // The program's entry and its one application object.
 #include <windows.h>
 
-#include "game/LongCardApp.h"
+#include "game/app/LongCardApp.h"
 
 namespace {
 CLongCardApp theApp;

@@ -2,6 +2,7 @@
 
 #include "utility/base/NameHash.h"
 #include "engine/render/SpriteDraw.h"
+#include "engine/script/ScriptHost.h"
 
 CEngineResources::CEngineResources(CResourceManager& manager) : m_manager(manager) {
     if (m_text.Create()) {
@@ -10,6 +11,11 @@ CEngineResources::CEngineResources(CResourceManager& manager) : m_manager(manage
 }
 
 CEngineResources::~CEngineResources() { m_text.Destroy(); }
+
+void CEngineResources::SetScriptHost(CScriptHost* host) {
+    m_scriptHost = host;
+    m_manager.SetScriptHost(host);
+}
 
 DWORD CEngineResources::RegisterFile(const char* file, const char* name, const char* kind, int preload,
                                      int relative) {

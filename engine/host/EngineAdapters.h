@@ -15,7 +15,8 @@ public:
 
     int AddRef() override { return m_manager.AddRef(); }
     void ReleaseResources() override { m_manager.ReleaseResources(); }
-    void SetScriptHost(CScriptHost* host) override { m_scriptHost = host; }
+    // The host also compiles every script resource the manager loads from now on.
+    void SetScriptHost(CScriptHost* host) override;
     CScriptHost* GetScriptHost() override { return m_scriptHost; }
     ITextRenderer* GetTextRenderer() override { return &m_text; }
     DWORD RegisterFile(const char* file, const char* name, const char* kind, int preload, int relative) override;
@@ -34,7 +35,7 @@ public:
     int GetResourceCount() override { return m_manager.GetResourceCount(); }
     int GetPaletteCount() override { return m_manager.GetPaletteCount(); }
     DWORD GetBlockMemoryTotal() override { return m_manager.GetBlockMemoryTotal(); }
-    int GetSampleCount() override { return 0; }
+    int GetSampleCount() override { return m_manager.GetSampleCount(); }
 
 private:
     CResourceManager& m_manager;

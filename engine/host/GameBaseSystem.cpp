@@ -8,6 +8,7 @@
 #include "engine/host/EngineControls.h"
 #include "engine/render/ScreenRenderer.h"
 #include "engine/render/SoundManager.h"
+#include "engine/script/ScriptHost.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,7 @@ CGameBaseSystem::CGameBaseSystem() {
 }
 
 CGameBaseSystem::~CGameBaseSystem() {
+    DetachScriptHost();
     m_dispose.clear();
     m_surface.reset();
 }
@@ -109,6 +111,31 @@ void CGameBaseSystem::ResizeScreen(void* deviceContext, int width, int height) {
     m_logicalWidth = width;
     m_logicalHeight = height;
     BuildScreen(deviceContext);
+}
+
+void CGameBaseSystem::CreateScriptHost() {
+    CScriptHost* host = CreateEngineObject(m_entities, new CScriptHost());
+    m_scriptHostControl = host->GetControlId();
+    if (IResourceManager* manager = GetResourceManager()) manager->SetScriptHost(host);
+    host->EnableCreateBuiltins();
+    host->EnableEntityBuiltins();
+    host->EnableResourceBuiltins();
+}
+
+CSoundManager* CGameBaseSystem::GetSoundManager() const {
+    return dynamic_cast<CSoundManager*>(m_entities.GetSoundManager());
+}
+
+CScriptHost* CGameBaseSystem::GetOwnScriptHost() const {
+    CControlRecord* control = m_scriptHostControl ? m_entities.FindControl(m_scriptHostControl) : nullptr;
+    return control ? dynamic_cast<CScriptHost*>(control->owner) : nullptr;
+}
+
+void CGameBaseSystem::DetachScriptHost() {
+    CScriptHost* host = GetOwnScriptHost();
+    IResourceManager* manager = GetResourceManager();
+    if (host && manager && manager->GetScriptHost() == host) manager->SetScriptHost(nullptr);
+    m_scriptHostControl = 0;
 }
 
 int CGameBaseSystem::TakeRedrawFlag() {
@@ -203,6 +230,12 @@ void CGameBaseSystem::SetLogicalSize(void* deviceContext, int width, int height,
 void CGameBaseSystem::CleanUpSystem() {
     OnCleanUp();
     if (m_stopTimers) m_stopTimers();
+    if (ISoundManager* sound = m_entities.GetSoundManager()) {
+        sound->DisableSamples();
+        sound->CloseMusic();
+    }
+    // The host is an engine object: the entity system's clean-up deletes it.
+    DetachScriptHost();
     m_entities.CleanUp();
     m_mouse = nullptr;
     if (IResourceManager* manager = GetResourceManager()) manager->ReleaseResources();
@@ -537,11 +570,13 @@ void CGameBaseSystem::ShowPopupRecord(const PopupRecord& record) {
 
 void CGameBaseSystem::ShowSystemStats() {
     IResourceManager* manager = GetResourceManager();
+    const CScriptHost* scripts = GetOwnScriptHost();
     const int values[11] = {
         m_entities.GetEntityCount(), m_entities.GetControlCount(), m_entities.GetAnimationCount(),
         manager ? manager->GetResourceCount() : 0, manager ? manager->GetPaletteCount() : 0,
         m_entities.GetCoreObjectCount(), manager ? static_cast<int>(manager->GetBlockMemoryTotal()) : 0,
-        m_entities.GetMessageCount(), manager ? manager->GetSampleCount() : 0, 0, 0,
+        m_entities.GetMessageCount(), manager ? manager->GetSampleCount() : 0,
+        scripts ? scripts->GetLoadedScriptCount() : 0, scripts ? scripts->GetRunningScriptCount() : 0,
     };
     const int red = 255, white = 0xFFFFFF;
     char text[1024];

@@ -15,6 +15,7 @@
 class IFramePresenter;
 class CRQGameTableView;
 class CAdvancedButton;
+class CSoundManager;
 
 // What ShowPopupRecord lays out.
 struct PopupRecord {
@@ -64,7 +65,9 @@ public:
     virtual void OnSpecialEffect() {}
     virtual int OnSystemCallback91(void*) { return 0; }
     virtual int OnSystemCallback92() { return 0; }
-    virtual void CreateScriptHost() {}
+    // Creates the script host as an engine object, hands it to the resource manager (which
+    // compiles every script resource through it) and enables its optional built-in sets.
+    virtual void CreateScriptHost();
     virtual int TakeRedrawFlag();
     virtual void OnMouseMove(DWORD flags, int x, int y);
     virtual void OnMouseWheel(DWORD flags, short delta, int x, int y);
@@ -99,6 +102,11 @@ public:
     // ---- Services for the scene ----
     void WriteLog(const char* text) const;
     CEntitySystem& Entities() { return m_entities; }
+    // The entity system's sound manager (the scene's effects folder, samples, effects, voices
+    // and music); null only when a test put another in its place.
+    CSoundManager* GetSoundManager() const;
+    // The script host this core created; null before InitSystem and after the clean-up.
+    CScriptHost* GetOwnScriptHost() const;
     CRQGameTableView* GetHostView() const { return m_hostView; }
     void SetHostView(CRQGameTableView* view) { m_hostView = view; }
     // How the clean-up stops the host view's frame and tracking timers.
@@ -154,6 +162,8 @@ protected:
     bool PointerInside(const CResourceObject& entity) const;
     int RenderBackBuffer();
     void BuildScreen(void* deviceContext);
+    // The resource manager forgets the core's script host before the host goes.
+    void DetachScriptHost();
 
     // Declared before the entity system, which the renderer lives in: destroyed after it.
     std::unique_ptr<IFramePresenter> m_presenter;
@@ -173,6 +183,7 @@ protected:
     int m_showDirty = 0;
     std::vector<DWORD> m_dispose;
     CMouseControl* m_mouse = nullptr;
+    DWORD m_scriptHostControl = 0;
     CRQGameTableView* m_hostView = nullptr;
     std::function<void()> m_stopTimers;
 };

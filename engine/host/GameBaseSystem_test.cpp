@@ -3,6 +3,10 @@
 #include "engine/core/EngineClock.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/render/ScreenRenderer.h"
+#include "engine/render/SoundManager.h"
+#include "engine/resources/TestResourcePlatform.h"
+#include "engine/script/ScriptHost.h"
+#include "tests/fixtures/PackWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +26,12 @@ public:
         if (code == 5) Entities().PostMessage(6, nullptr);
         return data ? 1 : 0;
     }
+    void ShowPopupRecord(const PopupRecord& record) override {
+        popups.emplace_back(record.text);
+        CGameBaseSystem::ShowPopupRecord(record);
+    }
     std::vector<int> codes;
+    std::vector<std::string> popups;  // the texts of the popups shown
 };
 
 // Channels within 1 of each other (an opaque blend can give 254 for 255).
@@ -195,6 +204,163 @@ TEST(GameBaseSystem, ShowAndMoveOfNoEntityAreRefused) {
     EXPECT_EQ(canvas->GetX(), 50);
     core.scene.ShowEntity(canvas, 0);
     EXPECT_FALSE(canvas->IsVisible());
+}
+
+std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
+
+// The canvases of popups on screen (z-order 10000 and up; their buttons are linked under them).
+int PopupCount(CGameBaseSystem& core) {
+    int count = 0;
+    for (DWORD id = 1; id < 1000; ++id) {
+        CResourceObject* entity = core.FindEntity(id);
+        if (AsKind<CCanvasResource>(entity) && entity->GetZOrder() >= 10000 && !entity->GetParent()) ++count;
+    }
+    return count;
+}
+
+// The audio library present and working, handing out a new sample for every load.
+class SampleCounter : public ISoundSystem {
+    class Library : public IAudioLibrary {
+    public:
+        bool UsesOlderSet() const override { return false; }
+        BOOL Init(int, DWORD, DWORD, void*) override { return TRUE; }
+        BOOL Start() override { return TRUE; }
+        DWORD SampleLoad(BOOL, const void*, DWORD, DWORD, DWORD) override { return ++m_samples; }
+        DWORD SamplePlayEx(DWORD, DWORD, int, int, int, int) override { return 1; }
+        DWORD SampleGetChannel(DWORD sample, BOOL) override { return sample; }
+        BOOL ChannelPlay(DWORD, BOOL) override { return TRUE; }
+        BOOL Stop() override { return TRUE; }
+        BOOL Free() override { return TRUE; }
+
+    private:
+        DWORD m_samples = 0;
+    };
+
+public:
+    SampleCounter() { SetSoundSystem(this); }
+    ~SampleCounter() override { SetSoundSystem(nullptr); }
+    bool ProgramFileExists(const std::string&) override { return true; }
+    std::unique_ptr<IAudioLibrary> LoadAudioLibrary(const std::string&) override { return std::make_unique<Library>(); }
+    void* MainWindow() override { return nullptr; }
+    void PlaySoundFile(const std::string&, DWORD) override {}
+    void PlaySoundResource(WORD, DWORD) override {}
+    bool ReadProgramResource(WORD, const std::string&, std::vector<BYTE>&) override { return false; }
+    void SendMci(const std::string&, std::string& reply, int) override { reply.clear(); }
+    std::string ShortPathName(const std::string& path) override { return path; }
+};
+
+TEST(GameBaseSystem, ScriptResourcesCompileThroughTheCoresHostAndRunByName) {
+    ResourcePlatformScope platform;
+    Core core;
+    CScriptHost* host = core.scene.GetOwnScriptHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(core.scene.GetScriptHost(), host);  // what the built-ins and the manager reach
+    EXPECT_EQ(CResourceManager::GetInstance().GetScriptHost(), host);
+
+    platform.files.Put("C:\\g\\table.rqs",
+                       Bytes("// 桌面\r\n脚本开始 放下(e, x, y);\r\n"
+                             "c = 创建平面(4, 4); 操作实体(e, 坐标, x, y, 显示); 等待(30); 操作实体(e, 位移, 5, 0);\r\n"
+                             "脚本结束;\r\n"));
+    ASSERT_NE(core.scene.RegisterScript("C:\\g\\table.rqs", 1, 0), 0u);
+    EXPECT_EQ(host->GetLoadedScriptCount(), 1);  // compiled at registration
+    PackWriter pack;
+    pack.Add("packed", ".rqs", Bytes("脚本开始 packed(); 脚本结束;"));
+    platform.files.Put("C:\\g\\scripts.rqr", pack.Build());
+    EXPECT_EQ(core.scene.LoadPack("C:\\g\\scripts.rqr", 1, nullptr), 1);
+    EXPECT_EQ(host->GetLoadedScriptCount(), 2);
+    ASSERT_NE(host->FindTemplate("packed"), nullptr);
+
+    // Started by name, the script drives an entity of the scene through the core's own steps:
+    // its wait ends by an Apply and the host's message, drained by the core.
+    CCanvasResource* canvas = core.scene.CreateCanvas(4, 0, 0, 10, 10, 0x00FF00);
+    CScriptValue name;
+    name = "放下";
+    EXPECT_EQ(host->StartScript(name, std::to_string(canvas->GetId()) + ",40,30"), kScriptWaiting);
+    EXPECT_EQ(canvas->GetX(), 40);
+    EXPECT_TRUE(canvas->IsVisible());
+    EXPECT_EQ(host->GetRunningScriptCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        g_now += 40;
+        core.scene.Entities().RunApplies();
+        core.scene.ProcessEngineMessages();
+    }
+    EXPECT_EQ(canvas->GetX(), 45);
+    EXPECT_EQ(canvas->GetY(), 30);
+    EXPECT_EQ(host->GetRunningScriptCount(), 0);
+    // The creation set is on: the script made its canvas.
+    EXPECT_EQ(core.scene.Entities().GetEntityCount(), 2);
+}
+
+TEST(GameBaseSystem, ScriptErrorsReachThePopupAndAFailingPreloadStopsCleanly) {
+    ResourcePlatformScope platform;
+    Core core;
+    // The compiler reports a bracket it cannot match and the text still loads: the report is
+    // engine message 88, which the drain shows as a popup.
+    platform.files.Put("C:\\g\\odd.rqs", Bytes("脚本开始 odd(); x = 1); 脚本结束;"));
+    ASSERT_NE(core.scene.RegisterScript("C:\\g\\odd.rqs", 1, 0), 0u);
+    EXPECT_EQ(PopupCount(core.scene), 0);
+    core.scene.ProcessEngineMessages();
+    EXPECT_EQ(PopupCount(core.scene), 1);
+    ASSERT_EQ(core.scene.popups.size(), 1u);
+    EXPECT_NE(core.scene.popups[0].find("运算格式括号不匹配!"), std::string::npos) << core.scene.popups[0];
+    EXPECT_TRUE(platform.alerts.exitCodes.empty());
+
+    // A script started by a name that does not exist reports through the same popup.
+    CScriptValue name;
+    name = "nothing";
+    EXPECT_EQ(core.scene.GetOwnScriptHost()->StartScript(name, ""), kScriptFailed);
+    core.scene.ProcessEngineMessages();
+    EXPECT_EQ(PopupCount(core.scene), 2);
+    EXPECT_NE(core.scene.popups.back().find("nothing不存在!"), std::string::npos) << core.scene.popups.back();
+
+    // A block that does not compile fails the preloading registration: the resource manager's
+    // fatal path tells the user and ends the process (recorded here), nothing is left half-made.
+    platform.files.Put("C:\\g\\bad.rqs", Bytes("脚本开始 bad(); = 5; 脚本结束;"));
+    EXPECT_EQ(core.scene.RegisterScript("C:\\g\\bad.rqs", 1, 0), 0u);
+    ASSERT_EQ(platform.alerts.exitCodes.size(), 1u);
+    ASSERT_EQ(platform.alerts.messages.size(), 1u);
+    EXPECT_NE(platform.alerts.messages[0].find("bad.rqs"), std::string::npos);
+}
+
+TEST(GameBaseSystem, TheCleanUpTakesTheScriptHostFromTheResourceManager) {
+    ResourcePlatformScope platform;
+    {
+        Core core;
+        ASSERT_NE(core.scene.GetOwnScriptHost(), nullptr);
+    }
+    EXPECT_EQ(CResourceManager::GetInstance().GetScriptHost(), nullptr);
+    // A script resource loaded with no core is a failed load, never a call into a freed host.
+    CResourceManager::GetInstance().AddRef();
+    platform.files.Put("C:\\g\\late.rqs", Bytes("脚本开始 late(); 脚本结束;"));
+    const DWORD id = CResourceManager::GetInstance().RegisterFile("C:\\g\\late.rqs", nullptr, ".script", 0, 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(CResourceManager::GetInstance().GetResourceData(id), nullptr);
+    EXPECT_EQ(platform.alerts.exitCodes.size(), 1u);
+    CResourceManager::GetInstance().ReleaseResources();
+
+}
+
+TEST(GameBaseSystem, TheSystemStatisticsCountScriptsAndSamples) {
+    ResourcePlatformScope platform;
+    SampleCounter audio;
+    Core core;
+    CSoundManager* sound = core.scene.GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    sound->EnableSamples();
+    ASSERT_TRUE(sound->SamplesEnabled());
+    sound->SetSoundFolder("C:\\g\\sound\\common\\");
+    for (const char* effect : {"a.wav", "b.wav", "a.wav"}) sound->PlaySoundFile(effect);
+    platform.files.Put("C:\\g\\two.rqs", Bytes("脚本开始 a(); 等待(100000); 脚本结束; 脚本开始 b(); 脚本结束;"));
+    ASSERT_NE(core.scene.RegisterScript("C:\\g\\two.rqs", 1, 0), 0u);
+    CScriptValue name;
+    name = "a";
+    EXPECT_EQ(core.scene.GetOwnScriptHost()->StartScript(name, ""), kScriptWaiting);
+    core.scene.ShowSystemStats();
+    ASSERT_EQ(core.scene.popups.size(), 1u);
+    const std::string& text = core.scene.popups[0];
+    EXPECT_NE(text.find("音效：<color=255>2<"), std::string::npos) << text;
+    EXPECT_NE(text.find("加载脚本：<color=255>2<"), std::string::npos) << text;
+    EXPECT_NE(text.find("运行脚本：<color=255>1<"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -15,8 +15,11 @@ namespace {
 
 constexpr int kPatternWidth = 240, kPatternHeight = 120;
 
+// Ramps in x and y and a diagonal triangle wave: no hard colour edge, which the JPEG's halved
+// colour planes would blur far below the bound whatever the capture did.
 DWORD PatternPixel(int x, int y) {
-    const int r = x * 255 / kPatternWidth, g = y * 255 / kPatternHeight, b = (x + y) % 64 < 32 ? 200 : 40;
+    const int t = (x + y) % 64;
+    const int r = x * 255 / kPatternWidth, g = y * 255 / kPatternHeight, b = 40 + 160 * (t < 32 ? t : 63 - t) / 31;
     return static_cast<DWORD>((r << 16) | (g << 8) | b);
 }
 
@@ -107,7 +110,8 @@ TEST(ScreenshotUnderWine, TheDesktopDecodesBackToTheFrame) {
             }
         }
     const double mse = squares / (static_cast<double>(kPatternWidth) * kPatternHeight * 3);
-    EXPECT_GT(mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse), 30.0);
+    const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    EXPECT_GT(psnr, 30.0);
     const BYTE* topLeft = image.pixels;
     EXPECT_NEAR(topLeft[2], (frame[0] >> 16) & 0xFF, 24);
     FreeImageContents(image);

@@ -22,7 +22,7 @@ CSoundManager::CSoundManager(CResourceManager* resources)
     : m_resources(resources ? resources : &CResourceManager::GetInstance()) {}
 
 int CSoundManager::SetSoundFolder(const std::string& folder) {
-    m_soundFolder = folder;
+    m_soundFolder = SoundSystem().MatchFolderCase(folder);
     return static_cast<int>(m_soundFolder.size()) + 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -354,5 +355,36 @@ TEST_F(SoundManagerTest, TheFullReleaseUnloadsTheLibraryAndForgetsItsSamples) {
     EXPECT_EQ(resources.FindSample("a.wav"), 0u);
     EXPECT_EQ(resources.GetAudioLibrary(), nullptr);
 }
+
+#ifndef _WIN32
+// Off Windows the file system tells case apart: each name of the sound folder is matched to its
+// spelling on disk (Windows file systems ignore case, and the folder is kept as given there).
+TEST(SoundFolder, NamesAreMatchedToTheDiskIgnoringCase) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "sound_folder_case";
+    fs::remove_all(root);
+    fs::create_directories(root / "sound" / "common");
+    fs::create_directories(root / "sound" / "Mixed");
+    const std::string base = root.string();
+    CResourceManager resources;
+    CSoundManager sound{&resources};
+    const struct {
+        std::string given, kept;
+    } cases[] = {
+        {base + "\\sound\\Common\\", base + "\\sound\\common\\"},
+        {base + "/SOUND/common/", base + "/sound/common/"},
+        {base + "\\sound\\mixed\\", base + "\\sound\\Mixed\\"},
+        {base + "\\sound\\common\\", base + "\\sound\\common\\"},
+        {base + "\\Sound\\Missing\\", base + "\\sound\\Missing\\"},  // not on disk: as given
+        {base + "\\Sound\\音效\\", base + "\\sound\\音效\\"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sound.SetSoundFolder(c.given), static_cast<int>(c.given.size()) + 1);
+        EXPECT_EQ(sound.GetSoundFolder(), c.kept) << c.given;
+    }
+    fs::remove_all(root);
+}
+#endif
 
 } // namespace

@@ -64,3 +64,8 @@ constexpr std::uint64_t kMaxResourceFileSize = 0x7FFFFFFF;
 // Reads a whole file through ResourceFiles(); false when it cannot be opened, is too large or
 // reads short.
 bool ReadWholeResourceFile(const std::string& path, std::vector<BYTE>& out);
+
+#ifndef _WIN32
+// A GBK path with either separator as the file system's UTF-8 path with "/".
+std::string NativeFilePath(const std::string& path);
+#endif

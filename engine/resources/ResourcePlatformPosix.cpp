@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
 // GBK to UTF-8 first: a GBK trail byte may be 0x5C, which is no separator.
-std::string NativePath(const std::string& gbk) {
+std::string NativeFilePath(const std::string& gbk) {
     std::string path = gbk;
     bool ascii = true;
     for (unsigned char c : path)
@@ -36,6 +34,8 @@ std::string NativePath(const std::string& gbk) {
     return path;
 }
 
+namespace {
+
 class StdioFile : public IResourceFile {
 public:
     explicit StdioFile(std::FILE* f) : m_file(f) {}
@@ -57,7 +57,7 @@ private:
 class StdioFiles : public IResourceFiles {
 public:
     std::unique_ptr<IResourceFile> Open(const std::string& path) override {
-        std::FILE* f = std::fopen(NativePath(path).c_str(), "rb");
+        std::FILE* f = std::fopen(NativeFilePath(path).c_str(), "rb");
         if (!f) return nullptr;
         return std::unique_ptr<IResourceFile>(new StdioFile(f));
     }

@@ -50,6 +50,10 @@ public:
     virtual void SendMci(const std::string& command, std::string& reply, int replyLength) = 0;
     // GetShortPathNameA into 260 characters; the path as it was when that fails.
     virtual std::string ShortPathName(const std::string& path) = 0;
+    // The folder with each of its names spelt as on disk, matched ignoring ASCII case, so that
+    // "sound\common\" and "sound\Common\" are one folder on every file system; names not found
+    // stay as given. Windows file systems ignore case already: the folder as given.
+    virtual std::string MatchFolderCase(const std::string& folder) { return folder; }
 };
 
 // The current implementation; null restores the system's. The caller keeps ownership.

@@ -6,11 +6,15 @@
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
+//           [--type-after-attach TEXT] [--room-type N]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 and posts it WM_CLOSE that
 // many seconds after 0x9105 came;
 // --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
 // --forge-hand-over sends the hand-over from another window than the hall's;
+// --type-after-attach types TEXT and Enter into the client's chat input (the drop-down combo box
+// with id 1) once it shows, from 3 seconds after 0x9105 came; --room-type sets the room type word
+// of the command line and the hand-over (default 0x1000000; decimal or 0x hex);
 // --records sends the records of FILE, in order, 2 seconds after the hand-over (the client has
 // entered its table by then). One record a line; blank lines and lines from '#' are skipped:
 //   KIND BODY [MODIFIER...]
@@ -64,13 +68,17 @@ struct Options {
     bool forgeHandOver = false;
     std::string records;  // the scenario of records sent after the hand-over; empty: none
     int timeoutSeconds = 120;
+    std::string typeAfterAttach;  // a chat line typed once the client shows its chat input
+    int roomType = 0x1000000;     // the room type word (0x2: a room that starts by itself)
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
 enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002 };
-const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4;
+const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4, kTypeTimer = 5;
+const UINT kTypeDelayMs = 3000, kTypeRetryMs = 500;
+const int kTypeTries = 60;
 const UINT kRecordsDelayMs = 2000;
-const int kRoomOptions = 0x4, kRoomType = 0x1000000;
+const int kRoomOptions = 0x4;
 
 Options g_options;
 FILE* g_log = nullptr;
@@ -124,6 +132,8 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--destroy-after-attach") g_options.destroyAfterAttach = std::atoi(value);
         else if (key == "--forge-hand-over") g_options.forgeHandOver = std::atoi(value) != 0;
         else if (key == "--records") g_options.records = value;
+        else if (key == "--type-after-attach") g_options.typeAfterAttach = value;
+        else if (key == "--room-type") g_options.roomType = static_cast<int>(std::strtoul(value, nullptr, 0));
         else return false;
     }
     return !g_options.client.empty();
@@ -205,7 +215,7 @@ std::vector<BYTE> BuildHandOver() {
     SetFieldText(reinterpret_cast<char*>(&out[20]), 64, "测试场");
     SetFieldText(reinterpret_cast<char*>(&out[212]), 64, "测试房间");
     StoreLe32(&out[280], 0);  // no notice downloads
-    StoreLe32(&out[292], kRoomType);
+    StoreLe32(&out[292], g_options.roomType);
     const int chairs[] = {g_options.chair, (g_options.chair + 1) % 3, (g_options.chair + 2) % 3};
     StoreLe32(&out[kTableHeaderSize + 8], 3);
     PutPlayer(out, g_options.user, chairs[0], "我");
@@ -304,7 +314,7 @@ std::string CommandLineFields() {
     char line[512];
     std::snprintf(line, sizeof line, "%d|%s|%d|%u|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d", 7, g_options.server.c_str(), 12,
                   static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_hall)), 0, g_options.user, g_options.table,
-                  g_options.chair, 0, 0, "长牌 测试房间", g_options.port, kRoomOptions, kRoomType, 0);
+                  g_options.chair, 0, 0, "长牌 测试房间", g_options.port, kRoomOptions, g_options.roomType, 0);
     // The first N fields only, when asked for fewer.
     std::string fields = line;
     std::size_t at = 0;
@@ -400,6 +410,28 @@ void LogPanes(HWND frame) {
     ::EnumChildWindows(frame, LogPane, reinterpret_cast<LPARAM>(frame));
 }
 
+BOOL CALLBACK FindChatInput(HWND window, LPARAM found) {
+    char cls[32] = "";
+    ::GetClassNameA(window, cls, sizeof cls);
+    if (::GetDlgCtrlID(window) != 1 || lstrcmpiA(cls, "ComboBox") != 0 || !::IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Types the chat line into the client's chat input and presses Enter in it; false while the
+// input is not there yet.
+bool TypeChatLine() {
+    HWND combo = nullptr;
+    if (g_clientFrame) ::EnumChildWindows(g_clientFrame, FindChatInput, reinterpret_cast<LPARAM>(&combo));
+    HWND edit = combo ? ::FindWindowExA(combo, nullptr, "Edit", nullptr) : nullptr;
+    if (!edit) return false;
+    ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_options.typeAfterAttach.c_str()));
+    ::PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::PostMessageA(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    Log("typed: %s", g_options.typeAfterAttach.c_str());
+    return true;
+}
+
 LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -433,6 +465,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (g_options.destroyAfterAttach > 0) {
                 ::SetTimer(window, kDestroyTimer, static_cast<UINT>(g_options.destroyAfterAttach) * 1000, nullptr);
             }
+            if (!g_options.typeAfterAttach.empty()) ::SetTimer(window, kTypeTimer, kTypeDelayMs, nullptr);
         } else if (message == HALL_MSG_SIGN_REQUEST) {
             ::PostMessageA(window, HALL_SEND_SIGN, wParam, lParam);
         }
@@ -443,6 +476,15 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (wParam == kRecordsTimer) {
             ::KillTimer(window, kRecordsTimer);
             SendScriptedRecords();
+            return 0;
+        }
+        if (wParam == kTypeTimer) {
+            static int tries = 0;
+            ::SetTimer(window, kTypeTimer, kTypeRetryMs, nullptr);
+            if (TypeChatLine() || ++tries >= kTypeTries) {
+                if (tries >= kTypeTries) Log("typed nothing: the client shows no chat input");
+                ::KillTimer(window, kTypeTimer);
+            }
             return 0;
         }
         if (wParam == kCloseTimer) {

@@ -39,7 +39,9 @@ void SendDue(CSession& s, bool all) {
     if (!game) return;
     const auto now = std::chrono::steady_clock::now();
     while (!game->due.empty() && (all || game->due.front().at <= now)) {
-        s.Notify(game->due.front().code, game->due.front().body);
+        const long code = game->due.front().code;
+        if (code == lc::CODE_ROUND_RESULT) std::printf("session %d: round result sent\n", s.Id());
+        s.Notify(code, game->due.front().body);
         game->due.pop_front();
     }
     std::fflush(stdout);
@@ -123,6 +125,7 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         if (!ReadSeat(s, r, table, 0)) return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         table.Start(kClientChair);
+        std::printf("session %d: deal started\n", s.Id());
         Flush(s, table);
     });
     scenario.On(lc::CODE_REFRESH_TABLE, [options](CSession& s, const MessageOrigin& o, const PacketRecord&) {
@@ -161,6 +164,10 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
             std::printf("session %d: game message %d refused in this state\n", s.Id(), head.subCode);
         }
         ReplyIfWanted(s, o, reply.code, reply.body);
+        if (options.autoStart && head.subCode == lc::GM_APPEARANCE && table.Deals() == 0 && !table.Running()) {
+            table.Start(kClientChair);
+            std::printf("session %d: deal started\n", s.Id());
+        }
         Flush(s, table);
     });
     // The ticket query is answered by a notification: no activity button (16: 0).

@@ -11,6 +11,7 @@ struct GameModeOptions {
     bool seeded = false;
     std::uint32_t seed = 0;  // the first deal's seed when seeded, else taken from the clock
     int moveDelayMs = 1500;  // between a simulated player's move and the message before it
+    bool autoStart = false;  // a deal starts at the client's first appearance, without 201160
 };
 
 void AddGameMode(CScenario& scenario, const GameModeOptions& options);

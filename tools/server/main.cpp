@@ -1,14 +1,16 @@
 // The loopback game server: listens on 127.0.0.1, checks the greeting, speaks the frames with
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
-//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] [--move-ms N]
-//             [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
+//   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--auto-start] [--seed N]
+//             [--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
 // --speak-first: each session sends a greeting first and expects none.
 // --never-accept: a full accept queue that is never served, so connects to it time out.
 // --game: the game mode: each session plays a table with the client at chair 0 and simulated
 // players at chairs 1 and 2; --seed N deals the session's first deal from seed N (then N + 1...);
 // --move-ms N: a simulated player's move follows the message before it after N ms (1500).
+// --auto-start: a room that starts by itself: a deal starts once the client's scene has started
+// (its appearance, 19840334), without the start request.
 // --log-dir DIR: each session's bytes both ways go to DIR/session-ID-TIME.replay.
 // --dump-replay FILE: prints the messages of a replay log (read with the settings' key) and ends.
 #include <arpa/inet.h>
@@ -41,7 +43,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] "
-                         "[--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
+                         "[--auto-start] [--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
     return 2;
 }
 
@@ -125,6 +127,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--game") {
             game = true;
+            continue;
+        }
+        if (arg == "--auto-start") {
+            gameOptions.autoStart = true;
             continue;
         }
         if (arg == "--speak-first") {

@@ -1,4 +1,4 @@
-#include "game/TablePane.h"
+#include "game/app/TablePane.h"
 
 #include "engine/core/EngineClock.h"
 

@@ -1,7 +1,7 @@
-#include "game/LongCardApp.h"
+#include "game/app/LongCardApp.h"
 
 #include "framework/frame/GameFrameWnd.h"
-#include "game/MainFrame.h"
+#include "game/app/MainFrame.h"
 
 namespace {
 const UINT kMainFrameResource = 128;

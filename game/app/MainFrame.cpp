@@ -1,7 +1,7 @@
-#include "game/MainFrame.h"
+#include "game/app/MainFrame.h"
 
 #include "framework/app/GameApp.h"
-#include "game/TablePane.h"
+#include "game/app/TablePane.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 

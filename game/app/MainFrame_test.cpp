@@ -1,4 +1,4 @@
-#include "game/MainFrame.h"
+#include "game/app/MainFrame.h"
 
 #include <gtest/gtest.h>
 
