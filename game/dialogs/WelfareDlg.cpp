@@ -71,6 +71,11 @@ void WriteWelfareCache(const char* settingsPath, const WelfareCache& cache) {
     }
 }
 
+CGameConnectionCore* CGameWelfareHost::Connection() {
+    CGameApp* app = GetGameApp();
+    return app ? app->GetConnection() : nullptr;
+}
+
 bool CGameWelfareHost::IsLookerOn() {
     CGameApp* app = GetGameApp();
     return !app || app->GetLookerOnFlag() != 0;
@@ -104,8 +109,7 @@ void CGameWelfareHost::WriteCache(const WelfareCache& cache) {
 }
 
 bool CGameWelfareHost::QueryConfig(int activityId, WelfareConfig& config) {
-    CGameApp* app = GetGameApp();
-    CGameConnection* connection = app ? app->GetConnection() : nullptr;
+    CGameConnectionCore* connection = Connection();
     if (!connection || activityId == 0) return false;
     CString text;
     BYTE record[kWelfareConfigSize] = {};
@@ -114,8 +118,7 @@ bool CGameWelfareHost::QueryConfig(int activityId, WelfareConfig& config) {
 }
 
 bool CGameWelfareHost::QuerySafeBoxSilver(int& silver) {
-    CGameApp* app = GetGameApp();
-    CGameConnection* connection = app ? app->GetConnection() : nullptr;
+    CGameConnectionCore* connection = Connection();
     if (!connection) return false;
     CString text;
     BYTE record[kSafeBoxRecordSize] = {};
@@ -125,8 +128,7 @@ bool CGameWelfareHost::QuerySafeBoxSilver(int& silver) {
 }
 
 int CGameWelfareHost::ApplyGrant(int activityId, int b, int& amount) {
-    CGameApp* app = GetGameApp();
-    CGameConnection* connection = app ? app->GetConnection() : nullptr;
+    CGameConnectionCore* connection = Connection();
     if (!connection) return 0;
     CString text;
     return connection->RequestWelfareByMachine(text, activityId, b, amount);

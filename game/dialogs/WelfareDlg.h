@@ -9,6 +9,7 @@
 #include "game/dialogs/Welfare.h"
 #include "platform/mfc/CDialog.h"
 
+class CGameConnectionCore;
 class CGameTableView;
 
 enum : UINT {
@@ -67,6 +68,8 @@ public:
 protected:
     // The table view the offer claims through; none by default.
     virtual CGameTableView* GetTableView() { return nullptr; }
+    // The connection the requests go through: the application's.
+    virtual CGameConnectionCore* Connection();
 
 private:
     HWND m_mainWindow = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/dialogs/Welfare.h"
+#include "game/dialogs/testing/RecordingWelfareHost.h"
 #include "platform/compat/LeReader.h"
 
 namespace {
@@ -21,20 +22,16 @@ std::vector<BYTE> OfferBody(std::int32_t activity = 6, std::int32_t perDay = 3, 
     return out;
 }
 
-class FakeHost : public IWelfareHost {
+class FakeHost : public RecordingWelfareHost<IWelfareHost> {
 public:
     bool lookerOn = false, gameRunning = false, ready = false, timerRunning = false;
     int silver = 400, boxSilver = 0;
     bool boxFails = false, configFails = false;
     std::int64_t now = 5000;
-    bool hasCache = false;
-    WelfareCache cache;
     WelfareConfig config;
-    int configRequests = 0, boxRequests = 0, cacheWrites = 0;
+    int configRequests = 0, boxRequests = 0;
     std::vector<std::pair<int, int>> grants;  // (activity, b)
     int grantResult = 1, grantAmount = 1600;
-    std::vector<std::pair<int, int>> applied;
-    std::vector<std::string> shown;  // "notice:", "offer", "denied:", "button", "hide"
     std::atomic<int> posts{0};
 
     FakeHost() {
@@ -51,15 +48,6 @@ public:
     int GetOwnSilver() override { return silver; }
     std::int64_t Now() override { return now; }
     bool IsTableTimerRunning() override { return timerRunning; }
-    bool ReadCache(WelfareCache& c) override {
-        if (hasCache) c = cache;
-        return hasCache;
-    }
-    void WriteCache(const WelfareCache& c) override {
-        cache = c;
-        hasCache = true;
-        ++cacheWrites;
-    }
     bool QueryConfig(int activityId, WelfareConfig& c) override {
         ++configRequests;
         EXPECT_EQ(activityId, 6);
@@ -77,12 +65,6 @@ public:
         amount = grantAmount;
         return grantResult;
     }
-    void OnGrantApplied(int result, int amount) override { applied.push_back({result, amount}); }
-    void ShowNotice(const std::string& text) override { shown.push_back("notice:" + text); }
-    void ShowOffer(const WelfareRecord&) override { shown.push_back("offer"); }
-    void ShowDenied(const std::string& reason, const WelfareRecord&) override { shown.push_back("denied:" + reason); }
-    void ShowButton(const WelfareRecord&) override { shown.push_back("button"); }
-    void HideButton() override { shown.push_back("hide"); }
     void PostAutoAttempt() override { ++posts; }
 };
 

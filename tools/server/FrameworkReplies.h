@@ -2,7 +2,19 @@
 // replaces the answer to one request code for the rest of a session.
 #pragma once
 
+#include <cstdint>
+
 class CScenario;
+
+// What the safe box and welfare answers assume of the user: the protection password and the
+// challenge sent with it, and the one welfare activity.
+const char kProtectPassword[] = "1234";
+const std::int32_t kChallenge = 12345678;
+const std::int32_t kWelfareActivity = 6;
+const std::int32_t kWelfareLine = 1000;
+const std::int32_t kWelfareTopUp = 2000;
+const std::int32_t kWelfareGrant = 1600;
+const std::int32_t kWelfareGrantsPerDay = 3;
 
 // Registers the default answers; a scenario file loaded afterwards replaces them.
 void AddFrameworkReplies(CScenario& scenario);
