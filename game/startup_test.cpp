@@ -1,4 +1,6 @@
 // The client started by the stand-in hall against the loopback server.
+#include "platform/audio/SoundDecode.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -385,6 +387,26 @@ TEST(Startup, TheServersPlayerNotificationsAfterTheEntryUpdateTheTableRecords) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+TEST(Startup, TheTableBlockAndRoundResultTheServerPushesReachTheGameData) {
+    int port = ServerPort("LC_SERVER_TABLE_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log =
+        RunHall("--port " + std::to_string(port) + " --chair 0 --close-after-attach 3 --answer-box yes");
+    const std::vector<std::string> client = ClientLog();
+    EXPECT_TRUE(LogHas(client, "Game entered"));
+    EXPECT_TRUE(LogHas(client, "Table block stored: deal 3, status 0x3"));
+    EXPECT_TRUE(LogHas(client, "Round result stored: winner 0"));
+    EXPECT_FALSE(LogHas(client, "refused"));
+    // Closing asks the game's leave question, then leaves: the leave query, then the leave.
+    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_TABLE_PORT_FILE"), {201001, 200110, 201130, 201120}));
+    std::string exit = Find(log, "copydata from=");
+    ASSERT_NE(exit, "");
+    EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 struct VersionCase {
     const char* portFile;
     const char* text;
@@ -434,6 +456,29 @@ TEST(Startup, EightFieldsAndYesStartTheHallWithAnEmptyLine) {
     }
     EXPECT_EQ(line.rfind("started with the command line", 0), 0u) << line;
     ::DeleteFileA(note.c_str());
+}
+
+// The engine buttons' press and hover sounds are in the program under both types it is asked
+// for ("sound" by the audio library and the framework, WAVE by PlaySound) and decode as WAV.
+TEST(ClientResources, TheButtonSoundsAreWavesOfBothTypes) {
+    HMODULE client = ::LoadLibraryExA(LC_CLIENT_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(client, nullptr);
+    for (int id : {29010, 29011}) {
+        std::vector<std::vector<std::uint8_t>> copies;
+        for (const char* type : {"sound", "WAVE"}) {
+            HRSRC found = ::FindResourceA(client, MAKEINTRESOURCEA(id), type);
+            ASSERT_NE(found, nullptr) << id << " " << type;
+            const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(client, found)));
+            ASSERT_NE(bytes, nullptr);
+            copies.emplace_back(bytes, bytes + ::SizeofResource(client, found));
+            DecodedSound sound;
+            std::string error;
+            EXPECT_TRUE(DecodeWave(copies.back().data(), copies.back().size(), sound, &error)) << id << ": " << error;
+            EXPECT_GT(sound.Frames(), 0u);
+        }
+        EXPECT_EQ(copies[0], copies[1]) << id;
+    }
+    ::FreeLibrary(client);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/base/EngineText.h"
 #include "engine/core/MouseControl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -390,9 +391,94 @@ int CAdvancedButton::OnAdvancedButtonEvent(EngineMessage* message) {
                 SetText(std::string(text, strnlen(text, 255)).c_str(), 0, 0, 1, 0);
             }
             break;
+        // The copies leave the data to its sender.
+        case 72: CopyStateOut(message->data); return 0;
+        case 73: CopyStateIn(message->data); return 0;
+        case 75: CopyUserDataOut(message->data); return 0;
+        case 76: CopyUserDataIn(message->data); return 0;
         default: break;
     }
     return 1;
+}
+
+namespace {
+template <typename Record>
+Record* SizedRecord(void* data) {
+    auto* record = static_cast<Record*>(data);
+    if (record && record->size == sizeof(Record)) return record;
+    WriteGameLog("%s", "advanced button: the message data is not the record its event takes");
+    return nullptr;
+}
+}  // namespace
+
+void CAdvancedButton::ExchangeState(AdvancedButtonState& record, bool toRecord) {
+    auto copy = [toRecord](auto& field, auto& own) {
+        if (toRecord) field = own;
+        else own = field;
+    };
+    copy(record.fillMode, m_fillMode);
+    copy(record.textX, m_textX);
+    copy(record.textY, m_textY);
+    copy(record.background, m_background);
+    copy(record.fill, m_fill);
+    copy(record.border, m_border);
+    copy(record.imageId, m_image.imageId);
+    copy(record.imageX, m_image.sourceX);
+    copy(record.imageY, m_image.sourceY);
+    copy(record.imageWidth, m_image.width);
+    copy(record.imageHeight, m_image.height);
+    copy(record.imageOpacity, m_imageOpacity);
+    copy(record.imageAngle, m_imageAngle);
+    copy(record.stateFlags, m_state);
+    copy(record.hotKey, m_hotKey);
+    copy(record.clickCode, m_click.code);
+    copy(record.clickTarget, m_click.target);
+    copy(record.pressSound, m_pressSound);
+    copy(record.hoverSound, m_hoverSound);
+    copy(record.leaveSound, m_leaveSound);
+}
+
+bool CAdvancedButton::CopyStateOut(void* data) {
+    AdvancedButtonState* out = SizedRecord<AdvancedButtonState>(data);
+    if (!out) return false;
+    *out = AdvancedButtonState{};
+    out->size = sizeof *out;
+    ExchangeState(*out, true);
+    std::memcpy(out->text, m_text.c_str(), std::min(m_text.size(), sizeof out->text - 1));
+    return true;
+}
+
+bool CAdvancedButton::CopyStateIn(const void* data) {
+    const AdvancedButtonState* in = SizedRecord<AdvancedButtonState>(const_cast<void*>(data));
+    if (!in) return false;
+    AdvancedButtonState record = *in;
+    ExchangeState(record, false);
+    m_text.assign(in->text, strnlen(in->text, sizeof in->text - 1));
+    // Pictures are drawn by id: the pixels are looked up again when the image is drawn. The
+    // click's data stays the button's own.
+    m_image.pixels = nullptr;
+    m_state &= kHover | kNormal | kPressed;
+    return true;
+}
+
+bool CAdvancedButton::CopyUserDataOut(void* data) const {
+    AdvancedButtonUserData* out = SizedRecord<AdvancedButtonUserData>(data);
+    if (!out) return false;
+    out->length = static_cast<DWORD>(m_userData.size());
+    std::memset(out->bytes, 0, sizeof out->bytes);
+    if (!m_userData.empty()) std::memcpy(out->bytes, m_userData.data(), m_userData.size());
+    return true;
+}
+
+bool CAdvancedButton::CopyUserDataIn(const void* data) {
+    const AdvancedButtonUserData* in = SizedRecord<AdvancedButtonUserData>(const_cast<void*>(data));
+    if (!in) return false;
+    if (in->length > sizeof in->bytes) {
+        WriteGameLog("advanced button: %u bytes of user data are more than a record holds", static_cast<unsigned>(in->length));
+        return false;
+    }
+    m_userData.assign(in->bytes, in->bytes + in->length);
+    return true;
 }
 
 int CAdvancedButton::OnPopupEvent(EngineMessage* message) {

@@ -102,12 +102,41 @@ private:
     int m_state = 0;
 };
 
+// The message data of advanced-button events 72 (the state copied out) and 73 (copied back in):
+// a record of its own, never the button's memory. `size` is the sender's sizeof the record; a
+// block of another size is refused. Pointers (click data, tip text, user data) stay out.
+struct AdvancedButtonState {
+    DWORD size;
+    std::int32_t fillMode;
+    char text[256];  // zero-terminated
+    std::int32_t textX, textY;
+    COLORREF background, fill, border;
+    DWORD imageId;
+    std::int32_t imageX, imageY, imageWidth, imageHeight;
+    double imageOpacity, imageAngle;
+    DWORD stateFlags;
+    DWORD hotKey;
+    std::int32_t clickCode;
+    DWORD clickTarget;
+    DWORD pressSound, hoverSound, leaveSound;
+};
+
+// The message data of events 75 (the user data copied out) and 76 (copied in): at most
+// kAdvancedButtonUserDataMax bytes, `length` of them in use.
+constexpr DWORD kAdvancedButtonUserDataMax = 256;
+struct AdvancedButtonUserData {
+    DWORD size;    // sizeof the record
+    DWORD length;  // bytes of `bytes` in use
+    BYTE bytes[kAdvancedButtonUserDataMax];
+};
+
 class CAdvancedButton : public CEngineControl {
 public:
     enum StateFlags : DWORD { kHover = 1, kNormal = 2, kPressed = 4 };
 
     int OnEvent(EngineMessage* message) override;
     void OnCreate() override;
+    void OnRelease() override { m_userData.clear(); }
     void Destroy() override;
 
     int Create(int clickCode, int x, int y, int width, int height, int visible);
@@ -128,12 +157,20 @@ public:
     CCanvasResource* Canvas() const { return AsKind<CCanvasResource>(Entity()); }
     DWORD GetStateFlags() const { return m_state; }
     const char* GetText() const { return m_text.c_str(); }
+    const std::vector<BYTE>& GetUserData() const { return m_userData; }
 
 protected:
     int OnAdvancedButtonEvent(EngineMessage* message);
     int OnPopupEvent(EngineMessage* message);
     void SetOpacity(double opacity);
     void Click();
+    // Events 72 to 76; false when the data is missing or not a record of its kind.
+    bool CopyStateOut(void* data);
+    bool CopyStateIn(const void* data);
+    bool CopyUserDataOut(void* data) const;
+    bool CopyUserDataIn(const void* data);
+    // The plain fields between the button and the record, in the direction asked.
+    void ExchangeState(AdvancedButtonState& record, bool toRecord);
 
     int m_fillMode = 0;
     std::string m_text;
@@ -149,6 +186,7 @@ protected:
     EngineMessage m_click{0, nullptr, 0};
     DWORD m_pressSound = 0, m_hoverSound = 0, m_leaveSound = 0;
     std::string m_tip;
+    std::vector<BYTE> m_userData;
     bool m_popup = false;
     int m_closesPopup = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/render/ScreenRenderer.h"
 #include "engine/render/SoundManager.h"
 #include "engine/resources/TestResourcePlatform.h"
+#include "engine/resources/testing/FakeSoundSystem.h"
 #include "engine/script/ScriptHost.h"
 #include "tests/fixtures/PackWriter.h"
 
@@ -218,37 +219,6 @@ int PopupCount(CGameBaseSystem& core) {
     return count;
 }
 
-// The audio library present and working, handing out a new sample for every load.
-class SampleCounter : public ISoundSystem {
-    class Library : public IAudioLibrary {
-    public:
-        bool UsesOlderSet() const override { return false; }
-        BOOL Init(int, DWORD, DWORD, void*) override { return TRUE; }
-        BOOL Start() override { return TRUE; }
-        DWORD SampleLoad(BOOL, const void*, DWORD, DWORD, DWORD) override { return ++m_samples; }
-        DWORD SamplePlayEx(DWORD, DWORD, int, int, int, int) override { return 1; }
-        DWORD SampleGetChannel(DWORD sample, BOOL) override { return sample; }
-        BOOL ChannelPlay(DWORD, BOOL) override { return TRUE; }
-        BOOL Stop() override { return TRUE; }
-        BOOL Free() override { return TRUE; }
-
-    private:
-        DWORD m_samples = 0;
-    };
-
-public:
-    SampleCounter() { SetSoundSystem(this); }
-    ~SampleCounter() override { SetSoundSystem(nullptr); }
-    bool ProgramFileExists(const std::string&) override { return true; }
-    std::unique_ptr<IAudioLibrary> LoadAudioLibrary(const std::string&) override { return std::make_unique<Library>(); }
-    void* MainWindow() override { return nullptr; }
-    void PlaySoundFile(const std::string&, DWORD) override {}
-    void PlaySoundResource(WORD, DWORD) override {}
-    bool ReadProgramResource(WORD, const std::string&, std::vector<BYTE>&) override { return false; }
-    void SendMci(const std::string&, std::string& reply, int) override { reply.clear(); }
-    std::string ShortPathName(const std::string& path) override { return path; }
-};
-
 TEST(GameBaseSystem, ScriptResourcesCompileThroughTheCoresHostAndRunByName) {
     ResourcePlatformScope platform;
     Core core;
@@ -342,7 +312,8 @@ TEST(GameBaseSystem, TheCleanUpTakesTheScriptHostFromTheResourceManager) {
 
 TEST(GameBaseSystem, TheSystemStatisticsCountScriptsAndSamples) {
     ResourcePlatformScope platform;
-    SampleCounter audio;
+    FakeSoundSystemScope audio;
+    audio.system.files = {{"C:\\g\\sound\\common\\a.wav", 1}, {"C:\\g\\sound\\common\\b.wav", 2}};
     Core core;
     CSoundManager* sound = core.scene.GetSoundManager();
     ASSERT_NE(sound, nullptr);

@@ -4,9 +4,13 @@
 #include "engine/core/EngineClock.h"
 #include "engine/core/EntityKinds.h"
 #include "engine/core/MouseControl.h"
+#include "engine/host/DigitClock.h"
+#include "engine/resources/TestResourcePlatform.h"
+#include "tests/fixtures/PpsWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -14,6 +18,7 @@ namespace {
 constexpr int kWidth = 240, kHeight = 180;
 constexpr COLORREF kBackground = 0x402010;
 constexpr int kModalCode = 5001, kWaitCode = 5002, kClickCode = 5003;
+constexpr UINT_PTR kClockTimer = 4242;
 
 class CProbeScene : public CGameBaseSystem {
 public:
@@ -38,8 +43,16 @@ public:
         }
         return 1;
     }
+    // The scene's own timers arrive here through the view: this one ticks the clock.
+    void OnTimer(UINT_PTR id) override {
+        if (id != kClockTimer || !clock) return;
+        clock->ClockTick();
+        if (clock->GetValue() == 0 && !zeroAt) zeroAt = GetEngineTime();
+    }
     int presents = 0, nestedPresents = 0;
     bool inModal = false;
+    CDigitClock* clock = nullptr;
+    DWORD zeroAt = 0;
     std::vector<int> codes;
     std::vector<DWORD> times;
 };
@@ -215,6 +228,82 @@ TEST(RQGameTableView, StartWithoutACoreDoesNothing) {
     for (int i = 0; i < 99; ++i) view->AverageFrameTime(10);
     EXPECT_EQ(view->AverageFrameTime(10), 10);
     ::DestroyWindow(frame);
+}
+
+// A 32-bit picture of frames of one colour each (COLORREF), size x size pixels.
+std::vector<BYTE> FramesOfColours(const std::vector<COLORREF>& colours, int size) {
+    PpsSpec spec;
+    spec.codec = 1;
+    spec.flags = 0x10;
+    spec.width = static_cast<WORD>(size);
+    spec.height = static_cast<WORD>(size);
+    for (COLORREF c : colours) {
+        PpsFrameSpec frame;
+        for (int i = 0; i < size * size; ++i) {
+            const BYTE bgra[4] = {GetBValue(c), GetGValue(c), GetRValue(c), 255};
+            frame.pixels.insert(frame.pixels.end(), bgra, bgra + 4);
+        }
+        spec.frames.push_back(frame);
+    }
+    return WritePps(spec);
+}
+
+TEST(RQGameTableView, HoverAndPressShowTheButtonsPictures) {
+    ResourcePlatformScope platform;
+    const COLORREF normal = 0x0000C0, hover = 0x00C000, pressed = 0xC00000, disabled = 0x808080;
+    platform.files.Put("C:\\g\\button.pps", FramesOfColours({normal, hover, pressed, disabled}, 24));
+    Host host(2);
+    ASSERT_NE(host.scene.RegisterImage("C:\\g\\button.pps", 0, "button", 0xFF00FF, 1), 0u);
+    auto* button = CreateEngineObject(host.scene.Entities(), new CEngineButton());
+    ASSERT_EQ(button->Create("button", kClickCode, nullptr, 0), 1);
+    button->MoveTo(100, 100);
+    button->Show();
+    const LPARAM at = MAKELPARAM(100, 100);
+    struct Step {
+        UINT message;
+        WPARAM flags;
+        COLORREF shown;
+    } steps[] = {
+        {0, 0, normal},
+        {WM_MOUSEMOVE, 0, hover},
+        {WM_LBUTTONDOWN, MK_LBUTTON, pressed},
+        {WM_LBUTTONUP, 0, hover},
+    };
+    for (const Step& step : steps) {
+        if (step.message) ::SendMessageA(host.view->m_hWnd, step.message, step.flags, at);
+        Pump(120);
+        const std::vector<DWORD> frame = host.Capture();
+        EXPECT_TRUE(Near(Host::At(frame, 100, 100), Rgb(step.shown)))
+            << step.message << " " << std::hex << Host::At(frame, 100, 100);
+        EXPECT_TRUE(Near(Host::At(frame, 5, 5), Rgb(kBackground))) << step.message;
+    }
+    EXPECT_EQ(std::count(host.scene.codes.begin(), host.scene.codes.end(), kClickCode), 1);
+    // Moved away: the button is left and shows its normal picture again.
+    ::SendMessageA(host.view->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(200, 30));
+    Pump(120);
+    EXPECT_TRUE(Near(Host::At(host.Capture(), 100, 100), Rgb(normal)));
+}
+
+TEST(RQGameTableView, ACountDownClockReachesZeroInItsTimeThroughTheViewsTimer) {
+    for (int mode : {1, 2}) {
+        Host host(mode);
+        host.scene.clock = CreateEngineObject(host.scene.Entities(), new CDigitClock());
+        host.scene.clock->MoveTo(120, 90);
+        host.scene.clock->BuildDigits(ImageRef{0, 0, 0, 200, 30, nullptr}, 2, 0, 0, 2, CDigitClock::kHideLeadingZeros);
+        host.scene.clock->SetValue(5);
+        const DWORD start = GetEngineTime();
+        ASSERT_NE(::SetTimer(host.view->m_hWnd, kClockTimer, 100, nullptr), 0u);
+        const DWORD wallStart = ::GetTickCount();
+        while (!host.scene.zeroAt && ::GetTickCount() - wallStart < 3000) Pump(10);
+        ASSERT_NE(host.scene.zeroAt, 0u) << mode;
+        const DWORD took = host.scene.zeroAt - start;
+        EXPECT_GE(took, 500u) << mode;  // five ticks of 100 ms
+        EXPECT_LT(took, 1500u) << mode;  // loose: timer messages come late on a busy machine
+        Pump(250);
+        EXPECT_EQ(host.scene.clock->GetValue(), 0) << mode;  // and it stays there
+        EXPECT_EQ(host.scene.clock->GetDigit(0), 0) << mode;
+        ::KillTimer(host.view->m_hWnd, kClockTimer);
+    }
 }
 
 }  // namespace

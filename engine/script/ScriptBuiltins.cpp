@@ -52,7 +52,7 @@ int CScriptHost::CallBuiltin(CScriptInstance& caller) {
 }
 
 int CScriptHost::BuiltinGeneral(CScriptInstance& caller) {
-    const std::string& name = caller.FunctionName().Text();
+    const std::string_view name = caller.FunctionName().Text();  // compared by length first
     const Args a{caller};
     if (name == "等待" || name == "WAIT") {
         if (a.Count() < 1) return ReportCallError(caller, 1);
@@ -112,7 +112,7 @@ int CScriptHost::BuiltinGeneral(CScriptInstance& caller) {
 }
 
 int CScriptHost::BuiltinCreate(CScriptInstance& caller) {
-    const std::string& name = caller.FunctionName().Text();
+    const std::string_view name = caller.FunctionName().Text();  // compared by length first
     const Args a{caller};
     CResourceObject* created = nullptr;
     if (name == "创建平面") {
@@ -139,7 +139,7 @@ int CScriptHost::BuiltinCreate(CScriptInstance& caller) {
 }
 
 int CScriptHost::BuiltinResource(CScriptInstance& caller) {
-    const std::string& name = caller.FunctionName().Text();
+    const std::string_view name = caller.FunctionName().Text();  // compared by length first
     const Args a{caller};
     if (name == "设置资源目录") {
         if (a.Count() < 1) return ReportCallError(caller, 1);
@@ -165,7 +165,7 @@ int CScriptHost::BuiltinResource(CScriptInstance& caller) {
 }
 
 int CScriptHost::BuiltinEntity(CScriptInstance& caller) {
-    const std::string& name = caller.FunctionName().Text();
+    const std::string_view name = caller.FunctionName().Text();  // compared by length first
     const Args a{caller};
     if (name == "操作实体" || name == "读取实体") {
         if (a.Count() < 2) return ReportCallError(caller, 1);

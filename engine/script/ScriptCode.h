@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One item of a 传出 list or one parameter of a 传入 list.
 struct ScriptItem {
     enum Kind : std::uint8_t { kEmpty, kQuoted, kName };
+    ScriptItem(Kind k, std::string t) : kind(k), text(std::move(t)) {}
     Kind kind = kEmpty;
-    std::string text;  // without its quotes
+    std::string text;    // without its quotes
+    CScriptValue value;  // the text as a text value: what a quoted item or an unset name pushes
+    int slot = -1;       // a name's variable
 };
 
 struct ScriptList {
@@ -30,6 +34,7 @@ struct ScriptRead {
     CScriptValue value;
     std::string error;
     std::uint32_t end = 0;
+    int slot = -1;  // the variable named by the value, once asked for
 };
 
 struct ScriptStatement {
@@ -49,10 +54,27 @@ public:
     explicit CScriptCode(std::string text) : m_text(std::move(text)) {}
     const std::string& Text() const { return m_text; }
     // The statement starting at the cursor (read the first time it is asked for).
-    ScriptStatement& At(std::uint32_t cursor);
+    ScriptStatement& At(std::uint32_t cursor) {
+        ScriptStatement* read = cursor < m_index.size() ? m_index[cursor] : nullptr;
+        return read ? *read : Decode(cursor);
+    }
+
+    // Variables are held by slot: every name an instance of this code uses has one index into
+    // the instance's table, the same for the template and all its runs.
+    int Slot(const std::string& name);
+    // -1 for a name no instance has used.
+    int FindSlot(const std::string& name) const;
+    const std::string& SlotName(int slot) const { return m_slotNames[static_cast<std::size_t>(slot)]; }
+    int SlotCount() const { return static_cast<int>(m_slotNames.size()); }
+    // The slots of a list's names.
+    void ResolveSlots(ScriptList& list);
 
 private:
+    ScriptStatement& Decode(std::uint32_t cursor);
+
     const std::string m_text;
+    std::unordered_map<std::string, int> m_slots;
+    std::vector<std::string> m_slotNames;
     std::vector<ScriptStatement*> m_index;  // by cursor; null before the statement was read
     std::deque<ScriptStatement> m_statements;  // stable as it grows
 };

@@ -107,7 +107,7 @@ int CScriptInstance::CloseBlock() {
 }
 
 int CScriptInstance::Branch(const char* unclosed) {
-    if (Test(ReadName().Text())) return kScriptRunning;
+    if (Test(ReadSlot())) return kScriptRunning;
     return SkipBlock(0, unclosed);
 }
 
@@ -118,7 +118,7 @@ int CScriptInstance::Otherwise() {
 }
 
 int CScriptInstance::LoopTest(const char* unclosed) {
-    if (Test(ReadName().Text())) return kScriptRunning;
+    if (Test(ReadSlot())) return kScriptRunning;
     if (m_depth > 0) --m_depth;  // after a 跳转 the loop's entry is gone already
     return SkipBlock(1, unclosed);
 }
@@ -153,16 +153,16 @@ int CScriptInstance::Leave() {
 }
 
 int CScriptInstance::Mark() {
-    const CScriptValue& name = ReadName();
-    SetVariable(name.Text(), CScriptValue(m_cursor, std::uint8_t{0}));
+    const int slot = ReadSlot();
+    SetSlot(slot, CScriptValue(m_cursor, std::uint8_t{0}));
     return kScriptRunning;
 }
 
 int CScriptInstance::Jump() {
-    auto label = m_variables.find(ReadName().Text());
-    if (label == m_variables.end()) return kScriptRunning;  // a label whose 标记 has not run
+    const CScriptValue* label = Own(ReadSlot());
+    if (!label) return kScriptRunning;  // a label whose 标记 has not run
     m_depth = 0;
-    m_cursor = static_cast<std::uint32_t>(label->second.ToInt());
+    m_cursor = static_cast<std::uint32_t>(label->ToInt());
     return kScriptRunning;
 }
 

@@ -143,11 +143,13 @@ int CScriptHost::RunInstance(std::int32_t id) {
         ~DepthGuard() { --depth; }
     } guard(m_depth);
     for (;;) {
-        if (++m_sliceStatements > kStatementBudget) {
+        int budget = kStatementBudget - m_sliceStatements;  // shared with the calls nested in this run
+        const int status = instance->Run(budget);
+        m_sliceStatements = kStatementBudget - budget;
+        switch (status) {
+        case kScriptRunning:
             instance->Fail(FormatText("脚本%s运行的语句过多,已停止!", {instance->Name()}));
             return FailInstance(id);
-        }
-        switch (instance->ExecStatement()) {
         case kScriptCallPending: {
             const int result = CallScriptFunction(*instance);
             if (result == kScriptWaiting || result == kScriptStopped) return result;

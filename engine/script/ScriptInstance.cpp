@@ -69,11 +69,41 @@ bool Greater(const CScriptValue& left, const CScriptValue& right) {
     }
 }
 
+CScriptValue Apply(int code, const CScriptValue& left, const CScriptValue& right) {
+    switch (code) {
+    case kAdd: return left + right;
+    case kSub: return left - right;
+    case kMul: return left * right;
+    case kDiv: return left / right;
+    case kMod: {
+        const std::int32_t a = left.ToInt(), b = right.ToInt();
+        return CScriptValue(static_cast<std::int32_t>(b == 0 || b == -1 ? 0 : a % b), std::uint8_t{0});
+    }
+    case kGe: return CScriptValue(left >= right, std::uint8_t{0});
+    case kLe: return CScriptValue(right >= left, std::uint8_t{0});
+    case kGt: return CScriptValue(Greater(left, right), std::uint8_t{0});
+    case kLt: return CScriptValue(left < right, std::uint8_t{0});
+    case kEq: return CScriptValue(left == right, std::uint8_t{0});
+    case kNe: return CScriptValue(left != right, std::uint8_t{0});
+    case kAnd: return CScriptValue(left.ToBool() && right.ToBool(), std::uint8_t{0});
+    case kOr: return CScriptValue(left.ToBool() || right.ToBool(), std::uint8_t{0});
+    case kBitAnd: return CScriptValue(left.ToUnsigned() & right.ToUnsigned(), std::uint8_t{0});
+    default: return CScriptValue(left.ToUnsigned() | right.ToUnsigned(), std::uint8_t{0});  // kBitOr
+    }
+}
+
 }  // namespace
 
 bool CScriptInstance::LoadText(const CScriptValue& inner) {
-    if (m_code) Reset();
+    if (!Source().empty()) Reset();
+    // Variables set before any source stay, under the new code's slots.
+    const std::shared_ptr<CScriptCode> before = std::move(m_code);
+    std::vector<Slot> slots = std::move(m_slots);
     m_code = std::make_shared<CScriptCode>(inner.Text());
+    m_slots.clear();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].set) SetSlot(m_code->Slot(before->SlotName(static_cast<int>(i))), slots[i].value);
+    }
     m_cursor = 0;
     m_version = 1.0;
     m_status = 0;
@@ -94,7 +124,7 @@ bool CScriptInstance::LoadText(const CScriptValue& inner) {
 
 void CScriptInstance::Reset() {
     m_arguments.clear();
-    m_variables.clear();
+    m_slots.clear();
     m_cursor = 0;
     m_version = 0.0;
     m_functionName.ClearType();
@@ -122,7 +152,10 @@ int CScriptInstance::SplitArguments(std::string_view text) {
         std::size_t first = start, last = comma;
         while (first < last && text[first] == ' ') ++first;
         while (last > first && text[last - 1] == ' ') --last;
-        if (comma < text.size() || first < last) PushArgument(Text(text.substr(first, last - first)));
+        if (comma < text.size() || first < last) {
+            PushArgument(Text(text.substr(first, last - first)));
+            m_arguments.back().KnowText();
+        }
         start = comma + 1;
     }
     return GetArgumentCount();
@@ -137,9 +170,13 @@ std::string CScriptInstance::JoinArguments() const {
     return out;
 }
 
+CScriptCode& CScriptInstance::Code() {
+    if (!m_code) m_code = std::make_shared<CScriptCode>(std::string());
+    return *m_code;
+}
+
 CScriptValue CScriptInstance::GetVariable(const std::string& name) const {
-    auto own = m_variables.find(name);
-    if (own != m_variables.end()) return own->second;
+    if (const CScriptValue* own = Own(m_code ? m_code->FindSlot(name) : -1)) return *own;
     if (m_globals) {
         auto global = m_globals->find(name);
         if (global != m_globals->end()) return global->second;
@@ -147,9 +184,9 @@ CScriptValue CScriptInstance::GetVariable(const std::string& name) const {
     return Text(name);
 }
 
-bool CScriptInstance::Test(const std::string& name) const {
-    auto own = m_variables.find(name);
-    if (own != m_variables.end()) return own->second.ToBool();
+bool CScriptInstance::Test(int slot) const {
+    if (const CScriptValue* own = Own(slot)) return own->ToBool();
+    const std::string& name = m_code->SlotName(slot);
     if (m_globals) {
         auto global = m_globals->find(name);
         if (global != m_globals->end()) return global->second.ToBool();
@@ -162,16 +199,18 @@ void CScriptInstance::PushOperand(std::string_view item) {
         PushArgument(Text(item.substr(1, item.size() - 2)));
         return;
     }
-    auto own = m_variables.find(std::string(item));
-    PushArgument(own != m_variables.end() ? own->second : Text(item));
+    const CScriptValue* own = Own(m_code ? m_code->FindSlot(std::string(item)) : -1);
+    PushArgument(own ? *own : Text(item));
 }
 
-bool CScriptInstance::GetParamValue(int index, const std::string& name) {
+bool CScriptInstance::GetParamValue(int index, const std::string& name) { return ParamValue(index, Code().Slot(name)); }
+
+inline bool CScriptInstance::ParamValue(int index, int slot) {
     if (index >= GetArgumentCount()) {
         Fail(FormatText("%s:GetParamValue错误,传入参数不足!", {m_name}));
         return false;
     }
-    SetVariable(name, m_arguments[static_cast<std::size_t>(index)]);
+    SetSlot(slot, m_arguments[static_cast<std::size_t>(index)]);
     return true;
 }
 
@@ -201,7 +240,7 @@ std::string CScriptInstance::TextAtCursor() const {
     return std::string(m_cursor < src.size() ? src.substr(m_cursor) : std::string_view());
 }
 
-ScriptStatement& CScriptCode::At(std::uint32_t cursor) {
+ScriptStatement& CScriptCode::Decode(std::uint32_t cursor) {
     if (m_index.empty()) m_index.assign(m_text.size() + 1, nullptr);
     ScriptStatement*& slot = m_index[cursor < m_index.size() ? cursor : m_index.size() - 1];
     if (slot) return *slot;
@@ -213,6 +252,26 @@ ScriptStatement& CScriptCode::At(std::uint32_t cursor) {
     m_statements.push_back(std::move(statement));
     slot = &m_statements.back();
     return *slot;
+}
+
+int CScriptCode::Slot(const std::string& name) {
+    const auto [it, added] = m_slots.try_emplace(name, static_cast<int>(m_slotNames.size()));
+    if (added) m_slotNames.push_back(name);
+    return it->second;
+}
+
+int CScriptCode::FindSlot(const std::string& name) const {
+    auto it = m_slots.find(name);
+    return it == m_slots.end() ? -1 : it->second;
+}
+
+void CScriptCode::ResolveSlots(ScriptList& list) {
+    for (ScriptItem& item : list.items) {
+        if (item.kind == ScriptItem::kEmpty) continue;
+        item.value = item.text.c_str();
+        item.value.KnowText();
+        if (item.kind == ScriptItem::kName) item.slot = Slot(item.text);
+    }
 }
 
 ScriptList ParseItems(const std::string& text, std::size_t from) {
@@ -285,12 +344,7 @@ ScriptList ParseParameters(const std::string& text, std::size_t from) {
     return list;
 }
 
-const CScriptValue& CScriptInstance::Read(ScriptRead* kept, bool prefix) {
-    if (kept && kept->done && kept->at == m_cursor) {
-        if (!kept->error.empty()) m_errorText = kept->error;
-        m_cursor = kept->end;
-        return kept->value;
-    }
+const CScriptValue& CScriptInstance::ReadAt(ScriptRead* kept, bool prefix) {
     std::size_t pos = m_cursor;
     std::string error;
     CScriptValue value = prefix ? ReadPrefix(Source(), pos, &error) : ReadSuffix(Source(), pos, &error);
@@ -309,28 +363,38 @@ const CScriptValue& CScriptInstance::ReadName() { return Read(m_statement ? &m_s
 const CScriptValue& CScriptInstance::ReadValue() { return Read(m_statement ? &m_statement->suffix : nullptr, false); }
 
 int CScriptInstance::ExecStatement() {
-    const std::string_view src = Source();
-    if (m_cursor >= src.size()) {
-        m_status = kScriptEnded;
-        return kScriptEnded;
-    }
-    if (m_status == kScriptStopped || m_status == kScriptEnded) return m_status;
-    m_status = kScriptRunning;
-    ScriptStatement& statement = m_code->At(m_cursor);
-    m_statement = &statement;
-    m_cursor = statement.operand;
-    const int status = Statement(statement);
-    m_statement = nullptr;
-    return status;
+    int one = 1;
+    return Run(one);
 }
 
-int CScriptInstance::Statement(const ScriptStatement& statement) {
+int CScriptInstance::Run(int& budget) {
+    const std::size_t size = Source().size();
+    while (budget > 0) {
+        --budget;
+        if (m_cursor >= size) {
+            m_status = kScriptEnded;
+            return kScriptEnded;
+        }
+        if (m_status == kScriptStopped || m_status == kScriptEnded) return m_status;
+        m_status = kScriptRunning;
+        ScriptStatement& statement = m_code->At(m_cursor);
+        m_statement = &statement;
+        m_cursor = statement.operand;
+        const int status = Statement(statement);
+        m_statement = nullptr;
+        if (status != kScriptRunning) return status;
+    }
+    return kScriptRunning;
+}
+
+inline int CScriptInstance::Statement(const ScriptStatement& statement) {
     switch (static_cast<Word>(statement.word)) {
     case Word::Variable: return Define(false);
     case Word::Global: return Define(true);
     case Word::In: {
         if (!m_statement->listDone) {
             m_statement->list = ParseParameters(m_code->Text(), m_cursor);
+            m_code->ResolveSlots(m_statement->list);
             m_statement->listDone = true;
         }
         const int status = Bind(m_statement->list);
@@ -398,6 +462,7 @@ int CScriptInstance::Head() {
             head.list.end = static_cast<std::uint32_t>(semi < src.size() ? semi + 1 : src.size());
         } else {
             head.list = ParseParameters(m_code->Text(), open + 1);
+            m_code->ResolveSlots(head.list);
         }
         head.prefix.value = name;
         head.listDone = true;
@@ -408,36 +473,35 @@ int CScriptInstance::Head() {
     return status;
 }
 
-int CScriptInstance::Bind(const ScriptList& parameters) {
+inline int CScriptInstance::Bind(const ScriptList& parameters) {
     for (std::size_t i = 0; i < parameters.items.size(); ++i) {
         const ScriptItem& p = parameters.items[i];
         if (p.kind == ScriptItem::kEmpty) return Fail("传入：接受参数名不能为空!");
-        if (!GetParamValue(static_cast<int>(i), p.text)) return kScriptFailed;
+        if (!ParamValue(static_cast<int>(i), p.slot)) return kScriptFailed;
     }
     return kScriptRunning;
 }
 
-int CScriptInstance::PushItems() {
+inline int CScriptInstance::PushItems() {
     if (!m_statement->listDone) {
         m_statement->list = ParseItems(m_code->Text(), m_cursor);
+        m_code->ResolveSlots(m_statement->list);
         m_statement->listDone = true;
     }
     ClearArguments();
     for (const ScriptItem& item : m_statement->list.items) {
         if (item.kind == ScriptItem::kEmpty) {
             PushArgument(CScriptValue());
-        } else if (item.kind == ScriptItem::kQuoted) {
-            PushArgument(Text(item.text));
         } else {
-            auto own = m_variables.find(item.text);
-            PushArgument(own != m_variables.end() ? own->second : Text(item.text));
+            const CScriptValue* own = Own(item.slot);  // -1 for a quoted item
+            PushArgument(own ? *own : item.value);
         }
     }
     m_cursor = m_statement->list.end;
     return kScriptRunning;
 }
 
-int CScriptInstance::Operate() {
+inline int CScriptInstance::Operate() {
     if (GetArgumentCount() < 2) return Fail(FormatText("运算传入参数不能小于2,%s", {TextAtCursor()}));
     const std::string& op = ReadValue().Text();
     int code = m_statement ? m_statement->op : -1;
@@ -446,8 +510,9 @@ int CScriptInstance::Operate() {
         if (m_statement) m_statement->op = code;
     }
     if (code == kNoOperator) return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
-    // The list is replaced by the result: its first two values can be taken.
-    CScriptValue left = std::move(m_arguments[0]), right = std::move(m_arguments[1]);
+    // The list is replaced by the result: its first two values can be typed in place.
+    CScriptValue& left = m_arguments[0];
+    CScriptValue& right = m_arguments[1];
     static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
                                           CScriptValue::kText};
     if (m_declaration > kDeclareDetect && m_declaration <= kDeclareText) {
@@ -457,47 +522,25 @@ int CScriptInstance::Operate() {
         left.DetectType();
         right.DetectType();
     }
-    CScriptValue result;
-    switch (code) {
-    case kAdd: result = left + right; break;
-    case kSub: result = left - right; break;
-    case kMul: result = left * right; break;
-    case kDiv: result = left / right; break;
-    case kMod: {
-        const std::int32_t a = left.ToInt(), b = right.ToInt();
-        result = CScriptValue(static_cast<std::int32_t>(b == 0 || b == -1 ? 0 : a % b), std::uint8_t{0});
-        break;
-    }
-    case kGe: result = CScriptValue(left >= right, std::uint8_t{0}); break;
-    case kLe: result = CScriptValue(right >= left, std::uint8_t{0}); break;
-    case kGt: result = CScriptValue(Greater(left, right), std::uint8_t{0}); break;
-    case kLt: result = CScriptValue(left < right, std::uint8_t{0}); break;
-    case kEq: result = CScriptValue(left == right, std::uint8_t{0}); break;
-    case kNe: result = CScriptValue(left != right, std::uint8_t{0}); break;
-    case kAnd: result = CScriptValue(left.ToBool() && right.ToBool(), std::uint8_t{0}); break;
-    case kOr: result = CScriptValue(left.ToBool() || right.ToBool(), std::uint8_t{0}); break;
-    case kBitAnd: result = CScriptValue(left.ToUnsigned() & right.ToUnsigned(), std::uint8_t{0}); break;
-    case kBitOr: result = CScriptValue(left.ToUnsigned() | right.ToUnsigned(), std::uint8_t{0}); break;
-    default: return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
-    }
-    ClearArguments();
-    PushArgument(result);
+    CScriptValue result = Apply(code, left, right);
+    m_arguments.resize(1);
+    m_arguments[0] = std::move(result);
     return kScriptRunning;
 }
 
 int CScriptInstance::Define(bool global) {
     const std::string_view src = Source();
-    const CScriptValue& name = ReadName();
+    const int slot = ReadSlot();
     CScriptValue value;
     // Without "=" the value is empty: the next statement is not taken as the value.
     if (m_cursor > 0 && m_cursor <= src.size() && src[m_cursor - 1] == '=') value = ReadValue();
     if (!global) {
-        SetVariable(name.Text(), value);
+        SetSlot(slot, value);
         return kScriptRunning;
     }
-    if (!m_globals) return Fail(FormatText("脚本%s全局变量%s重复定义!", {m_name, name.Text()}));
-    if (!m_globals->emplace(name.Text(), value).second) {
-        return Fail(FormatText("脚本%s全局变量%s重复定义!", {m_name, name.Text()}));
+    const std::string& name = m_code->SlotName(slot);
+    if (!m_globals || !m_globals->emplace(name, value).second) {
+        return Fail(FormatText("脚本%s全局变量%s重复定义!", {m_name, name}));
     }
     return kScriptRunning;
 }

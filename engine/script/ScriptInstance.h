@@ -45,6 +45,9 @@ public:
     void Reset();
     // Runs the statement at the cursor; returns its status code.
     int ExecStatement();
+    // Runs statements while they succeed, at most `budget` of them, each taken from the budget;
+    // the status of the last one, or 10500 when the budget ran out first.
+    int Run(int& budget);
 
     void PushArgument(const CScriptValue& value) { m_arguments.push_back(value); }
     CScriptValue PopArgument();
@@ -57,12 +60,9 @@ public:
     int SplitArguments(std::string_view text);
     std::string JoinArguments() const;
 
-    void SetVariable(const std::string& name, const CScriptValue& value) { m_variables[name] = value; }
+    void SetVariable(const std::string& name, const CScriptValue& value) { SetSlot(Code().Slot(name), value); }
     // The instance's variable, else the global one, else the name itself as a text.
     CScriptValue GetVariable(const std::string& name) const;
-    // The truth of GetVariable(name), without copying it.
-    bool Test(const std::string& name) const;
-    const ScriptVariables& Variables() const { return m_variables; }
     void PushOperand(std::string_view item);
     bool GetParamValue(int index, const std::string& name);
     bool PushBlock(std::uint32_t entry);
@@ -91,6 +91,27 @@ public:
     std::int32_t Declaration() const { return m_declaration; }
 
 private:
+    // A variable: its value once set. Slots are numbered by the code (CScriptCode::Slot).
+    struct Slot {
+        CScriptValue value;
+        bool set = false;
+    };
+
+    CScriptCode& Code();
+    void SetSlot(int slot, const CScriptValue& value) {
+        if (static_cast<std::size_t>(slot) >= m_slots.size()) m_slots.resize(static_cast<std::size_t>(Code().SlotCount()));
+        Slot& s = m_slots[static_cast<std::size_t>(slot)];
+        s.value = value;
+        s.set = true;
+    }
+    // The instance's own variable, or null.
+    const CScriptValue* Own(int slot) const {
+        if (slot < 0 || static_cast<std::size_t>(slot) >= m_slots.size() || !m_slots[static_cast<std::size_t>(slot)].set) return nullptr;
+        return &m_slots[static_cast<std::size_t>(slot)].value;
+    }
+    bool ParamValue(int index, int slot);
+    // GetVariable's truth, without copying the value.
+    bool Test(int slot) const;
     int Statement(const ScriptStatement& statement);
     int Bind(const ScriptList& parameters);
     int PushItems();
@@ -117,6 +138,9 @@ private:
     const CScriptValue& ReadName();
     const CScriptValue& ReadValue();
     const CScriptValue& Read(ScriptRead* kept, bool prefix);
+    const CScriptValue& ReadAt(ScriptRead* kept, bool prefix);
+    // The slot of the name ReadName reads.
+    int ReadSlot();
 
     std::int32_t m_parallel = 0;
     std::shared_ptr<CScriptCode> m_code;  // shared between the template and its runs
@@ -135,6 +159,25 @@ private:
     std::uint8_t m_depth = 0;
     CScriptValue m_functionName;
     std::vector<CScriptValue> m_arguments;
-    ScriptVariables m_variables;
+    std::vector<Slot> m_slots;
     ScriptVariables* m_globals = nullptr;
 };
+
+inline const CScriptValue& CScriptInstance::Read(ScriptRead* kept, bool prefix) {
+    if (kept && kept->done && kept->at == m_cursor) {
+        if (!kept->error.empty()) m_errorText = kept->error;
+        m_cursor = kept->end;
+        return kept->value;
+    }
+    return ReadAt(kept, prefix);
+}
+
+inline int CScriptInstance::ReadSlot() {
+    ScriptRead* kept = m_statement ? &m_statement->prefix : nullptr;
+    const CScriptValue& name = Read(kept, true);
+    if (kept && &name == &kept->value) {
+        if (kept->slot < 0) kept->slot = Code().Slot(name.Text());
+        return kept->slot;
+    }
+    return Code().Slot(name.Text());
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -130,6 +133,50 @@ TEST(ScriptValueTest, FindCharOutsideQuotes) {
     EXPECT_EQ(v.FindCharOutsideQuotes(',', 0), 1);
     EXPECT_EQ(v.FindCharOutsideQuotes(',', 2), 7);
     EXPECT_EQ(v.FindCharOutsideQuotes(';', 0), 9);
+    // Trail bytes of two-byte characters (億 is 0x83 0x7C, 倉 is 0x82 0x7D) are never the
+    // character looked for.
+    CScriptValue gbk = Str("億倉|\"|\"{");
+    EXPECT_EQ(gbk.FindCharOutsideQuotes('|', 0), 4);
+    EXPECT_EQ(gbk.FindCharOutsideQuotes('{', 0), 8);
+    EXPECT_EQ(gbk.FindCharOutsideQuotes('}', 0), 9);
+    EXPECT_EQ(gbk.FindCharOutsideQuotes('|', 1), 1);  // a start inside a character reads from there
+    EXPECT_EQ(Str("\x83").FindCharOutsideQuotes('\x83', 0), 0);  // a lone lead byte at the end
+}
+
+// atof's reading in the C locale; the texts written with "%f" as the C locale writes them.
+void ExpectCLocaleReals() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> reals[] = {
+        {"2.25", 2.25},     {"  -1.5e2x", -150}, {"+.5", 0.5},  {"0x1.8p1", 3},   {"0x", 0},    {"0xg", 0},
+        {"1,5", 1},         {"abc", 0},          {"+-1", 0},    {"--1", 0},       {"", 0},      {"1e400", inf},
+        {"-1e400", -inf},   {"1e-400", 0},       {"inf", inf},  {"7.", 7},        {"\t3", 3},   {"1.5.5", 1.5},
+    };
+    for (const auto& c : reals) EXPECT_DOUBLE_EQ(Str(c.first).ToDouble(), c.second) << c.first;
+    EXPECT_TRUE(std::isnan(Str("nan").ToDouble()));
+    EXPECT_EQ(CScriptValue(1.5, 0).Text(), "1.500000");
+    EXPECT_EQ(CScriptValue(-0.0000004, 0).Text(), "-0.000000");
+    EXPECT_EQ(CScriptValue(1e20, 0).Text(), "100000000000000000000.000000");
+    EXPECT_EQ((Typed("1.25", CScriptValue::kReal) * Typed("2", CScriptValue::kReal)).Text(), "2.500000");
+}
+
+TEST(ScriptValueTest, RealsReadAndWriteAsTheCLocaleDoes) { ExpectCLocaleReals(); }
+
+// A locale with a decimal comma changes nothing (where the system has one).
+TEST(ScriptValueTest, ADecimalCommaLocaleChangesNoReal) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "German"}) {
+        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+            comma = name;
+            break;
+        }
+    }
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, before.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    }
+    ExpectCLocaleReals();
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "framework/hall/TableRecords.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -388,6 +390,15 @@ int CTableRecords::ClearPlayerRecord(std::int32_t userId) {
     if (!r) return 0;
     *r = PlayerRecord();
     return 1;
+}
+
+bool CTableRecords::AddChairSilver(int chair, std::int32_t change, std::int32_t& silver) {
+    if (chair < 0 || chair >= static_cast<int>(m_chairs.size())) return false;
+    PlayerRecord& r = m_chairs[static_cast<std::size_t>(chair)];
+    const std::int64_t sum = static_cast<std::int64_t>(r.silver) + change;
+    r.silver = static_cast<std::int32_t>(std::max<std::int64_t>(INT32_MIN, std::min<std::int64_t>(INT32_MAX, sum)));
+    silver = r.silver;
+    return true;
 }
 
 int CTableRecords::SetAmount(const void* body, std::size_t length, std::size_t chairOffset) {

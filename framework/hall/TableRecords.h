@@ -149,6 +149,9 @@ public:
     int SeatPlayer(const void* info, std::size_t length);
     // Clears the record of the user (all of it); 0 when there is none.
     int ClearPlayerRecord(std::int32_t userId);
+    // Adds change to the silver of the chair's record (0 to 2), held within 32 bits; false for
+    // another chair.
+    bool AddChairSilver(int chair, std::int32_t change, std::int32_t& silver);
 
     int IsResumingGame() const { return m_resuming; }
     void SetResumingFlag(int v) { m_resuming = v; }

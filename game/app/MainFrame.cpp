@@ -1,7 +1,8 @@
 #include "game/app/MainFrame.h"
 
 #include "framework/app/GameApp.h"
-#include "game/app/TablePane.h"
+#include "game/app/LongCardApp.h"
+#include "game/app/TableView.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
@@ -17,7 +18,41 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         *result = 0;
         return TRUE;
     }
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= kRulesCommand &&
+        LOWORD(wParam) <= kCloseCommand) {
+        OnGameCommand(LOWORD(wParam));
+        *result = 0;
+        return TRUE;
+    }
     return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+CWnd* CMainFrame::GetScorePane() { return ::IsWindow(m_inner.m_hWnd) ? m_inner.GetPane(1, 0) : nullptr; }
+
+void CMainFrame::OnGameCommand(UINT command) {
+    CLongCardApp* app = GetLongCardApp();
+    switch (command) {
+    case kRulesCommand:
+        if (app) {
+            CString address;
+            address.Format("%srules/%s.html", app->GetWebBase().GetString(), app->GetGameCode());
+            HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+            app->OpenWebPage(address, 0);
+            ::SetCursor(old);
+        }
+        break;
+    case kSettingsCommand:
+        if (app && app->RunSettingsDialog(this) && m_tablePane) ::InvalidateRect(m_tablePane->m_hWnd, nullptr, TRUE);
+        break;
+    case kPayCommand:
+        WriteLog("pay page: the charge dialog is not built");
+        break;
+    case kCloseCommand:
+        SendMessage(WM_CLOSE);
+        break;
+    default:
+        break;
+    }
 }
 
 BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
@@ -28,7 +63,7 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
     // their own classes exist; the layout is the game's.
     const CRuntimeClass* pane = RUNTIME_CLASS(CGameView);
     if (!m_outer.CreateStatic(this, 1, 2)) return FALSE;
-    if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTablePane), SIZE{TablePaneWidth(screenWidth, small), 0}, context)) {
+    if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTableView), SIZE{TablePaneWidth(screenWidth, small), 0}, context)) {
         return FALSE;
     }
     if (!m_inner.CreateStatic(&m_outer, 4, 1, WS_CHILD | WS_VISIBLE, static_cast<UINT>(m_outer.IdFromRowCol(0, 1))) ||
@@ -40,6 +75,9 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
         if (!m_inner.CreateView(row, 0, pane, SIZE{0, heights[row]}, context)) return FALSE;
     }
     m_tablePane = m_outer.GetPane(0, 0);
+    if (CLongCardApp* app = GetLongCardApp()) {
+        if (auto* view = dynamic_cast<CTableView*>(m_tablePane)) view->AttachGameSystem(&app->TableScene());
+    }
     m_operationPane = m_inner.GetPane(0, 0);
     m_playerPane = m_inner.GetPane(2, 0);
     m_chatPane = m_inner.GetPane(3, 0);
@@ -60,7 +98,11 @@ void CMainFrame::SkinSplitters() {
 
 void CMainFrame::OnGameStart() {
     WriteLog("Game entered: the frame starts its panes");
-    for (CWnd* pane : {m_tablePane, m_operationPane, m_playerPane, m_chatPane}) {
-        if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, kEngineStartMessage, 0, 0);
+    for (CWnd* pane : {m_chatPane, m_playerPane, m_tablePane}) {
+        if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, FRAME_MSG_START, 0, 0);
+    }
+    CGameApp* app = GetGameApp();
+    if (auto* score = dynamic_cast<IScorePaneNotices*>(GetScorePane())) {
+        score->StartPane(app ? app->GetAdvertUrl().GetString() : "");
     }
 }

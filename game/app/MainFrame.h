@@ -1,7 +1,7 @@
 // CMainFrame: the long-card game's main window, the frame class of the application's document
 // template. The framework's frame receives the hall's records and the server's messages and runs
-// the close road; the game's part lays out the panes with two splitters and starts them once the
-// game has been entered (0x85B1).
+// the close road; the game's part lays out the panes with two splitters, starts them once the
+// game has been entered (0x85B1) and carries the operation pane's four commands.
 #pragma once
 
 #include "framework/frame/GameFrameWnd.h"
@@ -16,6 +16,8 @@ public:
     CWnd* GetTableView() override { return m_tablePane; }
     CWnd* GetChatView() override { return m_chatPane; }
     CWnd* GetPlayerView() override { return m_playerPane; }
+    // The score and banner pane, row 1 of the right column.
+    CWnd* GetScorePane();
     // A new skin: the splitters take its bitmaps (the library has freed the old skin's).
     void OnSkinChanged() override { SkinSplitters(); }
 
@@ -25,7 +27,11 @@ public:
     static int ScorePaneHeight(bool smallScreen) { return smallScreen ? 116 : 140; }
     static int PlayerListPaneHeight(bool smallScreen) { return smallScreen ? 104 : 168; }
 
+    // The operation pane's commands: rules page, settings, pay page, close.
+    enum : UINT { kRulesCommand = 1001, kSettingsCommand = 1002, kPayCommand = 1003, kCloseCommand = 1004 };
+
 private:
+    void OnGameCommand(UINT command);
     // 0x85B1: the game has been entered on the server.
     void OnGameStart();
     // Style 2 with the skin's bar bitmaps, then repaint.

@@ -99,6 +99,10 @@ std::vector<SkinFileEntry> Build() {
                                u8"包牌", u8"过牌", u8"偷牌"})
         out.push_back({std::string(u8"sound/common/") + effect + ".wav", SkinFileKind::Wave});
     out.push_back({u8"sound/common/default.mid", SkinFileKind::Music});
+    // The engine buttons' press and hover sounds, compiled into the program as resources 29010
+    // and 29011 (res/mlkp.rc).
+    for (const char* button : {"press", "hover"})
+        out.push_back({std::string("sound/button/") + button + ".wav", SkinFileKind::Wave});
     for (const char* voice : {"00", "10"}) {
         const std::string folder = std::string("sound/") + voice + "/";
         for (const char* word : {u8"胡牌", u8"吃牌", u8"碰牌", u8"杀牌", u8"吐火"})

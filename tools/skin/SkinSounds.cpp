@@ -108,6 +108,12 @@ std::vector<std::int16_t> SynthesizeEffect(const std::string& name) {
         Tone(b, 0.1, 0.25, Note(-9), 0.5);
     } else if (name == u8"过牌") {
         Tone(b, 0, 0.12, Note(5), 0.35, 0.1);
+    } else if (name == "press") {
+        // The engine buttons: a short click on press, a soft tick on hover.
+        Knock(b, 0, 0.025, 0.6, 11u);
+        Tone(b, 0, 0.05, Note(19), 0.25, 0.02);
+    } else if (name == "hover") {
+        Tone(b, 0, 0.04, Note(24), 0.15, 0.01);
     } else if (name == u8"偷牌") {
         Knock(b, 0, 0.05, 0.5, 3u);
         Tone(b, 0.04, 0.14, Note(8), 0.45);
