@@ -458,14 +458,15 @@ TEST(Startup, EightFieldsAndYesStartTheHallWithAnEmptyLine) {
     ::DeleteFileA(note.c_str());
 }
 
-// The engine buttons' press and hover sounds are in the program under both types it is asked
-// for ("sound" by the audio library and the framework, WAVE by PlaySound) and decode as WAV.
-TEST(ClientResources, TheButtonSoundsAreWavesOfBothTypes) {
+// The program's own sounds are WAV resources of type "sound" (the audio library's and the
+// framework's); the engine buttons' press and hover also of type WAVE (PlaySound's), the same bytes.
+TEST(ClientResources, TheProgramsSoundsAreWaves) {
     HMODULE client = ::LoadLibraryExA(LC_CLIENT_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(client, nullptr);
-    for (int id : {29010, 29011}) {
+    for (int id : {29010, 29011, 29012, 29014, 29015}) {
         std::vector<std::vector<std::uint8_t>> copies;
         for (const char* type : {"sound", "WAVE"}) {
+            if (id > 29011 && type[0] == 'W') break;
             HRSRC found = ::FindResourceA(client, MAKEINTRESOURCEA(id), type);
             ASSERT_NE(found, nullptr) << id << " " << type;
             const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(client, found)));
@@ -476,7 +477,9 @@ TEST(ClientResources, TheButtonSoundsAreWavesOfBothTypes) {
             EXPECT_TRUE(DecodeWave(copies.back().data(), copies.back().size(), sound, &error)) << id << ": " << error;
             EXPECT_GT(sound.Frames(), 0u);
         }
-        EXPECT_EQ(copies[0], copies[1]) << id;
+        if (copies.size() == 2) {
+            EXPECT_EQ(copies[0], copies[1]) << id;
+        }
     }
     ::FreeLibrary(client);
 }

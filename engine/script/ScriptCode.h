@@ -47,6 +47,11 @@ struct ScriptStatement {
     ScriptList list;
     int op = -1;              // 运算's operator, once read
     std::uint32_t skip = 0;   // where a false test went, 0 before it first did
+    // "传出 a, b; 运算 op; 传入 t;" runs as one step once all three have run: this 传出 holds the
+    // other two. -1 not yet known, 0 no, 1 yes.
+    std::int8_t fused = -1;
+    const ScriptStatement* operate = nullptr;
+    const ScriptStatement* take = nullptr;
 };
 
 class CScriptCode {

@@ -107,11 +107,26 @@ int CScriptHost::LoadBlocks(const std::string& text) {
 }
 
 std::int32_t CScriptHost::MakeInstance(const CScriptInstance& scriptTemplate) {
-    auto instance = std::make_unique<CScriptInstance>(scriptTemplate);
     const std::int32_t id = NextInstanceId();
-    instance->SetId(id);
-    m_instances[id] = std::move(instance);
+    if (m_spare.empty()) {
+        auto instance = std::make_unique<CScriptInstance>(scriptTemplate);
+        instance->SetId(id);
+        m_instances[id] = std::move(instance);
+        return id;
+    }
+    // A freed instance and its table entry, made a copy of the template again.
+    Instances::node_type node = std::move(m_spare.back());
+    m_spare.pop_back();
+    *node.mapped() = scriptTemplate;
+    node.mapped()->SetId(id);
+    node.key() = id;
+    m_instances.insert(std::move(node));
     return id;
+}
+
+void CScriptHost::DestroyInstance(std::int32_t id) {
+    Instances::node_type node = m_instances.extract(id);
+    if (node && m_spare.size() < kSpareInstances) m_spare.push_back(std::move(node));
 }
 
 int CScriptHost::StartScript(const CScriptValue& name, const std::string& arguments) {
@@ -174,7 +189,7 @@ int CScriptHost::EndInstance(std::int32_t id) {
     CScriptInstance* instance = FindInstance(id);
     const std::int32_t callerId = instance->CallerId();
     CScriptInstance* caller = callerId ? FindInstance(callerId) : nullptr;
-    if (caller) caller->SplitArguments(instance->JoinArguments());
+    if (caller) caller->AppendArgumentsOf(*instance);
     DestroyInstance(id);
     if (caller && caller->WaitedForId() == id) {
         caller->SetWaitedForId(0);
@@ -215,7 +230,7 @@ int CScriptHost::CallScriptFunction(CScriptInstance& caller) {
     const std::int32_t id = MakeInstance(*scriptTemplate);
     CScriptInstance* callee = FindInstance(id);
     callee->ClearArguments();
-    callee->SplitArguments(caller.JoinArguments());
+    callee->AppendArgumentsOf(caller);
     caller.ClearArguments();
     if (caller.TakeParallelMark()) {
         auto* data = static_cast<std::int32_t*>(AllocMessageData(sizeof(std::int32_t)));

@@ -14,10 +14,10 @@
 #include "engine/script/ScriptCompiler.h"
 #include "engine/script/ScriptInstance.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // Engine messages of the host.
 enum : int {
@@ -84,12 +84,15 @@ private:
     int EndInstance(std::int32_t id);
     // Reports the error text, frees the instance and fails the callers waiting on it.
     int FailInstance(std::int32_t id);
-    void DestroyInstance(std::int32_t id) { m_instances.erase(id); }
+    void DestroyInstance(std::int32_t id);
 
     DWORD m_builtinSets = 0;
     std::int32_t m_instanceCounter = 0;
-    std::map<std::string, std::unique_ptr<CScriptInstance>> m_templates;
-    std::map<std::int32_t, std::unique_ptr<CScriptInstance>> m_instances;  // in start order
+    std::unordered_map<std::string, std::unique_ptr<CScriptInstance>> m_templates;
+    using Instances = std::unordered_map<std::int32_t, std::unique_ptr<CScriptInstance>>;
+    static constexpr std::size_t kSpareInstances = 16;
+    Instances m_instances;  // by id; ids grow in start order
+    std::vector<Instances::node_type> m_spare;  // freed instances, kept for the next ones
     ScriptVariables m_globals;
     CScriptCompiler m_compiler;
     std::unordered_map<std::string, int> m_loadedTexts;  // text -> LoadScriptText's result

@@ -69,6 +69,23 @@ bool Greater(const CScriptValue& left, const CScriptValue& right) {
     }
 }
 
+CScriptValue Apply(int code, const CScriptValue& left, const CScriptValue& right);
+
+// 运算's result: both operands typed by the declaration type (or each by its text), then the
+// operator.
+CScriptValue Operation(int code, CScriptValue left, CScriptValue right, std::int32_t declaration) {
+    static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
+                                          CScriptValue::kText};
+    if (declaration > kDeclareDetect && declaration <= kDeclareText) {
+        left.SetType(forced[declaration], 0);
+        right.SetType(forced[declaration], 0);
+    } else {
+        left.DetectType();
+        right.DetectType();
+    }
+    return Apply(code, left, right);
+}
+
 CScriptValue Apply(int code, const CScriptValue& left, const CScriptValue& right) {
     switch (code) {
     case kAdd: return left + right;
@@ -159,6 +176,23 @@ int CScriptInstance::SplitArguments(std::string_view text) {
         start = comma + 1;
     }
     return GetArgumentCount();
+}
+
+void CScriptInstance::AppendArgumentsOf(const CScriptInstance& from) {
+    // A value that is one whole part (not empty, no comma or quote, no blank at either end) comes
+    // back from the split as its own text; with only such values the texts need no joining.
+    for (const CScriptValue& v : from.m_arguments) {
+        if (v.IsPendingDecimal()) continue;
+        const std::string& t = v.Text();
+        if (t.empty() || t.front() == ' ' || t.back() == ' ' || t.find_first_of(",\"") != std::string::npos) {
+            SplitArguments(from.JoinArguments());
+            return;
+        }
+    }
+    for (const CScriptValue& v : from.m_arguments) {
+        m_arguments.push_back(v);
+        m_arguments.back().SetType(CScriptValue::kText, 0);
+    }
 }
 
 std::string CScriptInstance::JoinArguments() const {
@@ -378,6 +412,11 @@ int CScriptInstance::Run(int& budget) {
         if (m_status == kScriptStopped || m_status == kScriptEnded) return m_status;
         m_status = kScriptRunning;
         ScriptStatement& statement = m_code->At(m_cursor);
+        if (statement.word == static_cast<int>(Word::Out) && budget >= 2 && Fuses(statement)) {
+            budget -= 2;
+            RunFused(statement);
+            continue;
+        }
         m_statement = &statement;
         m_cursor = statement.operand;
         const int status = Statement(statement);
@@ -385,6 +424,49 @@ int CScriptInstance::Run(int& budget) {
         if (status != kScriptRunning) return status;
     }
     return kScriptRunning;
+}
+
+bool CScriptInstance::Fuses(ScriptStatement& out) {
+    if (out.fused >= 0) return out.fused == 1;
+    if (!out.listDone) return false;  // not run yet
+    if (out.list.items.size() != 2) {
+        out.fused = 0;
+        return false;
+    }
+    const ScriptStatement& operate = m_code->At(out.list.end);
+    if (operate.word != static_cast<int>(Word::Operate)) {
+        out.fused = 0;
+        return false;
+    }
+    const ScriptRead& op = operate.suffix;
+    if (operate.op < 0 || !op.done || op.at != operate.operand) return false;  // not run yet
+    if (operate.op == kNoOperator || !op.error.empty() || op.end >= Source().size()) {
+        out.fused = 0;
+        return false;
+    }
+    const ScriptStatement& take = m_code->At(op.end);
+    if (take.word != static_cast<int>(Word::In)) {
+        out.fused = 0;
+        return false;
+    }
+    if (!take.listDone) return false;  // not run yet
+    out.fused = take.list.items.size() == 1 && take.list.items[0].kind == ScriptItem::kName ? 1 : 0;
+    out.operate = &operate;
+    out.take = &take;
+    return out.fused == 1;
+}
+
+// What the three statements do one after the other: the list becomes [result] and t the result.
+void CScriptInstance::RunFused(const ScriptStatement& out) {
+    const ScriptItem& a = out.list.items[0];
+    const ScriptItem& b = out.list.items[1];
+    const CScriptValue* left = Own(a.slot);
+    const CScriptValue* right = Own(b.slot);
+    CScriptValue result = Operation(out.operate->op, left ? *left : a.value, right ? *right : b.value, m_declaration);
+    SetSlot(out.take->list.items[0].slot, result);
+    m_arguments.resize(1);
+    m_arguments[0] = std::move(result);
+    m_cursor = out.take->list.end;
 }
 
 inline int CScriptInstance::Statement(const ScriptStatement& statement) {
@@ -467,7 +549,7 @@ int CScriptInstance::Head() {
         head.prefix.value = name;
         head.listDone = true;
     }
-    m_name = head.prefix.value.Text();
+    if (m_name != head.prefix.value.Text()) m_name = head.prefix.value.Text();  // a run keeps its template's
     const int status = Bind(head.list);
     if (status == kScriptRunning) m_cursor = head.list.end;
     return status;
@@ -510,19 +592,8 @@ inline int CScriptInstance::Operate() {
         if (m_statement) m_statement->op = code;
     }
     if (code == kNoOperator) return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
-    // The list is replaced by the result: its first two values can be typed in place.
-    CScriptValue& left = m_arguments[0];
-    CScriptValue& right = m_arguments[1];
-    static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
-                                          CScriptValue::kText};
-    if (m_declaration > kDeclareDetect && m_declaration <= kDeclareText) {
-        left.SetType(forced[m_declaration], 0);
-        right.SetType(forced[m_declaration], 0);
-    } else {
-        left.DetectType();
-        right.DetectType();
-    }
-    CScriptValue result = Apply(code, left, right);
+    // The list is replaced by the result: its first two values can be taken.
+    CScriptValue result = Operation(code, std::move(m_arguments[0]), std::move(m_arguments[1]), m_declaration);
     m_arguments.resize(1);
     m_arguments[0] = std::move(result);
     return kScriptRunning;

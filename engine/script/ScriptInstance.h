@@ -59,6 +59,9 @@ public:
     // Appends the comma-separated parts (outside quotes) of the text as text values.
     int SplitArguments(std::string_view text);
     std::string JoinArguments() const;
+    // Appends the other instance's arguments as a called script receives them: joined with ","
+    // and split again (SplitArguments of its JoinArguments).
+    void AppendArgumentsOf(const CScriptInstance& from);
 
     void SetVariable(const std::string& name, const CScriptValue& value) { SetSlot(Code().Slot(name), value); }
     // The instance's variable, else the global one, else the name itself as a text.
@@ -113,6 +116,9 @@ private:
     // GetVariable's truth, without copying the value.
     bool Test(int slot) const;
     int Statement(const ScriptStatement& statement);
+    // Whether a 传出 statement runs with the 运算 and 传入 after it as one step, and that step.
+    bool Fuses(ScriptStatement& out);
+    void RunFused(const ScriptStatement& out);
     int Bind(const ScriptList& parameters);
     int PushItems();
     int Operate();

@@ -93,6 +93,8 @@ public:
         m_flag = flag;
     }
     void ClearType() { m_type = kUnset; }
+    // Whether the text is an integer's decimal that is still to be written.
+    bool IsPendingDecimal() const { return m_pending == kSignedText || m_pending == kUnsignedText; }
     // 10 for digits with at most a leading sign, 30 when a '.' occurs as well, 5 otherwise.
     void DetectType() { m_type = Detected(); }
     // Reads now what the text reads as, so that copies of the value need not read it again; a

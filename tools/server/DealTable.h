@@ -102,6 +102,7 @@ public:
     int Word(int chair) const { return words_[Clamp(chair)]; }
     const RoundResultBlock& LastResult() const { return result_; }
     CLongCardLogic& Logic() { return *logic_; }
+    std::int32_t UserId(int chair) const { return options_.userIds[Clamp(chair)]; }
     void SetSeat(std::int32_t userId, std::int32_t roomId, std::int32_t tableNumber, std::int32_t gameId);
 
 private:

@@ -191,10 +191,32 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         s.Notify(lc::CODE_WELFARE_RECORD, offer);
     });
+    // A look permission goes to the table as the decision notice (decider, concerned, allow).
+    scenario.On(lc::CODE_LOOK_PERMISSION, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        const std::string body = Body(r);
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        LeReader in(body.data(), body.size());
+        std::int32_t decider = 0, concerned = 0, allow = 0;
+        if (!in.ReadI32(decider) || !in.Skip(12) || !in.ReadI32(concerned) || !in.ReadI32(allow)) return;
+        s.Notify(lc::CODE_LOOK_DECISION, lc::Bytes(lc::EncodeInts({decider, 0, 0, 0, concerned, allow})));
+    });
+    // A quit request: the players inside the server refuse it, each with its answer notice
+    // (answerer, requester, agree 0).
+    scenario.On(lc::CODE_QUIT_REQUEST, [options](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        const std::string body = Body(r);
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        LeReader in(body.data(), body.size());
+        std::int32_t requester = 0;
+        if (!in.ReadI32(requester)) return;
+        CDealTable& table = TableOf(s, options);
+        for (int chair = 1; chair < lc::kChairs; ++chair) {
+            const std::int32_t answerer = table.UserId(chair);
+            s.Notify(lc::CODE_QUIT_ANSWER, lc::Bytes(lc::EncodeInts({answerer, 0, 0, 0, requester, 0})));
+        }
+    });
     // Requests whose answers the client does not wait for: acknowledged.
-    for (long code : {long(lc::CODE_LOOK_CARDS), long(lc::CODE_LOOK_PERMISSION),
-                      long(lc::CODE_QUIT_REQUEST), long(lc::CODE_QUIT_ANSWER), long(lc::CODE_SUBMIT_EXCHANGE),
-                      long(lc::CODE_EXCHANGE_INFO)}) {
+    for (long code : {long(lc::CODE_LOOK_CARDS), long(lc::CODE_QUIT_ANSWER),
+                      long(lc::CODE_SUBMIT_EXCHANGE), long(lc::CODE_EXCHANGE_INFO)}) {
         scenario.On(code, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
             ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         });

@@ -343,6 +343,41 @@ TEST(MoneyRepliesTest, TheSafeBoxKeepsItsSilverAndTakesNeedTheKeypadsAnswer) {
     close(fds[1]);
 }
 
+TEST(GameModeTest, LookPermissionsAndQuitRequestsComeBackAsTheTablesNotices) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    CScenario scenario;
+    AddFrameworkReplies(scenario);
+    AddGameMode(scenario, GameModeOptions());
+    std::thread server([&] {
+        CSession session(fds[0], 1, kFilters, scenario);
+        session.Run();
+    });
+    {
+        Client client(fds[1]);
+        const std::string head = Ints({1001, 5, 2, 0});
+        EXPECT_EQ(client.Request(CODE_LOOK_PERMISSION, head + Ints({1002, 1, 0, 0, 0, 0}), true).code, CODE_OK);
+        ASSERT_TRUE(client.WaitFor(CODE_LOOK_DECISION));
+        EXPECT_EQ(client.notifications.back().body, Ints({1001, 0, 0, 0, 1002, 1}));
+        client.notifications.clear();
+        EXPECT_EQ(client.Request(CODE_QUIT_REQUEST, head + std::string(64, 'x'), true).code, CODE_OK);
+        while (client.notifications.size() < 2 && client.ReadMore()) {
+        }
+        ASSERT_EQ(client.notifications.size(), 2u);
+        EXPECT_EQ(client.notifications[0].code, CODE_QUIT_ANSWER);
+        EXPECT_EQ(client.notifications[0].body, Ints({1002, 0, 0, 0, 1001, 0}));
+        EXPECT_EQ(client.notifications[1].body, Ints({1003, 0, 0, 0, 1001, 0}));
+        // A body too short for its fields is acknowledged and answered by nothing.
+        client.notifications.clear();
+        EXPECT_EQ(client.Request(CODE_LOOK_PERMISSION, head, true).code, CODE_OK);
+        EXPECT_EQ(client.Request(CODE_QUIT_REQUEST, std::string(), true).code, CODE_OK);
+        EXPECT_TRUE(client.notifications.empty());
+    }
+    shutdown(fds[1], SHUT_RDWR);
+    server.join();
+    close(fds[1]);
+}
+
 TEST(ReplayLogTest, AFileCutInsideAnEntryKeepsTheEntriesBeforeIt) {
     const std::string path = testing::TempDir() + "cut.replay";
     {

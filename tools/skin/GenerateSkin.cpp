@@ -129,7 +129,7 @@ bool WriteEntry(const fs::path& root, const SkinFileEntry& e, const SkinFont& fo
     case SkinFileKind::Wave: {
         const std::string folder = fs::u8path(e.path).parent_path().filename().u8string();
         const std::vector<std::int16_t> samples =
-            folder == "common" || folder == "button" ? SynthesizeEffect(base) : SynthesizeVoice(base, folder == "10");
+            folder == "common" || folder == "button" || folder == "framework" ? SynthesizeEffect(base) : SynthesizeVoice(base, folder == "10");
         return !samples.empty() && Save(path, WriteWave16(samples, kSkinSoundRate));
     }
     case SkinFileKind::Music: return Save(path, WriteMusicLoop());

@@ -468,7 +468,15 @@ const std::map<std::string, Painter>& Painters() {
             return Single(c);
         };
         // The exchange activity's pack.
-        p["picExchangeAct"] = [](const SkinFont& f, int w, int h, int) { return Single(Panel(w, h, f, u8"兑换活动")); };
+        // The panel writes its prize names, rules, winners and ticket count beside these labels.
+        p["picExchangeAct"] = [](const SkinFont& f, int w, int h, int) {
+            SkinCanvas c = Panel(w, h, f, u8"兑换活动");
+            const Argb ink = Rgb(110, 70, 20);
+            c.Text(f, u8"活动规则", 15, 453, 104, ink);
+            c.Text(f, u8"最近兑换", 15, 453, 292, ink);
+            c.Text(f, u8"我的兑换券：", 14, 52, 428, ink);
+            return Single(c);
+        };
         p["picExchangeSucceed"] = [](const SkinFont& f, int w, int h, int) {
             SkinCanvas c = Panel(w, h, f, u8"兑换结果");
             c.Text(f, u8"兑换成功", 30, w / 2.0, h * 0.4, Rgb(30, 130, 50));
@@ -502,10 +510,20 @@ const std::map<std::string, Painter>& Painters() {
             c.StrokeRoundRect(0, 0, w, h, 8, 1.5, Rgb(174, 205, 27));
             return Single(c);
         };
+        // The entry dialog's background: magenta shows the entry window's picture through it;
+        // the labels of the three edits (at y 128, 157 and 186 from x 190) sit on a plate.
         p["TicketEditBK"] = [](const SkinFont& f, int w, int h, int) {
-            SkinCanvas c(w, h, Rgb(250, 244, 228));
-            c.Text(f, u8"手机号码：", 14, 50, 20, Rgb(80, 60, 30));
-            c.Text(f, u8"确认号码：", 14, 50, 56, Rgb(80, 60, 30));
+            SkinCanvas c(w, h, Rgb(255, 0, 255));
+            c.FillRoundRect(90, 118, 430, 98, 0, Rgb(250, 244, 228));
+            const char* labels[] = {u8"手机号码：", u8"真实姓名：", u8"联系地址："};
+            for (int i = 0; i < 3; ++i) c.Text(f, labels[i], 14, 140, 138 + 29 * i, Rgb(80, 60, 30));
+            return Single(c);
+        };
+        // The entry window's picture (resource 300 of the client), with its own alpha.
+        p["exchange_entry"] = [](const SkinFont& f, int w, int h, int) {
+            SkinCanvas c = Panel(w, h, f, u8"兑换信息");
+            c.Text(f, u8"请填写您的联系方式，奖品将按此发放。", 15, w / 2.0, 80, Rgb(110, 70, 20));
+            c.Text(f, u8"提交后请等待兑换结果。", 13, w / 2.0, 236, Rgb(130, 100, 60));
             return Single(c);
         };
         p["btnChargeClose"] = [](const SkinFont& f, int w, int h, int) {

@@ -81,7 +81,7 @@ std::vector<SkinFileEntry> Build() {
     out.push_back({std::string(kCommon) + u8"游戏脚本.rqs", SkinFileKind::Script});
     out.push_back({kSkinExchangePack, SkinFileKind::Pack});
     out.push_back({std::string(kCommon) + "dibaonote.png", SkinFileKind::Png, 210, 135});
-    out.push_back({std::string(kCommon) + "TicketEditBK.bmp", SkinFileKind::Bitmap, 300, 80});
+    out.push_back({std::string(kCommon) + "TicketEditBK.bmp", SkinFileKind::Bitmap, 578, 399});
     out.push_back({u8"skins/reswebcharge/btnChargeClose.bmp", SkinFileKind::Bitmap, 136, 23});
     out.push_back({u8"skins/reswebcharge/charge_frame.bmp", SkinFileKind::Bitmap, 462, 416});
 
@@ -99,10 +99,13 @@ std::vector<SkinFileEntry> Build() {
                                u8"包牌", u8"过牌", u8"偷牌"})
         out.push_back({std::string(u8"sound/common/") + effect + ".wav", SkinFileKind::Wave});
     out.push_back({u8"sound/common/default.mid", SkinFileKind::Music});
-    // The engine buttons' press and hover sounds, compiled into the program as resources 29010
-    // and 29011 (res/mlkp.rc).
-    for (const char* button : {"press", "hover"})
-        out.push_back({std::string("sound/button/") + button + ".wav", SkinFileKind::Wave});
+    // The program's own sounds, compiled into it as resources (res/mlkp.rc): the engine buttons'
+    // press and hover (29010, 29011) and the framework's call (29012), count-down box (29014)
+    // and popup (29015).
+    for (const char* sound : {"press", "hover"})
+        out.push_back({std::string("sound/button/") + sound + ".wav", SkinFileKind::Wave});
+    for (const char* sound : {"call", "countdown", "popup"})
+        out.push_back({std::string("sound/framework/") + sound + ".wav", SkinFileKind::Wave});
     for (const char* voice : {"00", "10"}) {
         const std::string folder = std::string("sound/") + voice + "/";
         for (const char* word : {u8"胡牌", u8"吃牌", u8"碰牌", u8"杀牌", u8"吐火"})
@@ -128,7 +131,7 @@ std::vector<SkinFileEntry> BuildPack() {
     add("btnExchange", 64, 24, 3);
     add("btnSure", 96, 32, 3);
     add("btnContinueChange", 96, 32, 3);
-    for (int j = 0; j < 19; ++j) add("bitPrizePic" + std::to_string(j), 96, 96);
+    for (int j = 0; j < 19; ++j) add("bitPrizePic" + std::to_string(j), 100, 80);
     return out;
 }
 

@@ -109,11 +109,22 @@ std::vector<std::int16_t> SynthesizeEffect(const std::string& name) {
     } else if (name == u8"过牌") {
         Tone(b, 0, 0.12, Note(5), 0.35, 0.1);
     } else if (name == "press") {
-        // The engine buttons: a short click on press, a soft tick on hover.
+        // The engine buttons': a short click on press, a soft tick on hover.
         Knock(b, 0, 0.025, 0.6, 11u);
         Tone(b, 0, 0.05, Note(19), 0.25, 0.02);
     } else if (name == "hover") {
         Tone(b, 0, 0.04, Note(24), 0.15, 0.01);
+    } else if (name == "call") {
+        // The framework's: another player calls the user, a count-down box opens, a popup asks.
+        Tone(b, 0, 0.1, Note(9), 0.45);
+        Tone(b, 0.12, 0.1, Note(9), 0.45);
+        Tone(b, 0.24, 0.2, Note(14), 0.45);
+    } else if (name == "countdown") {
+        Tone(b, 0, 0.15, Note(7), 0.4);
+        Tone(b, 0.15, 0.25, Note(0), 0.4);
+    } else if (name == "popup") {
+        Tone(b, 0, 0.08, Note(12), 0.35);
+        Tone(b, 0.07, 0.16, Note(19), 0.35);
     } else if (name == u8"偷牌") {
         Knock(b, 0, 0.05, 0.5, 3u);
         Tone(b, 0.04, 0.14, Note(8), 0.45);
