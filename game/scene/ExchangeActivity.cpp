@@ -142,6 +142,18 @@ void CExchangeActPanel::SetInfo(const ExchangeInfo* info) {
     if (info) m_info = *info;
 }
 
+void CExchangeActPanel::TakeInfo(const void* body, std::size_t size) {
+    ExchangeInfo info;
+    std::string error;
+    if (!ReadExchangeInfo(body, size, info, &error)) {
+        WriteGameLog("兑换活动: %s", error.c_str());
+        return;
+    }
+    m_infoReceived = 1;
+    SetInfo(&info);
+    Refresh();
+}
+
 CEngineButton* CExchangeActPanel::ButtonOf(DWORD controlId) const { return OwnerOf<CEngineButton>(m_system, controlId); }
 
 CEngineButton* CExchangeActPanel::PageButton(int i) const {
@@ -367,64 +379,4 @@ bool CExchangeActivity::OnGameEvent(int code) {
         m_services.showStatusText(kExchangeSubmitStatus, 0);
     }
     return true;
-}
-
-void CExchangeActivity::OnTicketCount(const void* body, std::size_t size, int ownUserId) {
-    TicketCount count{};
-    std::string error;
-    if (!ReadTicketCount(body, size, count, &error)) {
-        WriteGameLog("兑换活动: %s", error.c_str());
-        return;
-    }
-    CExchangeActPanel* panel = Panel();
-    if (count.userId != ownUserId || !panel) return;
-    panel->SetTickets(count.tickets);
-    panel->Refresh();
-}
-
-int CExchangeActivity::OnTicketsGranted(const void* body, std::size_t size, int ownUserId) {
-    TicketsGranted grant{};
-    std::string error;
-    if (!ReadTicketsGranted(body, size, grant, &error)) {
-        WriteGameLog("兑换活动: %s", error.c_str());
-        return -1;
-    }
-    CExchangeActPanel* panel = Panel();
-    if (grant.userId != ownUserId || !panel) return -1;
-    if (static_cast<std::int64_t>(panel->GetTickets()) + grant.granted != grant.total) return -1;
-    panel->SetTickets(grant.total);
-    panel->Refresh();
-    return grant.granted;
-}
-
-void CExchangeActivity::OnExchangeInfo(const void* body, std::size_t size, int ownUserId) {
-    ExchangeInfo info;
-    std::string error;
-    if (!ReadExchangeInfo(body, size, info, &error)) {
-        WriteGameLog("兑换活动: %s", error.c_str());
-        return;
-    }
-    CExchangeActPanel* panel = Panel();
-    if (info.UserId() != ownUserId || !panel) return;
-    panel->SetInfoReceived(1);
-    panel->SetInfo(&info);
-    panel->Refresh();
-}
-
-void CExchangeActivity::OnExchangeResult(const void* body, std::size_t size) {
-    ExchangeResult result{};
-    std::string error;
-    if (!ReadExchangeResult(body, size, result, &error)) {
-        WriteGameLog("兑换活动: %s", error.c_str());
-        return;
-    }
-    if (result.result == 0) {
-        if (CExchangeActPanel* panel = Panel()) panel->SetTickets(result.ticketsLeft);
-        if (m_services.queryExchangeInfo) m_services.queryExchangeInfo();
-    }
-    if (CExchangeResultPanel* panel = ResultPanel()) {
-        if (result.result == 0) panel->ShowSuccess();
-        else panel->ShowFailure(result.result);
-    }
-    if (m_services.showStatusText) m_services.showStatusText(kExchangeSubmitStatus, 0);
 }

@@ -1,6 +1,6 @@
 // The ticket exchange activity on the table scene: the exchange panel (five pages of four
 // prizes, the ticket count and the last winners), the result panel, and the activity object
-// through which the scene hands them its game events and the server's ticket notifications.
+// through which the scene hands them its game events.
 // A prize click opens the entry window (Windows: TicketEntryDlg.h), whose submit comes back here.
 #pragma once
 
@@ -78,6 +78,9 @@ public:
 
     // A null record changes nothing.
     void SetInfo(const lc::ExchangeInfo* info);
+    // Notification 401003 (of the own user): the information-received flag is set, the panel
+    // takes the record and redraws; a short body changes nothing (a log line).
+    void TakeInfo(const void* body, std::size_t size);
     const lc::ExchangeInfo& GetInfo() const { return m_info; }
     void SetTickets(int n) { m_tickets = n; }
     int GetTickets() const { return m_tickets; }
@@ -123,6 +126,8 @@ public:
     int OnEvent(EngineMessage* message) override;
     void ShowSuccess();
     void ShowFailure(int code);
+    // The answer of an exchange: 0 success, else the failure code.
+    void ShowResult(int result) { result == 0 ? ShowSuccess() : ShowFailure(result); }
 
     CCanvasResource* Canvas() const { return AsKind<CCanvasResource>(Entity()); }
     DWORD CloseButtonId() const { return m_closeButton; }
@@ -137,22 +142,14 @@ private:
     DWORD m_continueButton = 0;
 };
 
-// The scene's side of the activity: it makes both panels at the scene's start, takes the game
-// events 210050 to 210078 and the notifications 401000 to 401003.
+// The scene's side of the activity: it makes both panels at the scene's start and takes the game
+// events 210050 to 210078. The notification handler reaches the panels themselves.
 class CExchangeActivity {
 public:
     void Create(CEntitySystem& system, const ExchangeServices& services);
 
     // True when the code is one of the activity's game events.
     bool OnGameEvent(int code);
-
-    // Each drops a short body with a log line, and ignores another user's notification.
-    void OnTicketCount(const void* body, std::size_t size, int ownUserId);
-    // The tickets granted when the panel took the new total (the scene then plays the ticket
-    // animation and writes the chat line); -1 when nothing changed.
-    int OnTicketsGranted(const void* body, std::size_t size, int ownUserId);
-    void OnExchangeInfo(const void* body, std::size_t size, int ownUserId);
-    void OnExchangeResult(const void* body, std::size_t size);
 
     CExchangeActPanel* Panel() const;
     CExchangeResultPanel* ResultPanel() const;

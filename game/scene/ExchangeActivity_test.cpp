@@ -52,7 +52,7 @@ TEST_F(ExchangeActivityTest, PanelsStartHiddenAndTheButtonOpensPageZeroAtTheCent
     EXPECT_TRUE(a.VisiblePrizes().empty());
     EXPECT_EQ(a.queries, 2);
     const auto info = InfoBody(1001);
-    a.activity.OnExchangeInfo(info.data(), info.size(), 1001);
+    a.Panel()->TakeInfo(info.data(), info.size());
     a.activity.OnGameEvent(EXCHANGE_EV_OPEN);
     EXPECT_EQ(a.queries, 2);
     EXPECT_TRUE(a.Panel()->IsVisible());
@@ -83,7 +83,7 @@ TEST_F(ExchangeActivityTest, PrizeFlagsDisableTheirButtonsAndTheCountIsDrawn) {
     Activity a;
     auto info = InfoBody(1001);
     StoreLe32(info.data() + ExchangeInfo::kFlagsOffset + 4 * 1, 1);
-    a.activity.OnExchangeInfo(info.data(), info.size(), 1001);
+    a.Panel()->TakeInfo(info.data(), info.size());
     a.activity.OnGameEvent(EXCHANGE_EV_OPEN);
     EXPECT_EQ(a.Panel()->ExchangeButton(0)->GetControlRecord()->enabled, 1);
     EXPECT_EQ(a.Panel()->ExchangeButton(1)->GetControlRecord()->enabled, 0);
@@ -98,9 +98,8 @@ TEST_F(ExchangeActivityTest, PrizeFlagsDisableTheirButtonsAndTheCountIsDrawn) {
         return block;
     };
     const auto unknown = countPixels();
-    const auto count = Ints({1001, 4321});
-    a.activity.OnTicketCount(count.data(), count.size(), 1001);
-    EXPECT_EQ(a.Panel()->GetTickets(), 4321);
+    a.Panel()->SetTickets(4321);
+    a.Panel()->Refresh();
     EXPECT_NE(countPixels(), unknown);
 }
 
@@ -185,59 +184,25 @@ TEST_F(ExchangeActivityTest, SubmitSendsTheRecordAndTheWaitEndsTheStatusText) {
     EXPECT_EQ(a.submitted.size(), 1u);
 }
 
-TEST_F(ExchangeActivityTest, TicketNotificationsOfTheOwnUser) {
+TEST_F(ExchangeActivityTest, TheInformationIsTakenOnlyWhole) {
     Activity a;
-    auto count = Ints({1001, 100});
-    a.activity.OnTicketCount(count.data(), count.size(), 2002);  // another user
-    EXPECT_EQ(a.Panel()->GetTickets(), -1);
-    a.activity.OnTicketCount(count.data(), 7, 1001);  // short
-    EXPECT_EQ(a.Panel()->GetTickets(), -1);
-    a.activity.OnTicketCount(count.data(), count.size(), 1001);
-    EXPECT_EQ(a.Panel()->GetTickets(), 100);
-
-    struct Case {
-        std::vector<std::uint8_t> body;
-        int result, tickets;
-    } grants[] = {
-        {Ints({0, 0, 1001, 30, 130}), 30, 130},
-        {Ints({0, 0, 1001, 30, 170}), -1, 130},  // the total does not add up
-        {Ints({0, 0, 2002, 10, 140}), -1, 130},  // another user
-        {Ints({0, 0, 1001, 10}), -1, 130},       // short
-    };
-    for (const Case& c : grants) {
-        EXPECT_EQ(a.activity.OnTicketsGranted(c.body.data(), c.body.size(), 1001), c.result);
-        EXPECT_EQ(a.Panel()->GetTickets(), c.tickets);
-    }
-
-    auto info = InfoBody(2002);
-    a.activity.OnExchangeInfo(info.data(), info.size(), 1001);
+    a.activity.OnGameEvent(EXCHANGE_EV_OPEN);
+    auto info = InfoBody(1001);
+    StoreLe32(info.data() + ExchangeInfo::kFlagsOffset, 1);
+    a.Panel()->TakeInfo(info.data(), info.size() - 1);
     EXPECT_EQ(a.Panel()->IsInfoReceived(), 0);
-    info = InfoBody(1001);
-    a.activity.OnExchangeInfo(info.data(), info.size() - 1, 1001);
-    EXPECT_EQ(a.Panel()->IsInfoReceived(), 0);
-    a.activity.OnExchangeInfo(info.data(), info.size(), 1001);
+    EXPECT_EQ(a.Panel()->GetInfo().PrizeFlag(0), 0);
+    EXPECT_EQ(a.Panel()->ExchangeButton(0)->GetControlRecord()->enabled, 1);
+    a.Panel()->TakeInfo(info.data(), info.size());
     EXPECT_EQ(a.Panel()->IsInfoReceived(), 1);
+    EXPECT_EQ(a.Panel()->ExchangeButton(0)->GetControlRecord()->enabled, 0);  // redrawn
+    a.Panel()->SetInfo(nullptr);
+    EXPECT_EQ(a.Panel()->GetInfo().PrizeFlag(0), 1);
 }
 
-TEST_F(ExchangeActivityTest, ExchangeResultsShowTheResultPanel) {
-    struct Case {
-        int result;
-        bool asksAgain;
-        int ticketsAfter;
-    } cases[] = {{0, true, 60}, {1, false, 500}, {2, false, 500}, {3, false, 500}, {4, false, 500}, {5, false, 500}};
-    for (const Case& c : cases) {
-        Activity a;
-        a.Panel()->SetTickets(500);
-        const auto body = Ints({1001, 0, c.result, 60});
-        a.activity.OnExchangeResult(body.data(), body.size());
-        EXPECT_EQ(a.queries, c.asksAgain ? 1 : 0) << c.result;
-        EXPECT_EQ(a.Panel()->GetTickets(), c.ticketsAfter) << c.result;
-        EXPECT_TRUE(a.Result()->IsVisible()) << c.result;
-        EXPECT_EQ(a.Result()->Entity()->GetX(), 400);
-        ASSERT_EQ(a.statusTexts.size(), 1u);
-        EXPECT_EQ(a.statusTexts[0].second, 0);
-    }
-    // Success and failure differ on the canvas where the failure's text goes.
+TEST_F(ExchangeActivityTest, ResultsShowTheResultPanelAtTheCentre) {
+    // Success and failure differ on the canvas where the failure's text goes; codes 1 and above 4
+    // show the unknown error's text.
     Activity a;
     auto textPixels = [&] {
         const CanvasRecord* r = a.Result()->Canvas()->Record();
@@ -246,18 +211,28 @@ TEST_F(ExchangeActivityTest, ExchangeResultsShowTheResultPanel) {
             for (int x = 122; x < 300; ++x) block.push_back(r->pixels[y * r->width + x]);
         return block;
     };
-    a.Result()->ShowSuccess();
-    const auto success = textPixels();
-    a.Result()->ShowFailure(2);
-    EXPECT_NE(textPixels(), success);
-
-    // A short body changes nothing; the wait's end still takes the status text down.
-    Activity b;
-    const auto shortBody = Ints({1001, 0, 0});
-    b.activity.OnExchangeResult(shortBody.data(), shortBody.size());
-    EXPECT_FALSE(b.Result()->IsVisible());
-    EXPECT_EQ(b.queries, 0);
-    EXPECT_TRUE(b.statusTexts.empty());
+    std::vector<std::vector<DWORD>> shown;
+    for (int result : {0, 1, 2, 3, 4, 5}) {
+        a.Result()->ShowResult(result);
+        EXPECT_TRUE(a.Result()->IsVisible()) << result;
+        EXPECT_EQ(a.Result()->Entity()->GetX(), 400);
+        EXPECT_EQ(a.Result()->Entity()->GetY(), 300);
+        shown.push_back(textPixels());
+    }
+    EXPECT_NE(shown[0], shown[2]);
+    EXPECT_NE(shown[2], shown[3]);
+    EXPECT_NE(shown[3], shown[4]);
+    EXPECT_EQ(shown[1], shown[5]);
+    EXPECT_NE(shown[1], shown[4]);
+    // Its buttons sit relative to its centre and show with it.
+    CControlRecord* next = a.core.Entities().FindControl(a.Result()->ContinueButtonId());
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->entity, nullptr);
+    EXPECT_EQ(next->entity->GetX(), 400 + 78);
+    EXPECT_EQ(next->entity->GetY(), 300 + 150);
+    EXPECT_TRUE(next->entity->IsVisible());
+    a.activity.OnGameEvent(EXCHANGE_EV_RESULT_CLOSE);
+    EXPECT_FALSE(next->entity->IsVisible());
 }
 
 TEST_F(ExchangeActivityTest, ResultButtonsCloseOrContinue) {

@@ -45,17 +45,6 @@ std::int32_t IntAt(const std::array<std::uint8_t, ExchangeInfo::kWireSize>& byte
     return static_cast<std::int32_t>(LoadLe32(bytes.data() + offset));
 }
 
-bool Short(const char* what, std::size_t size, std::size_t needed, std::string* error) {
-    if (size >= needed) return false;
-    if (error) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%s: %u bytes, %u needed", what, static_cast<unsigned>(size),
-                      static_cast<unsigned>(needed));
-        *error = text;
-    }
-    return true;
-}
-
 // Copies the text cut on a character boundary to at most `room` bytes into the field.
 void PutText(std::uint8_t* field, std::size_t room, const std::string& text) {
     const std::size_t n = gbk::CutLength(text.data(), text.size(), room);
@@ -159,33 +148,16 @@ std::array<std::uint8_t, kExchangeRecordSize> BuildExchangeRecord(const Exchange
     return record;
 }
 
-bool ReadTicketCount(const void* body, std::size_t size, TicketCount& out, std::string* error) {
-    if (!body || Short("401000", size, 8, error)) return false;
-    const auto* p = static_cast<const std::uint8_t*>(body);
-    out.userId = static_cast<std::int32_t>(LoadLe32(p));
-    out.tickets = static_cast<std::int32_t>(LoadLe32(p + 4));
-    return true;
-}
-
-bool ReadTicketsGranted(const void* body, std::size_t size, TicketsGranted& out, std::string* error) {
-    if (!body || Short("401001", size, 20, error)) return false;
-    const auto* p = static_cast<const std::uint8_t*>(body);
-    out.userId = static_cast<std::int32_t>(LoadLe32(p + 8));
-    out.granted = static_cast<std::int32_t>(LoadLe32(p + 12));
-    out.total = static_cast<std::int32_t>(LoadLe32(p + 16));
-    return true;
-}
-
-bool ReadExchangeResult(const void* body, std::size_t size, ExchangeResult& out, std::string* error) {
-    if (!body || Short("401002", size, 16, error)) return false;
-    const auto* p = static_cast<const std::uint8_t*>(body);
-    out.result = static_cast<std::int32_t>(LoadLe32(p + 8));
-    out.ticketsLeft = static_cast<std::int32_t>(LoadLe32(p + 12));
-    return true;
-}
-
 bool ReadExchangeInfo(const void* body, std::size_t size, ExchangeInfo& out, std::string* error) {
-    if (!body || Short("401003", size, ExchangeInfo::kWireSize, error)) return false;
+    if (!body || size < ExchangeInfo::kWireSize) {
+        if (error) {
+            char text[96];
+            std::snprintf(text, sizeof text, "401003: %u bytes, %u needed", static_cast<unsigned>(body ? size : 0),
+                          static_cast<unsigned>(ExchangeInfo::kWireSize));
+            *error = text;
+        }
+        return false;
+    }
     std::memcpy(out.bytes.data(), body, ExchangeInfo::kWireSize);
     return true;
 }

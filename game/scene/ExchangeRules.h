@@ -1,6 +1,5 @@
 // What the ticket exchange activity decides: the prize table and where a page puts its prizes,
-// the bodies the server sends about tickets and exchanges (read through bounded readers), the
-// winners' lines, the check of a phone number, the choice a prize click makes and the exchange
+// the exchange information the server sends (read through a bounded reader), the winners' lines, the check of a phone number, the choice a prize click makes and the exchange
 // record sent to the server.
 #pragma once
 
@@ -96,19 +95,7 @@ constexpr std::size_t kExchangeRecordSize = 144;
 // terminated), the others to their whole fields; the rest zero.
 std::array<std::uint8_t, kExchangeRecordSize> BuildExchangeRecord(const ExchangeEntry& entry);
 
-// Readers of the notifications; each refuses a body shorter than the fields it reads.
-struct TicketCount {  // 401000
-    std::int32_t userId, tickets;
-};
-struct TicketsGranted {  // 401001
-    std::int32_t userId, granted, total;
-};
-struct ExchangeResult {  // 401002
-    std::int32_t result, ticketsLeft;
-};
-bool ReadTicketCount(const void* body, std::size_t size, TicketCount& out, std::string* error = nullptr);
-bool ReadTicketsGranted(const void* body, std::size_t size, TicketsGranted& out, std::string* error = nullptr);
-bool ReadExchangeResult(const void* body, std::size_t size, ExchangeResult& out, std::string* error = nullptr);
+// The body of notification 401003; false for one shorter than the record.
 bool ReadExchangeInfo(const void* body, std::size_t size, ExchangeInfo& out, std::string* error = nullptr);
 
 }  // namespace lc

@@ -197,54 +197,24 @@ TEST(ExchangeRules, WinnerNamesStayInsideTheirField) {
     EXPECT_EQ(info.WinnerName(4), "");
 }
 
-TEST(ExchangeRules, NotificationBodies) {
-    std::vector<std::uint8_t> body(312, 0);
-    StoreLe32(body.data() + 0, 1001);
-    StoreLe32(body.data() + 4, 250);
-    StoreLe32(body.data() + 8, 3);
-    StoreLe32(body.data() + 12, 40);
-    StoreLe32(body.data() + 16, 290);
+TEST(ExchangeRules, ExchangeInfoBodies) {
+    std::vector<std::uint8_t> body(400, 0);
+    StoreLe32(body.data(), 1001);
     StoreLe32(body.data() + ExchangeInfo::kFlagsOffset + 4 * 18, 1);
-
-    struct Case {
-        const char* name;
-        std::size_t needed;
-        bool (*read)(const std::vector<std::uint8_t>&, std::size_t);
-    } cases[] = {
-        {"401000", 8, [](const std::vector<std::uint8_t>& b, std::size_t n) { TicketCount o; return ReadTicketCount(b.data(), n, o); }},
-        {"401001", 20, [](const std::vector<std::uint8_t>& b, std::size_t n) { TicketsGranted o; return ReadTicketsGranted(b.data(), n, o); }},
-        {"401002", 16, [](const std::vector<std::uint8_t>& b, std::size_t n) { ExchangeResult o; return ReadExchangeResult(b.data(), n, o); }},
-        {"401003", 312, [](const std::vector<std::uint8_t>& b, std::size_t n) { ExchangeInfo o; return ReadExchangeInfo(b.data(), n, o); }},
-    };
-    for (const Case& c : cases) {
-        EXPECT_TRUE(c.read(body, c.needed)) << c.name;
-        EXPECT_TRUE(c.read(body, body.size())) << c.name;
-        EXPECT_FALSE(c.read(body, c.needed - 1)) << c.name;
-        EXPECT_FALSE(c.read(body, 0)) << c.name;
-    }
-    TicketCount count{};
-    ASSERT_TRUE(ReadTicketCount(body.data(), 8, count));
-    EXPECT_EQ(count.userId, 1001);
-    EXPECT_EQ(count.tickets, 250);
-    TicketsGranted granted{};
-    ASSERT_TRUE(ReadTicketsGranted(body.data(), 20, granted));
-    EXPECT_EQ(granted.userId, 3);
-    EXPECT_EQ(granted.granted, 40);
-    EXPECT_EQ(granted.total, 290);
-    ExchangeResult result{};
-    std::string error;
-    EXPECT_FALSE(ReadExchangeResult(body.data(), 12, result, &error));
-    EXPECT_NE(error.find("401002"), std::string::npos);
-    ASSERT_TRUE(ReadExchangeResult(body.data(), 16, result));
-    EXPECT_EQ(result.result, 3);
-    EXPECT_EQ(result.ticketsLeft, 40);
     ExchangeInfo info;
-    ASSERT_TRUE(ReadExchangeInfo(body.data(), body.size(), info));
+    std::string error;
+    for (std::size_t size : {std::size_t(0), std::size_t(16), std::size_t(311)}) {
+        EXPECT_FALSE(ReadExchangeInfo(body.data(), size, info, &error)) << size;
+        EXPECT_NE(error.find("401003"), std::string::npos);
+    }
+    EXPECT_EQ(info.UserId(), 0);  // a refused body leaves the record as it was
+    EXPECT_FALSE(ReadExchangeInfo(nullptr, 312, info));
+    ASSERT_TRUE(ReadExchangeInfo(body.data(), 312, info));
+    EXPECT_TRUE(ReadExchangeInfo(body.data(), body.size(), info));  // a longer body: its record
     EXPECT_EQ(info.UserId(), 1001);
     EXPECT_EQ(info.PrizeFlag(18), 1);
     EXPECT_EQ(info.PrizeFlag(17), 0);
     EXPECT_NE(info.PrizeFlag(19), 0);  // no such prize: never exchangeable
-    EXPECT_FALSE(ReadExchangeInfo(nullptr, 312, info));
 }
 
 }  // namespace

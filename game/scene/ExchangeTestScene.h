@@ -160,15 +160,6 @@ struct Activity {
     }
 };
 
-inline std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> values) {
-    std::vector<std::uint8_t> body;
-    for (std::int32_t v : values) {
-        body.resize(body.size() + 4);
-        StoreLe32(body.data() + body.size() - 4, static_cast<std::uint32_t>(v));
-    }
-    return body;
-}
-
 inline std::vector<std::uint8_t> InfoBody(int userId) {
     ExchangeInfo info;
     std::vector<std::uint8_t> body(info.bytes.begin(), info.bytes.end());
