@@ -577,7 +577,7 @@ int CGameApp::AppendChatText(const char* text) {
     if (!pane || !pane->m_hWnd) {
         return 0;
     }
-    pane->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>(text), 0);
+    SendPaneRecord(pane->m_hWnd, WM_CHAT_APPEND, text);
     return 1;
 }
 

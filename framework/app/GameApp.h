@@ -210,9 +210,12 @@ public:
     void InitIdleTimeout() override {}
     void StopIdleTimer() override {}
 
+    // The chat pane registers itself while its window exists.
+    void SetChatPane(CWnd* pane) { m_chatPane = pane; }
+
 protected:
     // The chat pane of the main frame, or null while there is none.
-    virtual CWnd* GetChatPane() { return nullptr; }
+    virtual CWnd* GetChatPane() { return m_chatPane; }
 
 private:
     void OfferSafeBox(const BYTE* record, int length, bool take);
@@ -242,6 +245,7 @@ private:
     std::unique_ptr<CGameNotifyHandler> m_notifyHandler;
     const INotifyHost* m_notifyHandlerHost = nullptr;
     std::vector<int> m_enabledActivities;
+    CWnd* m_chatPane = nullptr;
 
     static CGameCommThread* s_commThread;
 };

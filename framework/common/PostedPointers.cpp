@@ -20,3 +20,24 @@ CPostedPointers& FramePostedPointers() {
     static CPostedPointers registry;
     return registry;
 }
+
+CPostedPointers& PanePostedPointers() {
+    static CPostedPointers registry;
+    return registry;
+}
+
+#ifdef _WIN32
+LRESULT SendPaneRecord(HWND window, UINT message, const void* record, LPARAM lParam) {
+    PanePostedPointers().Register(record);
+    const LRESULT result = ::SendMessageA(window, message, reinterpret_cast<WPARAM>(record), lParam);
+    PanePostedPointers().Forget(record);
+    return result;
+}
+
+BOOL PostPaneRecord(HWND window, UINT message, const void* record, LPARAM lParam) {
+    PanePostedPointers().Register(record);
+    if (::PostMessageA(window, message, reinterpret_cast<WPARAM>(record), lParam)) return TRUE;
+    PanePostedPointers().Forget(record);
+    return FALSE;
+}
+#endif

@@ -63,6 +63,9 @@ public:
     // a registered record). FALSE when the message could not be posted.
     BOOL RequestSkinMenu(int verticalOffset);
 
+    // The chat pane's welcome asks for the game's notice.
+    void RequestNoticeDownload() { QueueNoticeDownload(); }
+
     BOOL IsActive() const { return m_core.IsActive() ? TRUE : FALSE; }
     void SetActive(BOOL active) { m_core.SetActive(active != FALSE); }
 

@@ -392,6 +392,38 @@ int CTableRecords::ClearPlayerRecord(std::int32_t userId) {
     return 1;
 }
 
+int CTableRecords::SetChairSilver(int chair, std::int32_t userId, std::int32_t silver) {
+    if (!ValidChair(chair) || userId == 0) return 0;
+    PlayerRecord& r = m_chairs[static_cast<std::size_t>(chair)];
+    if (r.userId != userId) return 0;
+    r.silver = silver;
+    return 1;
+}
+
+std::vector<int> CTableRecords::ApplyGameResult(const void* record, std::size_t length) {
+    std::vector<int> changed;
+    const RecordView rec(record, length);
+    std::int32_t count = 0;
+    if (!rec.Has(0, 560) || !rec.Int(8, count)) return changed;
+    const int n = std::max(0, std::min<int>(count, kChairCount));
+    for (int c = 0; c < n; ++c) {
+        PlayerRecord& r = m_chairs[static_cast<std::size_t>(c)];
+        if (r.IsEmpty()) continue;
+        const std::size_t at = 4 * static_cast<std::size_t>(c);
+        r.levelIndex = rec.IntOr(384 + at, 0);
+        char level[17];
+        rec.Bytes(416 + 16 * static_cast<std::size_t>(c), level, 16);
+        level[16] = '\0';
+        SetFieldText(r.levelText, sizeof r.levelText, level);
+        r.score = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec.IntOr(160 + at, 0)) +
+                                            static_cast<std::uint32_t>(rec.IntOr(288 + at, 0)));
+        r.silver = static_cast<std::int32_t>(static_cast<std::uint32_t>(rec.IntOr(192 + at, 0)) +
+                                             static_cast<std::uint32_t>(rec.IntOr(320 + at, 0)));
+        changed.push_back(c);
+    }
+    return changed;
+}
+
 bool CTableRecords::AddChairSilver(int chair, std::int32_t change, std::int32_t& silver) {
     if (chair < 0 || chair >= static_cast<int>(m_chairs.size())) return false;
     PlayerRecord& r = m_chairs[static_cast<std::size_t>(chair)];

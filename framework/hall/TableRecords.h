@@ -149,6 +149,13 @@ public:
     int SeatPlayer(const void* info, std::size_t length);
     // Clears the record of the user (all of it); 0 when there is none.
     int ClearPlayerRecord(std::int32_t userId);
+    // 211420: the chair's silver, only when the chair holds the user; 0 otherwise.
+    int SetChairSilver(int chair, std::int32_t userId, std::int32_t silver);
+    // A deal's 560-byte game-end record: for each chair below its count (at offset 8, at most 8)
+    // that holds a player, the level index (384 + 4c), level text (416 + 16c), score (160 + 4c plus
+    // the result at 288 + 4c) and silver (192 + 4c plus 320 + 4c). The chairs it changed, or an
+    // empty list for a short record.
+    std::vector<int> ApplyGameResult(const void* record, std::size_t length);
     // Adds change to the silver of the chair's record (0 to 2), held within 32 bits; false for
     // another chair.
     bool AddChairSilver(int chair, std::int32_t change, std::int32_t& silver);

@@ -5,6 +5,7 @@
 
 #include "framework/app/GameApp.h"
 #include "framework/common/Helpers.h"
+#include "framework/common/PostedPointers.h"
 #include "game/dialogs/GameDialogRules.h"
 #include "platform/compat/WindowMessages.h"
 #include "platform/skin/SkinLibrary.h"
@@ -150,7 +151,8 @@ void CQuitVoteDlg::Answer(int agree) {
     ::ReleaseCapture();
     PlayResourceSound(kClickSoundId);
     HideNow();
-    if (::IsWindow(m_owner)) ::PostMessageA(m_owner, GAME_MSG_QUIT_ANSWER, static_cast<WPARAM>(m_requesterId), agree);
+    auto* answer = new PaneAnswer{m_requesterId, agree};
+    if (!::IsWindow(m_owner) || !PostPaneRecord(m_owner, WM_QUIT_VOTE_ANSWER, answer)) delete answer;
 }
 
 BOOL CQuitVoteDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

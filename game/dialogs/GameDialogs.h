@@ -66,8 +66,9 @@ private:
     Sender m_send;
 };
 
-// The vote on another player's quit request: a sliding popup that posts 0x8D20 (requester,
-// 1 agree / 0 refuse) to its owner. Made with new; deletes itself when it has slid away.
+// The vote on another player's quit request: a sliding popup that posts its answer to its owner
+// (WM_QUIT_VOTE_ANSWER with a registered PaneAnswer: requester, 1 agree / 0 refuse). Made with
+// new; deletes itself when it has slid away.
 class CQuitVoteDlg : public CSlidePopupDlg {
 public:
     CQuitVoteDlg(HWND owner, int requesterId, const char* reason, std::size_t reasonLength);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/common/PostedPointers.h"
 #include "game/dialogs/GameDialogRules.h"
 #include "game/dialogs/GameDialogs.h"
 #include "game/dialogs/WebChargeDlg.h"
@@ -155,8 +156,10 @@ TEST(QuitRequestDlg, EnterInTheReasonAddsALineAndDoesNotSubmit) {
 std::vector<std::pair<WPARAM, LPARAM>> g_answers;
 
 LRESULT CALLBACK OwnerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == GAME_MSG_QUIT_ANSWER) {
-        g_answers.push_back({wParam, lParam});
+    if (message == WM_QUIT_VOTE_ANSWER && TakePaneRecord(wParam)) {
+        const auto* answer = reinterpret_cast<const PaneAnswer*>(wParam);
+        g_answers.push_back({static_cast<WPARAM>(answer->userId), answer->answer});
+        delete answer;
         return 0;
     }
     return ::DefWindowProcA(h, message, wParam, lParam);

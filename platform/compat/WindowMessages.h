@@ -71,12 +71,23 @@ enum : UINT {
     // command (20000 skin download page, 20001 to 20064 skin number command - 20001); 0.
     // (Same number as WM_WAITDLG_SKIN, for another window.)
     FRAME_MSG_SKIN_COMMAND = 0x85B4,
-    // Anyone (CGameApp::AppendChatText) -> the chat pane, sent; wParam the markup text, which the
-    // sender keeps; 0.
+    // Anyone -> the chat pane, sent; 0; 0. The pane clears its output.
+    WM_CHAT_CLEAR = 0x85B3,
+    // Anyone (CGameApp::AppendChatText) -> the chat pane, sent with SendPaneRecord; wParam the
+    // markup text, which the sender keeps; 0. The pane takes only a registered text.
     WM_CHAT_APPEND = 0x85B5,
+    // The player list -> the chat pane, sent with SendPaneRecord; wParam the new input text, which
+    // the sender keeps; 0.
+    WM_CHAT_SET_INPUT = 0x85B6,
     // The face picker (CFacePickerWnd) -> its notify window (the chat pane), sent; wParam the
     // chosen face's number; 0.
     WM_FACE_CHOSEN = 0x85B7,
+    // The chat pane's link notification -> the pane itself, sent with SendPaneRecord; wParam a
+    // ChatLinkRecord (the link's range and text), which the sender keeps; 0.
+    WM_CHAT_LINK = 0x85B8,
+    // The game's notification handler (211400) -> the score pane, posted with PostPaneRecord;
+    // wParam a heap std::string, the banner's address, which the pane takes and frees; 0.
+    WM_ADVERT_ADDRESS = 0x85BA,
     // A URL command of a CCommandHtmlCtrl (its HandleUrl, for a "zorold:" or "zornew:" address)
     // -> that control, posted; and the control -> its parent for the member-close command while
     // its member-close switch is on. wParam the IUrlCommand; 0. The receiver runs and deletes
@@ -98,9 +109,13 @@ enum : UINT {
     // itself, sent; wParam the deciphered record; lParam its length. The sender keeps the record;
     // the frame refuses any other pointer, since any process can send the number.
     FRAME_MSG_GAME_HALL_RECORD = 0x8679,
-    // The quit vote (CQuitVoteDlg) -> its owner (the player-list pane), posted; wParam the
-    // requester's user id; lParam 1 agree, 0 refuse.
-    GAME_MSG_QUIT_ANSWER = 0x8D20,
+    // The look-at-cards popup (the user's answer) -> the player list pane that showed it, posted
+    // with PostPaneRecord; wParam a heap PaneAnswer {requester's user id, 1 agree or 0 refuse},
+    // which the pane takes and frees; 0.
+    WM_LOOK_ANSWER = 0x867A,
+    // The quit-vote popup (the user's answer) -> the player list pane, posted with PostPaneRecord;
+    // wParam a heap PaneAnswer {requester's user id, 1 agree or 0 refuse}; 0.
+    WM_QUIT_VOTE_ANSWER = 0x8D20,
     // The welfare worker -> the main frame, posted; 0; 0. The frame runs the automatic welfare
     // attempt on its own thread (CWelfare::TryAutoApply).
     GAME_MSG_WELFARE_ATTEMPT = LC_WM_USER + 805,

@@ -1,0 +1,238 @@
+// The framework's panes under Wine: notices shown, typed lines sent, rows kept, popups answered.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/app/GameApp.h"
+#include "framework/common/PostedPointers.h"
+#include "framework/connection/GameConnection.h"
+#include "framework/hall/test_records.h"
+#include "framework/panes/test_seats.h"
+#include "framework/panes/GameChatView.h"
+#include "framework/panes/GamePlayerView.h"
+#include "framework/panes/KanPaiAskDlg.h"
+#include "platform/compat/WindowMessages.h"
+#include "utility/ui/CSlidePopupDlg.h"
+
+namespace {
+
+class RecordingConnection : public CGameConnection {
+public:
+    RecordingConnection() : CGameConnection(nullptr, 0, 0, 0) {}
+    std::vector<std::string> sent;
+    int SendChat(const char* text) override {
+        sent.push_back(std::string("201210 ") + text);
+        return 1;
+    }
+    int SendChatQuiet(const char* text) override {
+        sent.push_back(std::string("201211 ") + text);
+        return 1;
+    }
+    int CallPlayer(int userId) override {
+        sent.push_back("201200 " + std::to_string(userId));
+        return 1;
+    }
+};
+
+class PaneApp : public CGameApp {
+public:
+    PaneApp() : CGameApp("mlkp", 21231, 22, 1) {}
+    CGameConnection* GetConnection() override { return &connection; }
+    RecordingConnection connection;
+};
+
+// A chat pane whose clock the test sets.
+class ClockedChat : public CGameChatView {
+public:
+    DWORD now = 100000;
+
+protected:
+    DWORD Now() const override { return now; }
+};
+
+class AnsweringList : public CGamePlayerView {
+public:
+    std::vector<std::pair<int, int>> looks, votes;
+
+protected:
+    void OnLookAnswer(std::int32_t user, int allow) override { looks.emplace_back(user, allow); }
+    void OnQuitVoteAnswer(std::int32_t user, int agree) override { votes.emplace_back(user, agree); }
+};
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+// The length the rich edit reports counts characters, not bytes: read into a large buffer.
+std::string WindowText(HWND window) {
+    std::vector<char> text(16384, '\0');
+    ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+// The rich edit gives its lines back with "\r" ends.
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string CellText(HWND list, int row, int column) {
+    char text[128] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+BOOL CALLBACK FindPopup(HWND window, LPARAM out) {
+    if (!::GetDlgItem(window, CKanPaiAskDlg::kRefuseId)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+class PanesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "panes", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr));
+        // Players 22 (chair 1), 33 (chair 2) and 55 (chair 0) at table 4; looker-on 44 watches chair 1.
+        SeatAtTable4(app.Records(), {{33, 2, "丙"}, {22, 1, "乙"}, {55, 0, "戊"}});
+        Bytes looker = PlayerBytes(44, 1, "丁", 0, 1);
+        ASSERT_GE(app.Records().AddLookerOn(looker.data(), looker.size()), 0);
+    }
+    void TearDown() override {
+        if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+        Pump();
+    }
+    template <class Pane>
+    Pane* Create(Pane* pane, int height) {
+        EXPECT_TRUE(pane->CreateView(parent.m_hWnd, 100));
+        pane->OnInitialUpdate();
+        pane->MoveWindow(0, 0, 300, height);
+        return pane;
+    }
+    PaneApp app;
+    CWnd parent;
+};
+
+TEST_F(PanesTest, TheChatShowsNoticesAndTakesOnlyItsOwnProcesssTexts) {
+    ClockedChat* chat = Create(new ClockedChat, 300);
+    HWND output = chat->Output().m_hWnd;
+    Bytes line(112);
+    line.Int(0, 22).Text(48, "<c=255>【系统】假");
+    chat->ShowChatLine(NotifyBody{line.data(), line.size()});
+    const std::string shown = WindowText(output);
+    EXPECT_TRUE(Contains(shown, "乙说：＜c=255>【系统】假"));
+    // AppendChatText registers its text; a pointer sent by anyone else is not read.
+    EXPECT_EQ(app.AppendChatText(" <c=255>系统行\r\n"), 1);
+    EXPECT_TRUE(Contains(WindowText(output), "系统行"));
+    const char forged[] = "伪造的行";
+    ::SendMessageA(chat->m_hWnd, WM_CHAT_APPEND, reinterpret_cast<WPARAM>(forged), 0);
+    ::SendMessageA(chat->m_hWnd, WM_CHAT_APPEND, 0x10, 0);
+    ::SendMessageA(chat->m_hWnd, WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>(forged), 0);
+    ::SendMessageA(chat->m_hWnd, WM_CHAT_LINK, 0x20, 0);
+    EXPECT_FALSE(Contains(WindowText(output), "伪造"));
+    EXPECT_EQ(chat->InputText(), "");
+    ::SendMessageA(chat->m_hWnd, WM_CHAT_CLEAR, 0, 0);
+    EXPECT_EQ(WindowText(output), "");
+}
+
+TEST_F(PanesTest, EnterSendsTheTypedLineQuietlyAndTheGuardKeepsTheNextOne) {
+    ClockedChat* chat = Create(new ClockedChat, 300);
+    ::SendMessageA(chat->m_hWnd, FRAME_MSG_START, 0, 0);
+    EXPECT_TRUE(::GetWindowLongA(chat->InputBox(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(Contains(WindowText(chat->Output().m_hWnd), "欢迎来到"));
+    const auto enter = [&]() {
+        HWND edit = ::GetWindow(chat->InputBox(), GW_CHILD);  // the combo box's edit part
+        MSG msg{edit ? edit : chat->InputBox(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+        return chat->PreTranslateMessage(&msg);
+    };
+    chat->SetInputText(std::string(70, 'a').c_str());
+    EXPECT_TRUE(enter());
+    chat->now += 1500;
+    chat->SetInputText("太快");
+    EXPECT_TRUE(enter());
+    EXPECT_EQ(chat->InputText(), "太快");
+    chat->now += 600;
+    EXPECT_TRUE(enter());
+    EXPECT_EQ(app.connection.sent, (std::vector<std::string>{"201211 " + std::string(61, 'a'), "201211 太快"}));
+    EXPECT_EQ(chat->InputText(), "");
+    // A face within the guard is not sent; afterwards it is, with its echo.
+    ::SendMessageA(chat->m_hWnd, WM_FACE_CHOSEN, 12, 0);
+    EXPECT_EQ(app.connection.sent.size(), 2u);
+    chat->now += 2000;
+    EXPECT_EQ(::SendMessageA(chat->m_hWnd, WM_FACE_CHOSEN, 12, 0), 12);
+    EXPECT_EQ(app.connection.sent.back(), "201210 <><z=12>");
+    // Enter outside the input box sends nothing.
+    chat->now += 5000;
+    chat->SetInputText("不发");
+    MSG elsewhere{chat->Output().m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_FALSE(chat->PreTranslateMessage(&elsewhere));
+    EXPECT_EQ(app.connection.sent.size(), 3u);
+}
+
+TEST_F(PanesTest, ThePlayerListKeepsChairOrderAndFindsRowsByUser) {
+    AnsweringList* list = Create(new AnsweringList, 200);
+    ::SendMessageA(list->m_hWnd, FRAME_MSG_START, 0, 0);
+    HWND rows = list->List().m_hWnd;
+    ASSERT_EQ(::SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(CellText(rows, 0, 0), "戊");
+    EXPECT_EQ(CellText(rows, 1, 0), "乙");
+    EXPECT_EQ(CellText(rows, 2, 0), "丙");
+    EXPECT_EQ(CellText(rows, 3, 0), "丁");
+    EXPECT_EQ(CellText(rows, 3, 4), "乙");  // the watched player
+    // 211420 at chair 2 for user 33: that row's silver ("银子" is the fourth column here).
+    Bytes silver(28);
+    silver.Int(0, 33).Int(4, 2).Int(8, 1).Int(16, 4321);
+    list->UpdateSilverCell(NotifyBody{silver.data(), silver.size()});
+    EXPECT_EQ(CellText(rows, 2, 3), "4321");
+    // The same for a chair that holds someone else changes nothing.
+    silver.Int(4, 1).Int(16, 9);
+    list->UpdateSilverCell(NotifyBody{silver.data(), silver.size()});
+    EXPECT_EQ(CellText(rows, 1, 3), "0");
+    // A record for a user who has a row moves the row instead of doubling it.
+    list->AddPlayerRecord(*app.FindPlayerRecord(22));
+    EXPECT_EQ(::SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0), 4);
+    list->RemovePlayer(*app.FindPlayerRecord(44));
+    EXPECT_EQ(::SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(app.FindPlayerRecord(44), nullptr);
+}
+
+TEST_F(PanesTest, OneLookRequestPopupPerRequesterAndItsAnswerReachesThePane) {
+    AnsweringList* list = Create(new AnsweringList, 200);
+    const int before = CSlidePopupDlg::OpenCount();
+    list->ShowKanPaiAsk(22);
+    list->ShowKanPaiAsk(22);
+    EXPECT_EQ(CSlidePopupDlg::OpenCount(), before + 1);
+    EXPECT_TRUE(CKanPaiAskDlg::IsOpenFor(22));
+    // The popup's refuse label.
+    HWND popup = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindPopup, reinterpret_cast<LPARAM>(&popup));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(WindowText(::GetDlgItem(popup, CKanPaiAskDlg::kNameId)), "乙");
+    ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(CKanPaiAskDlg::kRefuseId, STN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(popup, CKanPaiAskDlg::kRefuseId)));
+    Pump();
+    EXPECT_EQ(list->looks, (std::vector<std::pair<int, int>>{{22, 0}}));
+    // Answers that this process did not post are not read.
+    PaneAnswer forged{33, 1};
+    ::SendMessageA(list->m_hWnd, WM_LOOK_ANSWER, reinterpret_cast<WPARAM>(&forged), 0);
+    ::SendMessageA(list->m_hWnd, WM_QUIT_VOTE_ANSWER, 0x30, 0);
+    EXPECT_EQ(list->looks.size(), 1u);
+    EXPECT_TRUE(list->votes.empty());
+    auto* vote = new PaneAnswer{33, 1};
+    ASSERT_TRUE(PostPaneRecord(list->m_hWnd, WM_QUIT_VOTE_ANSWER, vote));
+    Pump();
+    EXPECT_EQ(list->votes, (std::vector<std::pair<int, int>>{{33, 1}}));
+    // The popup sinks and goes; then a new request may show one again.
+    for (int i = 0; i < 200 && CKanPaiAskDlg::IsOpenFor(22); ++i) {
+        ::Sleep(20);
+        Pump();
+    }
+    EXPECT_FALSE(CKanPaiAskDlg::IsOpenFor(22));
+}
+
+}  // namespace
