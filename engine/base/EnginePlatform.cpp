@@ -11,11 +11,33 @@
 
 #ifndef _WIN32
 #include <dirent.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+#ifndef _WIN32
+// A UTF-8 file name on disk as the engine's GBK text (as it is on Windows); kept as it is when it
+// has no GBK form.
+std::string DiskNameToGbk(const std::string& name) {
+    bool ascii = true;
+    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    if (ascii) return name;
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return name;
+    std::string in = name, out(name.size() + 4, '\0');
+    char* src = &in[0];
+    char* dst = &out[0];
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    const bool ok = iconv(cd, &src, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!ok) return name;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+#endif
 
 constexpr char kSeparator =
 #ifdef _WIN32
@@ -166,7 +188,7 @@ std::vector<std::string> ListFolderFiles(const std::string& folder) {
         std::string name = d->d_name;
         if (name == "." || name == "..") continue;
         struct stat st;
-        if (stat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+        if (stat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(DiskNameToGbk(name));
     }
     closedir(dir);
 #endif

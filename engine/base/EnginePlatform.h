@@ -24,5 +24,6 @@ std::unique_ptr<char[]> ReadFileWithLength(const char* path, std::size_t* length
 
 #include <vector>
 
-// The plain files (no folders, no "." or "..") of a folder, by name.
+// The plain files (no folders, no "." or "..") of a folder, by name (GBK names, also off
+// Windows where the disk holds them in UTF-8).
 std::vector<std::string> ListFolderFiles(const std::string& folder);

@@ -1,9 +1,12 @@
 // The system implementations off Windows: stdio files (GBK paths converted to the UTF-8 names
-// on disk, "\" made "/"), messages on standard error, and no cursors.
+// on disk, "\" made "/", matched to the disk's names without regard to case), messages on
+// standard error, and no cursors.
 #ifndef _WIN32
 #include "engine/resources/ResourcePlatform.h"
 
+#include <dirent.h>
 #include <iconv.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,37 @@ std::string NativeFilePath(const std::string& gbk) {
 
 namespace {
 
+// The path as the disk spells it, each component matched without regard to ASCII case (the
+// manager lower-cases its paths, as names are on Windows); the path itself when a component has
+// no match.
+std::string ResolveCase(const std::string& path) {
+    std::string resolved = path.empty() || path[0] != '/' ? "" : "/";
+    std::size_t start = resolved.size();
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        std::string match = part;
+        if (DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str())) {
+            while (dirent* d = readdir(dir)) {
+                if (part == d->d_name) {
+                    match = part;
+                    break;
+                }
+                if (strcasecmp(part.c_str(), d->d_name) == 0) match = d->d_name;
+            }
+            closedir(dir);
+        } else {
+            return path;
+        }
+        if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+        resolved += match;
+    }
+    return resolved;
+}
+
 class StdioFile : public IResourceFile {
 public:
     explicit StdioFile(std::FILE* f) : m_file(f) {}
@@ -57,7 +91,9 @@ private:
 class StdioFiles : public IResourceFiles {
 public:
     std::unique_ptr<IResourceFile> Open(const std::string& path) override {
-        std::FILE* f = std::fopen(NativeFilePath(path).c_str(), "rb");
+        const std::string native = NativeFilePath(path);
+        std::FILE* f = std::fopen(native.c_str(), "rb");
+        if (!f) f = std::fopen(ResolveCase(native).c_str(), "rb");
         if (!f) return nullptr;
         return std::unique_ptr<IResourceFile>(new StdioFile(f));
     }

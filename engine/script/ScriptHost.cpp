@@ -117,7 +117,7 @@ std::int32_t CScriptHost::MakeInstance(const CScriptInstance& scriptTemplate) {
     // A freed instance and its table entry, made a copy of the template again.
     Instances::node_type node = std::move(m_spare.back());
     m_spare.pop_back();
-    *node.mapped() = scriptTemplate;
+    node.mapped()->CopyFrom(scriptTemplate);
     node.mapped()->SetId(id);
     node.key() = id;
     m_instances.insert(std::move(node));

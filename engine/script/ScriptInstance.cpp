@@ -71,14 +71,53 @@ bool Greater(const CScriptValue& left, const CScriptValue& right) {
 
 CScriptValue Apply(int code, const CScriptValue& left, const CScriptValue& right);
 
+constexpr std::uint8_t kForced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
+                                    CScriptValue::kText};
+
+bool Declared(std::int32_t declaration) { return declaration > kDeclareDetect && declaration <= kDeclareText; }
+
+// Apply's result when the left operand is typed as an integer kind (10 or 40): an integer or a
+// truth computed from the two values' integers. False for the operators whose result depends on
+// more than that.
+bool IntegerResult(int code, const CScriptValue& a, const CScriptValue& b, std::int32_t declaration, bool& truth,
+                   std::int32_t& value) {
+    const std::uint8_t type = Declared(declaration) ? kForced[declaration] : a.DetectedType();
+    if (type != CScriptValue::kInteger && type != CScriptValue::kUnsigned) return false;
+    const std::uint32_t x = a.ToUnsigned(), y = b.ToUnsigned();
+    const std::int32_t sx = a.ToInt(), sy = b.ToInt();
+    truth = false;
+    switch (code) {
+    case kAdd: value = static_cast<std::int32_t>(x + y); return true;
+    case kSub: value = static_cast<std::int32_t>(x - y); return true;
+    case kMul: value = static_cast<std::int32_t>(x * y); return true;
+    default: break;
+    }
+    truth = true;
+    switch (code) {
+    case kGe: value = !(sx < sy); return true;
+    case kGt: value = sx > sy; return true;
+    case kLt: value = sx < sy; return true;
+    case kEq: value = sx == sy; return true;
+    case kNe: value = sx != sy; return true;
+    default: return false;  // "/", "%", "<=" (typed by the right operand), "&&", "||", "&", "|"
+    }
+}
+
+void Store(CScriptValue& to, bool truth, std::int32_t value) {
+    if (truth) {
+        to.SetBoolean(value != 0);
+    } else {
+        to.SetInteger(value);
+    }
+}
+
 // 运算's result: both operands typed by the declaration type (or each by its text), then the
 // operator.
-CScriptValue Operation(int code, CScriptValue left, CScriptValue right, std::int32_t declaration) {
-    static const std::uint8_t forced[] = {0, CScriptValue::kInteger, CScriptValue::kUnsigned, CScriptValue::kReal,
-                                          CScriptValue::kText};
-    if (declaration > kDeclareDetect && declaration <= kDeclareText) {
-        left.SetType(forced[declaration], 0);
-        right.SetType(forced[declaration], 0);
+CScriptValue Operation(int code, const CScriptValue& a, const CScriptValue& b, std::int32_t declaration) {
+    CScriptValue left(a), right(b);
+    if (Declared(declaration)) {
+        left.SetType(kForced[declaration], 0);
+        right.SetType(kForced[declaration], 0);
     } else {
         left.DetectType();
         right.DetectType();
@@ -146,6 +185,14 @@ void CScriptInstance::Reset() {
     m_version = 0.0;
     m_functionName.ClearType();
     m_code.reset();
+}
+
+void CScriptInstance::CopyFrom(const CScriptInstance& other) {
+    std::vector<Slot> slots = std::move(m_slots);
+    *this = other;
+    if (!other.m_slots.empty()) return;
+    m_slots = std::move(slots);
+    for (Slot& s : m_slots) s.set = false;
 }
 
 CScriptValue CScriptInstance::PopArgument() {
@@ -460,13 +507,24 @@ bool CScriptInstance::Fuses(ScriptStatement& out) {
 void CScriptInstance::RunFused(const ScriptStatement& out) {
     const ScriptItem& a = out.list.items[0];
     const ScriptItem& b = out.list.items[1];
-    const CScriptValue* left = Own(a.slot);
-    const CScriptValue* right = Own(b.slot);
-    CScriptValue result = Operation(out.operate->op, left ? *left : a.value, right ? *right : b.value, m_declaration);
-    SetSlot(out.take->list.items[0].slot, result);
+    const CScriptValue* own = Own(a.slot);
+    const CScriptValue& left = own ? *own : a.value;
+    own = Own(b.slot);
+    const CScriptValue& right = own ? *own : b.value;
+    const int target = out.take->list.items[0].slot;
+    m_cursor = out.take->list.end;
+    bool truth = false;
+    std::int32_t value = 0;
+    if (IntegerResult(out.operate->op, left, right, m_declaration, truth, value)) {
+        m_arguments.resize(1);
+        Store(m_arguments[0], truth, value);
+        SetSlot(target, m_arguments[0]);
+        return;
+    }
+    CScriptValue result = Operation(out.operate->op, left, right, m_declaration);
+    SetSlot(target, result);
     m_arguments.resize(1);
     m_arguments[0] = std::move(result);
-    m_cursor = out.take->list.end;
 }
 
 inline int CScriptInstance::Statement(const ScriptStatement& statement) {
@@ -592,8 +650,15 @@ inline int CScriptInstance::Operate() {
         if (m_statement) m_statement->op = code;
     }
     if (code == kNoOperator) return Fail(FormatText("无法匹配的运算操作符%s!", {op}));
-    // The list is replaced by the result: its first two values can be taken.
-    CScriptValue result = Operation(code, std::move(m_arguments[0]), std::move(m_arguments[1]), m_declaration);
+    // The list is replaced by the result.
+    bool truth = false;
+    std::int32_t value = 0;
+    if (IntegerResult(code, m_arguments[0], m_arguments[1], m_declaration, truth, value)) {
+        m_arguments.resize(1);
+        Store(m_arguments[0], truth, value);
+        return kScriptRunning;
+    }
+    CScriptValue result = Operation(code, m_arguments[0], m_arguments[1], m_declaration);
     m_arguments.resize(1);
     m_arguments[0] = std::move(result);
     return kScriptRunning;

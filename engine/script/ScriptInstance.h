@@ -43,6 +43,9 @@ public:
     // and reads the head: the script's name and its parentheses. false when the head is missing.
     bool LoadText(const CScriptValue& inner);
     void Reset();
+    // Becomes a field-by-field copy of the other instance, keeping the storage of its own
+    // variables when the other has none.
+    void CopyFrom(const CScriptInstance& other);
     // Runs the statement at the cursor; returns its status code.
     int ExecStatement();
     // Runs statements while they succeed, at most `budget` of them, each taken from the budget;

@@ -97,6 +97,11 @@ public:
     bool IsPendingDecimal() const { return m_pending == kSignedText || m_pending == kUnsignedText; }
     // 10 for digits with at most a leading sign, 30 when a '.' occurs as well, 5 otherwise.
     void DetectType() { m_type = Detected(); }
+    // In place, what assigning CScriptValue(value, 0) or CScriptValue(truth, 0) does.
+    void SetInteger(std::int32_t value) { SetPending(kInteger, kSignedText, value); }
+    void SetBoolean(bool truth) { SetPending(kBoolean, truth ? kTrueText : kFalseText, 0); }
+    // The type DetectType would set.
+    std::uint8_t DetectedType() const { return Detected(); }
     // Reads now what the text reads as, so that copies of the value need not read it again; a
     // text that is exactly an integer's decimal is then held as that integer.
     void KnowText() const;
@@ -151,6 +156,15 @@ private:
         : m_int(number), m_type(type), m_flag(flag), m_pending(pending), m_intKnown(true),
           m_detected(pending == kTrueText || pending == kFalseText ? kText : kInteger) {}
     void WriteText() const;
+    void SetPending(std::uint8_t type, std::uint8_t pending, std::int32_t number) {
+        m_text.clear();
+        m_int = number;
+        m_type = type;
+        m_flag = 0;
+        m_pending = pending;
+        m_intKnown = true;
+        m_detected = pending == kTrueText || pending == kFalseText ? kText : kInteger;
+    }
     // Everything but the text; a pending text is empty until it is written.
     void CopyState(const CScriptValue& other) {
         m_int = other.m_int;

@@ -129,6 +129,20 @@ CString CGameApp::GetAdvertUrl() const {
     return url;
 }
 
+CString CGameApp::GetPlatformWebAddress() const {
+    char value[512] = "";
+    ::GetPrivateProfileStringA("WEB", "Home", "", value, sizeof value, GetSettingsPath());
+    CString address(value);
+    address.Trim();
+    return address;
+}
+
+CString CGameApp::GetSkinWebFolderUrl() const {
+    CString url;
+    url.Format("%sskin/%s/", GetPlatformWebAddress().GetString(), m_gameCode.c_str());
+    return url;
+}
+
 int CGameApp::ListSoundFolders(std::vector<CString>& first, std::vector<CString>& second) const {
     CString pattern;
     pattern.Format("%sSound\\*.*", GetAppFolder().GetString());

@@ -145,6 +145,10 @@ public:
     CString GetPortraitFolder() const;
     // [ADVERT] WWW3 of the settings, or the advert page under the table header's web address.
     CString GetAdvertUrl() const;
+    // The platform's web address, [WEB] Home of the settings (blanks trimmed, empty when unset).
+    CString GetPlatformWebAddress() const;
+    // The skin download page: the platform's web address + "skin/<game code>/".
+    CString GetSkinWebFolderUrl() const;
     BOOL IsLeaveForbidden() const { return m_records.IsLeaveForbidden(); }
     BOOL IsRoomOptionBit2() const { return m_records.IsRoomOptionBit2(); }
     BOOL IsRoomTypeBit3() const { return m_records.IsRoomTypeBit3(); }

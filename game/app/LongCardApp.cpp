@@ -6,6 +6,7 @@
 
 #include "framework/common/Helpers.h"
 #include "framework/frame/GameFrameWnd.h"
+#include "framework/panes/GamePlayerView.h"
 #include "game/app/GameSetDlg.h"
 #include "game/app/MainFrame.h"
 #include "utility/base/Log.h"
@@ -117,6 +118,14 @@ BOOL CLongCardApp::RunSettingsDialog(CWnd* parent) {
     if (dlg.DoModal() != IDOK) return FALSE;
     m_settings = dlg.settings;
     return TRUE;
+}
+
+void CLongCardApp::ShowGameEndInPlayerList() {
+    auto* frame = dynamic_cast<CGameFrameWnd*>(m_pMainWnd);
+    if (auto* list = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr) {
+        BYTE record[lc::GameEndRecord::kWireSize];
+        if (lc::WriteRecord(m_gameEnd, record, sizeof record)) list->UpdateFromGameResult(record, sizeof record);
+    }
 }
 
 CWnd* CLongCardApp::GetChatPane() {

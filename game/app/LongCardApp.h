@@ -79,6 +79,8 @@ public:
     // request fails or while a restore runs already (a failing request inside the rebuild).
     int RestoreTable(int flag);
     int IsForcedEnd() const { return m_forcedEnd; }
+    // The round's game-end record into the player list's rows (the scene calls it at a round's end).
+    void ShowGameEndInPlayerList();
     const lc::GameEndRecord& GameEndRecord() const { return m_gameEnd; }
     // The settings dialog of the main frame's command; TRUE when it ended with OK.
     BOOL RunSettingsDialog(CWnd* parent);

@@ -10,6 +10,7 @@
 #include "game/dialogs/WelfareDlg.h"
 #include "game/dialogs/testing/RecordingWelfareHost.h"
 #include "utility/base/Settings.h"
+#include "utility/net/testing/TestCodes.h"
 #include "utility/net/proxy/service_port.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::vector<BYTE> Offer() {
     return body;
 }
 
-TEST(WelfareRoundTrip, AGameEndClaimsTheGrantAndAFullSafeBoxIsRefused) {
+TEST(WelfareRoundTrip, AGameEndClaimsTheGrantAndAFullerSafeBoxIsRefused) {
     ASSERT_TRUE(AfxSocketInit());
     CQepClientSock::RegisterSocketWindowClass();
     KeySettings keys;
@@ -73,9 +74,13 @@ TEST(WelfareRoundTrip, AGameEndClaimsTheGrantAndAFullSafeBoxIsRefused) {
         welfare.OnWelfareButton();
         EXPECT_EQ(host.shown, std::vector<std::string>{"offer"});
 
+        // From now on the safe box holds 700.
+        const std::vector<BYTE> script = Ints({200040, 10, 0, 700, 0, 0, 0, 0, 0, 0});
         CString text;
-        int amount = 700, code = 0;
-        ASSERT_EQ(connection.SaveSilverToSafeBox(text, amount, code), 1) << text.GetString();
+        int length = static_cast<int>(script.size()), code = 0;
+        BYTE* reply = nullptr;
+        ASSERT_EQ(connection.SendRequestAndWait(text, TEST_SET_REPLY, length, script.data(), code, reply, 1), 1);
+        delete[] reply;
         host.shown.clear();
         welfare.OnWelfareButton();
         EXPECT_EQ(host.shown, std::vector<std::string>{"denied:您该游戏中和保险箱总银两为1100两"});

@@ -228,6 +228,13 @@ void CLayeredPopupDlg::Open() {
     if (!m_hWnd) return;  // it closed itself while it was made
     ShowWindow(SW_SHOW);
     UpdateWindow();
+    // The entry dialog is shown again after the picture, so that it stays over it also where
+    // the display stacks the window shown last on top (Wine without a window manager).
+    if (m_entryDialog.m_hWnd && m_entryDialog.IsWindowVisible()) {
+        m_entryDialog.ShowWindow(SW_HIDE);
+        m_entryDialog.ShowWindow(SW_SHOW);
+        m_entryDialog.UpdateWindow();
+    }
 }
 
 bool CLayeredPopupDlg::IsShown() const { return m_hWnd && ::IsWindowVisible(m_hWnd); }

@@ -1,7 +1,9 @@
 // The mixer beside a plain copy of its output:
 //   build/host/platform/audio/audio_bench
 // Goal: mixing three playbacks of a 44.1 kHz stereo sample moves at least a quarter of memcpy's
-// bytes a second (compare the bytes_per_second of the two rows).
+// bytes a second (compare the bytes_per_second of BM_MixThreePlaybacks and BM_MemcpyFromSample:
+// both read a ten-second sample as it plays; BM_MemcpyOutput copies one small buffer that stays
+// in the cache).
 #include "platform/audio/SoundMixer.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +33,23 @@ void BM_MemcpyOutput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * to.size() * sizeof(std::int16_t)));
 }
 BENCHMARK(BM_MemcpyOutput);
+
+// The output's bytes copied from the sample at the place a playback has reached, moving on as it
+// does.
+void BM_MemcpyFromSample(benchmark::State& state) {
+    const DecodedSound sound = TenSeconds();
+    std::vector<std::int16_t> to(kFrames * 2);
+    std::size_t position = 0;
+    for (auto _ : state) {
+        if (position + to.size() > sound.samples.size()) position = 0;
+        std::memcpy(to.data(), sound.samples.data() + position, to.size() * sizeof(std::int16_t));
+        position += to.size();
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * to.size() * sizeof(std::int16_t)));
+}
+BENCHMARK(BM_MemcpyFromSample);
 
 void BM_MixThreePlaybacks(benchmark::State& state) {
     CSoundMixer mixer;

@@ -62,18 +62,33 @@ inline std::int16_t Saturate(std::int32_t v) {
 }
 
 #ifdef __SSE2__
-// Eight samples of one source as two vectors of four 32-bit values, scaled as Scaled does.
-inline void AddEight(const std::int16_t* samples, int volume, __m128i& low, __m128i& high) {
+// Eight samples of one source added to two vectors of four 32-bit sums, scaled as Scaled does:
+// the 32-bit products shifted right by 8 (at volume 256 that is the sample itself).
+inline void AddEight(const std::int16_t* samples, __m128i volume, __m128i& low, __m128i& high) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
-    if (volume == kMixerUnityVolume) {
-        low = _mm_add_epi32(low, _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16));
-        high = _mm_add_epi32(high, _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16));
-        return;
-    }
-    const __m128i v = _mm_set1_epi16(static_cast<short>(volume));
-    const __m128i lo = _mm_mullo_epi16(s, v), hi = _mm_mulhi_epi16(s, v);
+    const __m128i lo = _mm_mullo_epi16(s, volume), hi = _mm_mulhi_epi16(s, volume);
     low = _mm_add_epi32(low, _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 8));
     high = _mm_add_epi32(high, _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 8));
+}
+
+constexpr std::size_t kVolumesKept = 16;
+
+// The first `end` samples (a multiple of 8) of n sources, summed in registers; N > 0 is n known
+// when compiling, so that the sum over the sources unrolls. The volumes of the first
+// kVolumesKept sources are broadcast once.
+template <std::size_t N>
+void MixEights(std::int16_t* out, std::size_t end, const MixSource* sources, std::size_t n) {
+    if (N) n = N;
+    __m128i volumes[kVolumesKept];
+    for (std::size_t k = 0; k < n && k < kVolumesKept; ++k) volumes[k] = _mm_set1_epi16(static_cast<short>(sources[k].volume));
+    for (std::size_t i = 0; i < end; i += 8) {
+        __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+        for (std::size_t k = 0; k < n; ++k) {
+            const __m128i volume = k < kVolumesKept ? volumes[k] : _mm_set1_epi16(static_cast<short>(sources[k].volume));
+            AddEight(sources[k].samples + i, volume, low, high);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    }
 }
 #endif
 
@@ -86,10 +101,14 @@ void MixSources(std::int16_t* out, std::size_t count, const MixSource* sources, 
     for (std::size_t k = 0; k < sourceCount; ++k) common = std::min(common, sources[k].count);
     std::size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 8 <= common; i += 8) {
-        __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
-        for (std::size_t k = 0; k < sourceCount; ++k) AddEight(sources[k].samples + i, sources[k].volume, low, high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    const std::size_t eights = common / 8 * 8;
+    switch (sourceCount) {
+    case 0: break;
+    case 1: MixEights<1>(out, eights, sources, 1); i = eights; break;
+    case 2: MixEights<2>(out, eights, sources, 2); i = eights; break;
+    case 3: MixEights<3>(out, eights, sources, 3); i = eights; break;
+    case 4: MixEights<4>(out, eights, sources, 4); i = eights; break;
+    default: MixEights<0>(out, eights, sources, sourceCount); i = eights; break;
     }
 #endif
     for (; i < count; ++i) {

@@ -127,6 +127,38 @@ TEST(SoundMixer, SourcesEndingInsideABlock) {
     for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i < 17 ? 0 : (i < 21 ? 20000 : 0)) << i;
 }
 
+// The vector sums against the definition, sample by sample: any number of sources, lengths that
+// end anywhere, volumes 0 to 256 and the extreme samples.
+TEST(SoundMixer, EverySourceCountMixesAsTheSumOfScaledSamples) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (std::size_t sourceCount : {1u, 2u, 3u, 4u, 5u, 7u, 17u, 20u}) {
+        std::vector<std::vector<std::int16_t>> samples(sourceCount);
+        std::vector<MixSource> sources;
+        for (std::size_t k = 0; k < sourceCount; ++k) {
+            samples[k].resize(61 + next() % 100);
+            for (std::int16_t& v : samples[k]) {
+                const std::uint32_t r = next();
+                v = r % 7 == 0 ? -32768 : r % 7 == 1 ? 32767 : static_cast<std::int16_t>(r);
+            }
+            const int volume = k == 0 ? kMixerUnityVolume : k == 1 ? 0 : static_cast<int>(next() % 257);
+            sources.push_back({samples[k].data(), samples[k].size(), volume});
+        }
+        std::vector<std::int16_t> out(170, 1);
+        MixSources(out.data(), out.size(), sources.data(), sources.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            std::int64_t sum = 0;
+            for (const MixSource& source : sources)
+                if (i < source.count) sum += (static_cast<std::int64_t>(source.samples[i]) * source.volume) >> 8;
+            ASSERT_EQ(out[i], std::max<std::int64_t>(-32768, std::min<std::int64_t>(32767, sum)))
+                << sourceCount << " sources, sample " << i;
+        }
+    }
+}
+
 TEST(SoundMixer, ConvertsRateAndChannelsByLinearInterpolation) {
     DecodedSound mono;
     mono.channels = 1;

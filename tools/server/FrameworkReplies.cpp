@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "framework/dialogs/ProtectKeypad.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
 #include "utility/net/testing/TestCodes.h"
@@ -71,48 +70,8 @@ std::int32_t BodyInt(const PacketRecord& r, std::size_t offset) {
     return static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const BYTE*>(r.body) + offset));
 }
 
-// The safe box and the welfare grants of a session.
-struct Money {
-    std::int64_t box = 0;
-    int grants = 0;
-};
-std::map<int, Money> g_money;  // under g_lock
-
-std::int64_t ChangeBox(int session, std::int64_t by) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    Money& money = g_money[session];
-    if (money.box + by < 0) return -1;
-    money.box += by;
-    return money.box;
-}
-
-// The safe box: saves add to it, takes need the protection answer of the keypad's password
-// kProtectPassword to the challenge kChallenge as the first int of the 24-byte answer field
-// (offset 24), the rest of the field 0.
-void AddSafeBoxReplies(CScenario& scenario) {
-    AnswerBy(scenario, 200040, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
-        const std::int64_t box = ChangeBox(s.Id(), 0);
-        s.Reply(o, kOk, Ints({0, static_cast<std::int32_t>(box), 0, 0, 0, 0, 0, 0}));
-    });
-    AnswerBy(scenario, 200042, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
-        const std::int32_t amount = BodyInt(r, 20);
-        if (amount <= 0) return void(s.Reply(o, 1011, std::string()));
-        ChangeBox(s.Id(), amount);
-        s.Reply(o, kOk, std::string());
-    });
-    AnswerBy(scenario, 200043, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
-        s.Reply(o, kOk, Ints({0, kChallenge, 0, 0, 0, 0}));
-    });
-    AnswerBy(scenario, 200041, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
-        const std::int32_t amount = BodyInt(r, 20);
-        bool answered = BodyInt(r, 24) == keypad::ComputeProtectAnswer(kProtectPassword, kChallenge);
-        for (std::size_t at = 28; at < 48; at += 4) answered = answered && BodyInt(r, at) == 0;
-        if (!answered) return void(s.Reply(o, 1020, std::string()));
-        if (amount <= 0) return void(s.Reply(o, 1011, std::string()));
-        if (ChangeBox(s.Id(), -static_cast<std::int64_t>(amount)) < 0) return void(s.Reply(o, 60005, std::string()));
-        s.Reply(o, kOk, std::string());
-    });
-}
+// The welfare grants of each session.
+std::map<int, int> g_grants;  // under g_lock
 
 // Welfare: one activity, open from an hour ago for a day, line kWelfareLine; a grant gives
 // kWelfareGrant, at most kWelfareGrantsPerDay a session.
@@ -133,7 +92,7 @@ void AddWelfareReplies(CScenario& scenario) {
             bool allowed = false;
             {
                 std::lock_guard<std::mutex> lock(g_lock);
-                allowed = ++g_money[s.Id()].grants <= kWelfareGrantsPerDay;
+                allowed = ++g_grants[s.Id()] <= kWelfareGrantsPerDay;
             }
             if (!allowed) return void(s.Reply(o, 1010, std::string()));
             s.Reply(o, kOk, Ints({kWelfareGrant}));
@@ -165,7 +124,10 @@ void AddFrameworkReplies(CScenario& scenario) {
     Answer(scenario, 201300, kOk, std::string());
     Answer(scenario, 201302, kOk, std::string());
     Answer(scenario, 201303, kOk, std::string());
-    AddSafeBoxReplies(scenario);
+    Answer(scenario, 200040, kOk, Ints({0, 0, 0, 0, 0, 0, 0, 0}));  // safe-box record: an empty box
+    Answer(scenario, 200041, kOk, std::string());
+    Answer(scenario, 200042, kOk, std::string());
+    Answer(scenario, 200043, kOk, Ints({0, 12345678, 0, 0, 0, 0}));  // protection answer: a challenge
     AddWelfareReplies(scenario);
     // Sent without waiting: logged by the session, never answered.
     for (long code : {201160L, 201120L, 201210L, 201211L, 201200L, 201180L, 201020L, 214102L, 214104L}) {

@@ -6,10 +6,7 @@
 
 class CScenario;
 
-// What the safe box and welfare answers assume of the user: the protection password and the
-// challenge sent with it, and the one welfare activity.
-const char kProtectPassword[] = "1234";
-const std::int32_t kChallenge = 12345678;
+// The one welfare activity of the answers.
 const std::int32_t kWelfareActivity = 6;
 const std::int32_t kWelfareLine = 1000;
 const std::int32_t kWelfareTopUp = 2000;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/rules/TableBlocks.h"
 #include "tools/server/DealTable.h"
 #include "tools/server/FrameworkReplies.h"
 #include "tools/server/Scenario.h"
@@ -34,6 +35,22 @@ struct GameSession : CSessionState {
     std::deque<Due> due;
 };
 
+// The round result as the client shows it: the winner, and per chair the points, the silver
+// with the fee and the number of tiles in the hand.
+void LogRoundResult(int session, const std::string& body) {
+    lc::RoundResultBlock r;
+    if (!lc::ReadRoundResult(body.data(), body.size(), r)) {
+        std::printf("session %d: round result sent (unreadable)\n", session);
+        return;
+    }
+    std::printf("session %d: round result sent: winner %d", session, r.winner);
+    for (int c = 0; c < lc::kChairs; ++c) {
+        std::printf(" | chair %d points %d silver %d tiles %d", c, r.end.scoreResults[c],
+                    r.end.silverResults[c] + r.end.fees[c], r.tileCounts[c]);
+    }
+    std::printf("\n");
+}
+
 // Sends the queued messages that are due (all of them with all set).
 void SendDue(CSession& s, bool all) {
     auto* game = dynamic_cast<GameSession*>(s.State());
@@ -41,7 +58,7 @@ void SendDue(CSession& s, bool all) {
     const auto now = std::chrono::steady_clock::now();
     while (!game->due.empty() && (all || game->due.front().at <= now)) {
         const long code = game->due.front().code;
-        if (code == lc::CODE_ROUND_RESULT) std::printf("session %d: round result sent\n", s.Id());
+        if (code == lc::CODE_ROUND_RESULT) LogRoundResult(s.Id(), game->due.front().body);
         s.Notify(code, game->due.front().body);
         game->due.pop_front();
     }

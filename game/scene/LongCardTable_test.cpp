@@ -1,0 +1,425 @@
+// The table scene headless: started over the generated skin of the program folder (the test runs
+// from it), fed a deal and the game messages of a few moves, frames rendered and fixed points of
+// the picture compared with the skin's own pictures. A failing picture is written beside the
+// test as a PNG.
+#include "game/scene/LongCardTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "engine/base/EngineFiles.h"
+#include "engine/core/EngineClock.h"
+#include "engine/host/EngineAdapters.h"
+#include "engine/render/ScreenRenderer.h"
+#include "engine/resources/ImageRes.h"
+#include "game/scene/SceneTestUtil.h"
+#include "game/scene/testing/FakeSceneHost.h"
+#include "tests/fixtures/ImageWriter.h"
+
+using namespace lc;
+using namespace lc::test;
+
+namespace {
+
+DWORD g_now = 1000;
+DWORD TestTime() { return g_now; }
+
+class SceneTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1024, kHeight = 768;
+
+    void SetUp() override {
+        InstallEngineServices();
+        g_now = GetLastEngineTime() + 1000;
+        SetEngineTimeSource(TestTime);
+        scene = std::make_unique<CLongCardTable>(host);
+        scene->LoadDefaultSettings();
+        scene->OnAttached();
+        scene->InitSystem();
+        scene->InitScreen(nullptr, kWidth, kHeight);
+        scene->OnScreenInit();
+        scene->OnScreenReady();
+        scene->OnStart();
+        scene->OnStarted();
+    }
+    void TearDown() override {
+        if (HasFailure()) WriteFrame(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scene->CleanUpSystem();
+        scene.reset();
+        SetEngineTimeSource(nullptr);
+    }
+
+    // Engine passes of 30 ms for `ms` milliseconds, a frame drawn after each.
+    void Run(int ms) {
+        for (int t = 0; t < ms; t += 30) {
+            g_now += 30;
+            CEntitySystem& e = scene->Entities();
+            if (e.GetActiveApplyCount() || e.GetPendingCount()) e.RunApplies();
+            scene->ProcessEngineMessages();
+            scene->DrawFrame();
+        }
+    }
+    // An engine message to the scene as the core delivers it (the core frees the data).
+    void Send(int code, std::int32_t value = 0) {
+        void* data = AllocMessageData(sizeof value);
+        std::memcpy(data, &value, sizeof value);
+        scene->Entities().PostMessage(code, data);
+        scene->ProcessEngineMessages();
+    }
+    void Push(std::int32_t subCode, const std::vector<std::uint8_t>& data) {
+        const auto body = Message(subCode, data);
+        ASSERT_EQ(scene->RouteGameMessage(body.data(), body.size()), 1);
+    }
+
+    const PixelBuffer& Frame() { return dynamic_cast<CScreenRenderer*>(scene->GetScreenRenderer())->WorkBuffer(); }
+    DWORD Pixel(int x, int y) {
+        const PixelBuffer& f = Frame();
+        return f.pixels[y * f.width + x] & 0x00FFFFFF;
+    }
+    // The picture's pixel as 0xRRGGBB, or 0xFFFFFFFF for a transparent one.
+    DWORD ImagePixel(const char* name, int frame, int x, int y) {
+        const ImageRes* image = GetEngineResourceManager()->GetImageByName(name);
+        if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height) return 0xFFFFFFFF;
+        const std::size_t at = static_cast<std::size_t>(y) * image->width + x;
+        const BYTE* p = image->Frame(frame % image->frameCount);
+        if (!image->HasPalette()) {
+            DWORD v;
+            std::memcpy(&v, p + 4 * at, 4);
+            return (v >> 24) == 0 ? 0xFFFFFFFF : v & 0x00FFFFFF;
+        }
+        const BYTE index = p[at * image->BytesPerPixel()];
+        if ((image->flags & kImageTransparent) && index == image->key) return 0xFFFFFFFF;
+        const BYTE* rgb = image->palette + 3 * index;
+        return (DWORD(rgb[0]) << 16) | (DWORD(rgb[1]) << 8) | rgb[2];
+    }
+    static bool Near(DWORD a, DWORD b, int tolerance = 8) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -tolerance || d > tolerance) return false;
+        }
+        return true;
+    }
+    // The share of opaque pixels of the picture's frame that the screen shows at its place (the
+    // picture centred at (cx, cy)).
+    double Shows(const char* name, int frame, int cx, int cy) {
+        const ImageRes* image = GetEngineResourceManager()->GetImageByName(name);
+        if (!image) return 0;
+        const int left = cx - (image->width + 1) / 2, top = cy - (image->height + 1) / 2;
+        int opaque = 0, same = 0;
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const DWORD want = ImagePixel(name, frame, x, y);
+                const int sx = left + x, sy = top + y;
+                if (want == 0xFFFFFFFF || sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
+                ++opaque;
+                if (Near(Pixel(sx, sy), want)) ++same;
+            }
+        }
+        return opaque ? static_cast<double>(same) / opaque : 0;
+    }
+    void WriteFrame(const std::string& name) {
+        const PixelBuffer& f = Frame();
+        if (!f.pixels) return;
+        std::vector<BYTE> rgb;
+        rgb.reserve(static_cast<std::size_t>(f.width) * f.height * 3);
+        for (int i = 0; i < f.width * f.height; ++i) {
+            rgb.push_back(static_cast<BYTE>(f.pixels[i] >> 16));
+            rgb.push_back(static_cast<BYTE>(f.pixels[i] >> 8));
+            rgb.push_back(static_cast<BYTE>(f.pixels[i]));
+        }
+        const std::vector<BYTE> png = WritePngRgb(f.width, f.height, rgb);
+        std::ofstream(GetProgramFolder() + "scene-" + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    FakeHost host;
+    std::unique_ptr<CLongCardTable> scene;
+};
+
+TEST_F(SceneTest, StartsOnTheGeneratedSkinWithSeatsAndButtons) {
+    EXPECT_TRUE(scene->IsStarted());
+    Run(300);
+    // The table's picture fills the background.
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, 40), ImagePixel("桌面", 0, kWidth / 2, 40)));
+    // Three avatars at their seat points, the female one on chair 1.
+    for (int c = 0; c < kChairs; ++c) {
+        const ScreenPoint p = scene->Model().seats[c].AvatarPoint();
+        EXPECT_GT(Shows(c == 1 ? "人物头像女" : "人物头像男", 0, p.x, p.y), 0.9) << "chair " << c;
+    }
+    // A table never entered waits for its start: the start button and the count-down.
+    ASSERT_NE(scene->StartButton(), nullptr);
+    EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+    EXPECT_EQ(host.welfareQueries, 1);
+    EXPECT_EQ(host.exchangeQueries, 1);
+    // The appearance went out with the start.
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.back().subCode, GM_APPEARANCE);
+}
+
+TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
+    scene->OnTableData();
+    Run(3000);
+    CLongCardTableModel& m = scene->Model();
+    ASSERT_EQ(m.stageFrame, 0) << "the play did not start";
+    ASSERT_TRUE(m.turnClock.visible);
+    EXPECT_TRUE(scene->TurnClock()->IsVisible());
+    EXPECT_TRUE(scene->TimerRunning(scene->TurnTimerId()));
+    EXPECT_NE(scene->TurnTimerId(), kResultTimer);
+    EXPECT_NE(scene->TurnTimerId(), kStartTimer);
+    int ownShown = 0, hiddenShown = 0;
+    for (int i = 0; i < kTileCount; ++i) {
+        const TileModel& t = m.tiles[i];
+        CPictureResource* picture = scene->Tile(i)->Picture();
+        if (t.state != TILE_IN_HAND) continue;
+        ASSERT_TRUE(picture->IsVisible()) << "tile " << i;
+        EXPECT_EQ(picture->GetX(), t.x);
+        EXPECT_EQ(picture->GetY(), t.y);
+        if (t.chair == 0 && t.tile >= 0) {
+            ++ownShown;
+            if (ownShown <= 3) {
+                EXPECT_GT(Shows("长牌亮", GetTileKind(t.tile), t.x, t.y), 0.6) << "tile " << t.tile;
+            }
+        } else if (t.chair != 0) {
+            ++hiddenShown;
+        }
+    }
+    EXPECT_EQ(ownShown, 20);
+    EXPECT_EQ(hiddenShown, 40);
+    // The opening word of chair 0 shows 起 and 过 (slot 1 for 过).
+    ASSERT_TRUE(scene->ActionButton(ACTION_PASS)->IsVisible());
+    ASSERT_TRUE(scene->ActionButton(ACTION_OPEN)->IsVisible());
+    EXPECT_FALSE(scene->ActionButton(ACTION_PENG)->IsVisible());
+    const auto places = PlaceActionButtons(ACTION_OPEN | ACTION_PASS, kWidth, kHeight);
+    for (const ButtonPlace& p : places) {
+        EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetX(), p.at.x);
+        EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetY(), p.at.y);
+    }
+    // The banner line of the round went to the chat.
+    bool banner = false;
+    for (const std::string& line : host.chat) banner = banner || line.find("【第1局】") != std::string::npos;
+    EXPECT_TRUE(banner);
+}
+
+TEST_F(SceneTest, AnOpeningFliesTheTileIntoTheHandAndTheQueueMovesOn) {
+    scene->OnTableData();
+    Run(3000);
+    const int taken = Id(12, 3);
+    OpenRecord open = Open(0, taken, {}, {}, 0, ACTION_MUST_THROW | ACTION_THROW, STATUS_THROW);
+    Push(GM_OPEN, EncodeOpenRecord(open));
+    CLongCardTableModel& m = scene->Model();
+    EXPECT_TRUE(m.queue.Busy());
+    Run(4000);
+    EXPECT_FALSE(m.queue.Busy()) << "the queue jammed";
+    int index = -1;
+    for (int i = 0; i < kTileCount; ++i) {
+        if (m.tiles[i].tile == taken) index = i;
+    }
+    ASSERT_GE(index, 0);
+    const TileModel& t = m.tiles[index];
+    EXPECT_EQ(t.state, TILE_IN_HAND);
+    EXPECT_EQ(t.chair, 0);
+    CPictureResource* picture = scene->Tile(index)->Picture();
+    EXPECT_EQ(picture->GetX(), t.x);
+    EXPECT_EQ(picture->GetY(), t.y);
+    EXPECT_GT(Shows("长牌亮", GetTileKind(taken), t.x, t.y), 0.5);
+    bool line = false;
+    for (const std::string& l : host.chat) line = line || l.find("起:") != std::string::npos;
+    EXPECT_TRUE(line);
+    EXPECT_TRUE(scene->ActionButton(ACTION_THROW)->IsVisible());
+}
+
+TEST_F(SceneTest, ATurnedUpTileGrowsIntoTheCentreAndItsRequestRepliesAreRouted) {
+    scene->OnTableData();
+    Run(3000);
+    // The pass is answered with the next turn's message, routed before the request returns.
+    const int up = Id(3, 4);
+    host.answer = [&](std::int32_t subCode, const std::vector<std::uint8_t>&) {
+        if (subCode != GM_PASS) return std::vector<std::uint8_t>{};
+        TurnRecord t = Turn(0, 2, up, 2, STATUS_RUNNING | STATUS_ANSWER);
+        return Message(GM_NEXT_TURN, EncodeTurnRecord(t));
+    };
+    Send(210009);
+    EXPECT_EQ(host.requests.back().subCode, GM_PASS);
+    Run(3000);
+    CLongCardTableModel& m = scene->Model();
+    EXPECT_FALSE(m.queue.Busy());
+    int index = -1;
+    for (int i = 0; i < kTileCount; ++i) {
+        if (m.tiles[i].tile == up && m.tiles[i].state == TILE_TURNED_UP) index = i;
+    }
+    ASSERT_GE(index, 0);
+    CPictureResource* picture = scene->Tile(index)->Picture();
+    const ScreenPoint at = m.seats[2].CentrePoint();
+    EXPECT_EQ(picture->GetX(), at.x);
+    EXPECT_EQ(picture->GetY(), at.y);
+    EXPECT_EQ(picture->GetWidth(), 42);
+    EXPECT_EQ(picture->GetHeight(), 165);
+    EXPECT_GT(Shows("长牌大", GetTileKind(up), at.x, at.y), 0.5);
+}
+
+TEST_F(SceneTest, TheRoundResultShowsItsPanelForFifteenSeconds) {
+    scene->OnTableData();
+    Run(3000);
+    RoundResultBlock& r = host.result;
+    for (auto& hand : r.hands) std::fill(hand, hand + kHandSlots, -1);
+    r.winner = 1;
+    for (int i = 0; i < 20; ++i) r.hands[1][i] = Id(10 + i % 11, 2 + i / 11);
+    r.tileCounts[1] = 20;
+    r.baseFan = 1;
+    r.totalFans = 4;
+    r.value = 38;
+    r.end.scoreResults[1] = 8;
+    scene->OnRoundEnd();
+    Run(300);
+    CResourceObject* panel = scene->ResultPanel();
+    ASSERT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->GetX(), kWidth / 2);
+    EXPECT_EQ(panel->GetY(), 3 * kHeight / 7);
+    // The frame's border shows at the panel's corner; the winner's avatar at (20, 20).
+    const int left = panel->GetLeft(), top = panel->GetTop();
+    EXPECT_TRUE(Near(Pixel(left + 3, top + 160), ImagePixel("结果框", 0, 3, 160)));
+    EXPECT_FALSE(scene->TurnClock()->IsVisible());
+    EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_FALSE(scene->TimerRunning(kStartTimer)) << "the deal stopped the start count-down";
+    // The hidden hand of chair 1 turned face up.
+    int faceUp = 0;
+    for (const TileModel& t : scene->Model().tiles) faceUp += t.chair == 1 && t.state == TILE_IN_HAND && t.faceUp;
+    EXPECT_EQ(faceUp, 20);
+    Run(15100);
+    EXPECT_FALSE(panel->IsVisible()) << "the result clock closes the panel";
+    EXPECT_EQ(host.table.status, 0);
+    EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+}
+
+TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
+    host.restoresSucceed = 0;
+    scene->RestoreTable(1);
+    ASSERT_EQ(host.restores.size(), 1u);
+    Run(3100);
+    EXPECT_EQ(host.restores.size(), 2u);
+    host.restoresSucceed = 1;
+    Run(3100);
+    EXPECT_EQ(host.restores.size(), 3u);
+    Run(6200);
+    EXPECT_EQ(host.restores.size(), 3u) << "a successful restore ends the retries";
+}
+
+TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
+    Send(210018);
+    EXPECT_EQ(host.payPages, 1);
+    ASSERT_EQ(host.profile.size(), 1u);
+    EXPECT_EQ(host.profile.begin()->first.rfind("BeTipCharge/7At", 0), 0u);
+    EXPECT_EQ(host.profile.begin()->second, "1");
+}
+
+TEST_F(SceneTest, AutoFillTakesWhatIsMissingUpToTheLevel) {
+    struct Case {
+        std::int64_t silver, threshold;
+        int enabled;
+        std::vector<std::int64_t> taken;
+    } cases[] = {
+        {100, 100, 1, {}},                           // at the level: nothing
+        {99, 100, 1, {1}},                           // one below: one
+        {0, 5000000000LL, 1, {5000000000LL}},        // beyond 32 bits
+        {10, 100, 0, {}},                            // the fill is off
+    };
+    for (const Case& c : cases) {
+        host.taken.clear();
+        host.silver = c.silver;
+        host.autoFill = {c.threshold, c.enabled};
+        Send(210049);
+        EXPECT_EQ(host.taken, c.taken) << c.silver << " of " << c.threshold;
+    }
+    host.taken.clear();
+    host.takeSucceeds = 0;
+    host.silver = 1;
+    host.autoFill = {10, 1};
+    Send(210049);
+    EXPECT_FALSE(scene->AutoFillEnabled()) << "a failed take turns the fill off until the keys are read again";
+}
+
+TEST_F(SceneTest, PanelsAndSmallServices) {
+    // The grant-silver panel: both lines, shown at the screen centre even after a drag.
+    CGrantSilverPanel* panel = scene->GrantSilverPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->MoveTo(10, 10);
+    const std::vector<std::uint8_t> grant = EncodeInts({0, 7, 0, 0, 0, 3, 150});
+    scene->ShowGrantResult(grant.data(), grant.size());
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->Entity()->GetX(), kWidth / 2);
+    EXPECT_EQ(panel->Entity()->GetY(), kHeight / 2);
+    Send(CGrantSilverPanel::kCloseCode);
+    EXPECT_FALSE(panel->IsVisible());
+    scene->ShowGrantResult(grant.data(), 27);  // short: dropped
+    EXPECT_FALSE(panel->IsVisible());
+
+    // The welfare record feeds the silver gift's text.
+    const std::vector<std::uint8_t> welfare = EncodeInts({0, 0, 0, 0, 1, 3, 500, 0, 1});
+    scene->SetWelfareRecord(welfare.data(), welfare.size());
+    EXPECT_EQ(host.welfareRecords, 1);
+    scene->SetWelfareRecord(welfare.data(), 35);
+    EXPECT_EQ(host.welfareRecords, 1);
+    Send(210048, 200);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_NE(host.boxes.back().find("少于500两"), std::string::npos);
+    EXPECT_NE(host.boxes.back().find("限送3次"), std::string::npos);
+
+    // Ticket animations 1..10 only.
+    CEntitySystem& e = scene->Entities();
+    const int before = e.GetActiveApplyCount() + e.GetPendingCount();
+    for (int n : {0, 11, -1}) scene->PlayTicketAnimation(n);
+    EXPECT_EQ(e.GetActiveApplyCount() + e.GetPendingCount(), before);
+    scene->PlayTicketAnimation(10);
+    EXPECT_EQ(e.GetActiveApplyCount() + e.GetPendingCount(), before + 1);
+}
+
+TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
+    Run(60);
+    Send(210002);
+    EXPECT_EQ(host.starts, 1);
+    Run(60);
+    EXPECT_FALSE(scene->StartButton()->IsVisible());
+    EXPECT_FALSE(scene->TimerRunning(kStartTimer));
+    EXPECT_EQ(scene->Model().ready[0], 1);
+
+    host.startSucceeds = 0;
+    scene->Model().startButton = true;
+    Send(210002);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes.back(), "refused/30");
+    EXPECT_TRUE(scene->StartButton()->IsVisible()) << "a refused start leaves the table as it was";
+}
+
+TEST_F(SceneTest, AnotherTableReloadsTheSeatsAndMarksOnlyItsReadyChairs) {
+    scene->OnTableData();
+    Run(3000);
+    host.requests.clear();
+    scene->ReloadAvatarAndVoice({1, 7, -1, 3});
+    Run(60);
+    CLongCardTableModel& m = scene->Model();
+    EXPECT_EQ(m.ready[0], 0);
+    EXPECT_EQ(m.ready[1], 1);
+    EXPECT_EQ(m.ready[2], 0);
+    EXPECT_TRUE(scene->Seat(1)->ReadyMark()->IsVisible() == 0) << "a deal still runs: no ready marks";
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.front().subCode, GM_APPEARANCE);
+    EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+    for (const TileModel& t : m.tiles) EXPECT_EQ(t.state, TILE_FREE);
+}
+
+TEST_F(SceneTest, AnIdlePlayerIsSentAwayAfterThirtySeconds) {
+    Run(29 * 1000);
+    EXPECT_EQ(host.sentAway, 0);
+    Run(1100);
+    EXPECT_EQ(host.sentAway, 1);
+    EXPECT_FALSE(scene->TimerRunning(kStartTimer));
+}
+
+}  // namespace
