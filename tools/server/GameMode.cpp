@@ -10,6 +10,7 @@
 
 #include "game/rules/TableBlocks.h"
 #include "tools/server/DealTable.h"
+#include "tools/server/FrameworkReplies.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
 #include "platform/compat/LeReader.h"
@@ -198,6 +199,19 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         s.Notify(lc::CODE_TICKETS, answer);
     });
+    // The welfare query is answered by a notification: the one activity's offer, after the
+    // query's head (user, room, table, chair).
+    scenario.On(lc::CODE_WELFARE_RECORD, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        std::string offer = Body(r).substr(0, 16);
+        offer.resize(16, '\0');
+        for (std::int32_t v : {kWelfareActivity, kWelfareGrantsPerDay, kWelfareLine, kWelfareTopUp, 1}) {
+            BYTE le[4];
+            StoreLe32(le, static_cast<std::uint32_t>(v));
+            offer.append(reinterpret_cast<const char*>(le), 4);
+        }
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        s.Notify(lc::CODE_WELFARE_RECORD, offer);
+    });
     // A look permission goes to the table as the decision notice (decider, concerned, allow).
     scenario.On(lc::CODE_LOOK_PERMISSION, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         const std::string body = Body(r);
@@ -222,7 +236,7 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         }
     });
     // Requests whose answers the client does not wait for: acknowledged.
-    for (long code : {long(lc::CODE_WELFARE_RECORD), long(lc::CODE_LOOK_CARDS), long(lc::CODE_QUIT_ANSWER),
+    for (long code : {long(lc::CODE_LOOK_CARDS), long(lc::CODE_QUIT_ANSWER),
                       long(lc::CODE_SUBMIT_EXCHANGE), long(lc::CODE_EXCHANGE_INFO)}) {
         scenario.On(code, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
             ReplyIfWanted(s, o, lc::CODE_OK, std::string());
