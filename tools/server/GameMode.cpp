@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/rules/TableBlocks.h"
 #include "tools/server/DealTable.h"
@@ -36,7 +37,7 @@ struct GameSession : CSessionState {
 };
 
 // The round result as the client shows it: the winner, and per chair the points, the silver
-// with the fee and the number of tiles in the hand.
+// with the fee and the tiles of the hand in id order.
 void LogRoundResult(int session, const std::string& body) {
     lc::RoundResultBlock r;
     if (!lc::ReadRoundResult(body.data(), body.size(), r)) {
@@ -45,8 +46,11 @@ void LogRoundResult(int session, const std::string& body) {
     }
     std::printf("session %d: round result sent: winner %d", session, r.winner);
     for (int c = 0; c < lc::kChairs; ++c) {
-        std::printf(" | chair %d points %d silver %d tiles %d", c, r.end.scoreResults[c],
-                    r.end.silverResults[c] + r.end.fees[c], r.tileCounts[c]);
+        std::printf(" | chair %d points %d silver %d hand", c, r.end.scoreResults[c],
+                    r.end.silverResults[c] + r.end.fees[c]);
+        std::vector<std::int32_t> hand(r.hands[c], r.hands[c] + std::clamp(r.tileCounts[c], 0, lc::kHandSlots));
+        std::sort(hand.begin(), hand.end());
+        for (std::int32_t id : hand) std::printf(" %d", id);
     }
     std::printf("\n");
 }
