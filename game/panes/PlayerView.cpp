@@ -3,6 +3,7 @@
 #include "framework/app/GameApp.h"
 #include "framework/common/Helpers.h"
 #include "framework/frame/GameFrameWnd.h"
+#include "game/dialogs/GameDialogs.h"
 #include "game/panes/ChatView.h"
 #include "game/panes/PaneRules.h"
 #include "utility/base/Log.h"
@@ -65,9 +66,25 @@ void CPlayerView::AnswerQuitVote(std::int32_t requesterId, int agree) {
     if (m_services) m_services->SendQuitAnswer(requesterId, agree);
 }
 
-void CPlayerView::ShowQuitVote(std::int32_t requesterId, const std::string&) {
-    // The vote's popup belongs to the game's dialogs, which are not in the program yet.
-    WriteLog("player list: the quit request of %d is not put to the vote (no vote popup)", requesterId);
+void CPlayerView::ShowQuitVote(std::int32_t requesterId, const std::string& reason) {
+    CWnd* main = AfxGetMainWnd();
+    RECT frame{};
+    if (main) main->GetWindowRect(&frame);
+    RECT work{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    PlayResourceSound(kPopupSound);
+    auto* popup = new CQuitVoteDlg(m_hWnd, requesterId, reason.data(), reason.size());
+    popup->SetStartColor(0x808000);
+    popup->SetEndColor(0x808000);
+    popup->SetSize(DpiScaleX(200), DpiScaleY(105));
+    popup->SetLeft(frame.right - DpiScaleX(200) - DpiScaleX(10));
+    popup->RaiseBottom(DpiScaleY(10) + (work.bottom - frame.bottom));
+    popup->SetStayTime(30);
+    if (main) main->SetForegroundWindow();
+    if (!popup->Show(kQuitVoteTemplate, ::GetForegroundWindow())) {
+        WriteLog("player list: the quit vote could not be shown");
+        popup->PostNcDestroy();
+    }
 }
 
 void CPlayerView::ShowSilver(std::int32_t userId, std::int32_t silver) {

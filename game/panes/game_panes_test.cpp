@@ -15,7 +15,9 @@
 #include "game/panes/ChatView.h"
 #include "game/panes/OperateView.h"
 #include "game/panes/PlayerView.h"
+#include "game/dialogs/GameDialogs.h"
 #include "platform/compat/WindowMessages.h"
+#include "utility/ui/CSlidePopupDlg.h"
 
 namespace {
 
@@ -209,6 +211,26 @@ TEST_F(GamePanesTest, LookPermissionsAndQuitAnswersGoToTheServer) {
                                                         "400007 30 1", "400007 30 1"}));
     list->ShowSilver(30, 999);
     EXPECT_EQ(ListCell(list->List().m_hWnd, 1, list->List().FindColumn("银子")), "999");
+}
+
+BOOL CALLBACK FindVote(HWND window, LPARAM out) {
+    if (!::GetDlgItem(window, IDC_VOTE_AGREE)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+TEST_F(GamePanesTest, AQuitRequestIsPutToTheVoteAndTheAnswerSent) {
+    CPlayerView* list = Create(Served(new CPlayerView), 200);
+    const int before = CSlidePopupDlg::OpenCount();
+    list->ShowQuitVote(30, "有事先走");
+    EXPECT_EQ(CSlidePopupDlg::OpenCount(), before + 1);
+    HWND vote = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindVote, reinterpret_cast<LPARAM>(&vote));
+    ASSERT_NE(vote, nullptr);
+    ::SendMessageA(vote, WM_COMMAND, MAKEWPARAM(IDC_VOTE_AGREE, STN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(vote, IDC_VOTE_AGREE)));
+    PumpMessages();
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"400007 30 1"}));
 }
 
 TEST_F(GamePanesTest, TheOperationPaneShowsTwoButtonsOfTheSkinsSize) {
