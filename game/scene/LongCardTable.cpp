@@ -383,6 +383,10 @@ void CLongCardTable::CreateStartExtras() {
     RegisterImage("提示充值.pps", 1, "提示充值", kKey, 1);
     if (CPictureResource* tip = CreateImagePicture(4, "提示充值", 2000)) {
         m_chargeTip = tip->GetId();
+        // A click on the tip is its event 210018 (nothing else would end a tip that plays).
+        if (CControlRecord* control = ApplyControl(tip->GetId(), 0x90)) {
+            control->SetEventHandler(kEventClick, 210018, 0, nullptr);
+        }
         DecideChargeTip();
     }
     RegisterImage("换桌按钮.pps", 1, nullptr, kKey, 1);
@@ -982,7 +986,7 @@ int CLongCardTable::CaptureScreen(const std::string& path) {
 }
 
 void CLongCardTable::AskToLookAtCards() {
-    PlayEffectFile("");
+    if (CSoundManager* sound = Sound()) sound->PlaySoundResource(29010, "sound");
     if (m_lookButton) {
         m_lookButton->Hide();
         if (CResourceObject* look = m_lookButton->Entity()) ApplyShow(look, 1, 0, 15000, kNoMessage, false);
@@ -1247,6 +1251,7 @@ void CLongCardTable::SyncPictures() {
     const SceneLayout& l = m_model.layout;
     const int own = m_model.SeatToChair(0);
     ShowPicture(m_waitHint, m_model.waitHint, l.waitHint);
+    ShowPicture(m_kouDetails, m_model.kouDetails, {GetScreenWidth() / 2, GetScreenHeight() / 2});
     ShowPicture(m_playHint, m_model.playHint, {m_model.seats[own].Anchor().x, m_model.seats[own].Anchor().y - 136});
     const int dealer = m_host.Table().dealer;
     ShowPicture(m_dealerMark, m_model.dealerMark && dealer >= 0 && dealer < kChairs,

@@ -200,10 +200,36 @@ TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
         EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetX(), p.at.x);
         EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetY(), p.at.y);
     }
+    // A click on 过 sends the pass.
+    const CResourceObject* pass = scene->ActionButton(ACTION_PASS)->Entity();
+    scene->OnMouseMove(0, pass->GetX(), pass->GetY());
+    Run(60);
+    scene->OnLButtonDown(0, pass->GetX(), pass->GetY());
+    scene->OnLButtonUp(0, pass->GetX(), pass->GetY());
+    Run(60);
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.back().subCode, GM_PASS);
+    EXPECT_TRUE(host.requests.back().wait);
+    EXPECT_FALSE(scene->ActionButton(ACTION_PASS)->IsVisible());
     // The banner line of the round went to the chat.
     bool banner = false;
     for (const std::string& line : host.chat) banner = banner || line.find("【第1局】") != std::string::npos;
     EXPECT_TRUE(banner);
+}
+
+TEST_F(SceneTest, TheSpaceKeyPassesOnlyWhilePassIsOffered) {
+    scene->OnTableData();
+    Run(3000);
+    host.requests.clear();
+    scene->OnKeyDown(32, 1, 0);
+    scene->OnKeyUp(32, 1, 0);
+    Run(60);
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].subCode, GM_PASS);
+    scene->OnKeyDown(32, 1, 0);
+    scene->OnKeyUp(32, 1, 0);
+    Run(60);
+    EXPECT_EQ(host.requests.size(), 1u) << "过 is hidden now: nothing is sent";
 }
 
 TEST_F(SceneTest, AnOpeningFliesTheTileIntoTheHandAndTheQueueMovesOn) {
@@ -232,6 +258,31 @@ TEST_F(SceneTest, AnOpeningFliesTheTileIntoTheHandAndTheQueueMovesOn) {
     for (const std::string& l : host.chat) line = line || l.find("起:") != std::string::npos;
     EXPECT_TRUE(line);
     EXPECT_TRUE(scene->ActionButton(ACTION_THROW)->IsVisible());
+}
+
+TEST_F(SceneTest, ARebuildInTheMiddleOfAnAnimationLeavesNothingMovingOrQueued) {
+    scene->OnTableData();
+    Run(3000);
+    Push(GM_OPEN, EncodeOpenRecord(Open(0, Id(12, 3), {Id(13, 3)}, {}, 0, ACTION_THROW, STATUS_THROW)));
+    Run(90);  // the first tile is on its way
+    CLongCardTableModel& m = scene->Model();
+    ASSERT_TRUE(m.queue.Busy());
+    host.table.status = STATUS_RUNNING | STATUS_THROW;
+    ASSERT_EQ(scene->RebuildFromTable(0), 1);
+    EXPECT_FALSE(m.queue.Busy());
+    Run(3000);
+    EXPECT_FALSE(m.queue.Busy());
+    for (int i = 0; i < kTileCount; ++i) {
+        const TileModel& t = m.tiles[i];
+        if (t.state == TILE_FREE) continue;
+        EXPECT_FALSE(scene->Tile(i)->IsMoving()) << i;
+        EXPECT_EQ(scene->Tile(i)->Picture()->GetX(), t.x) << i;
+        EXPECT_EQ(scene->Tile(i)->Picture()->GetY(), t.y) << i;
+    }
+    // The next message plays as usual.
+    Push(GM_OPEN, EncodeOpenRecord(Open(0, Id(14, 3), {}, {}, 0, ACTION_THROW, STATUS_THROW)));
+    Run(3000);
+    EXPECT_FALSE(m.queue.Busy());
 }
 
 TEST_F(SceneTest, ATurnedUpTileGrowsIntoTheCentreAndItsRequestRepliesAreRouted) {
@@ -311,7 +362,14 @@ TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
 }
 
 TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
-    Send(210018);
+    Run(60);
+    // A click on the playing tip.
+    const ScreenPoint at = scene->Model().layout.chargeTip;
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
     EXPECT_EQ(host.payPages, 1);
     ASSERT_EQ(host.profile.size(), 1u);
     EXPECT_EQ(host.profile.begin()->first.rfind("BeTipCharge/7At", 0), 0u);
