@@ -437,6 +437,33 @@ TEST_F(SceneTest, PanelsAndSmallServices) {
     EXPECT_EQ(e.GetActiveApplyCount() + e.GetPendingCount(), before + 1);
 }
 
+TEST_F(SceneTest, TheActivityButtonOpensTheExchangePanelOfTheGeneratedPack) {
+    CExchangeActPanel* panel = scene->ExchangePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(scene->ExchangeResultPanel(), nullptr);
+    EXPECT_FALSE(panel->IsVisible());
+    const DWORD before = Pixel(kWidth / 2, kHeight / 2 - 200);
+    Send(210050);
+    Run(60);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->Entity()->GetX(), kWidth / 2);
+    // Every picture of the panel comes from the pack at its size.
+    ASSERT_NE(panel->CloseButton(), nullptr);
+    ASSERT_NE(panel->CloseButton()->Entity(), nullptr);
+    EXPECT_EQ(panel->CloseButton()->Entity()->GetWidth(), 28);
+    for (int j = 0; j < kPrizeCount; ++j) {
+        ASSERT_NE(panel->PrizePicture(j), nullptr) << j;
+        EXPECT_EQ(panel->PrizePicture(j)->GetWidth(), 100) << j;
+        ASSERT_NE(panel->ExchangeButton(j), nullptr) << j;
+        EXPECT_NE(panel->ExchangeButton(j)->Entity(), nullptr) << j;
+    }
+    EXPECT_NE(Pixel(kWidth / 2, kHeight / 2 - 200), before);  // the panel's title bar
+    Send(210056);
+    EXPECT_EQ(panel->GetPage(), 4);
+    Send(210051);
+    EXPECT_FALSE(panel->IsVisible());
+}
+
 TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
     Run(60);
     Send(210002);
