@@ -634,9 +634,10 @@ int CLongCardTable::OnSystemCallback91(void* data) {
     const auto* record = static_cast<const MouseEventRecord*>(data);
     CControlRecord* control = record ? Entities().FindControl(record->controlId) : nullptr;
     auto* button = control ? dynamic_cast<CEngineButton*>(control->owner) : nullptr;
-    if (!prompt || !button) return 0;
+    // The data is the engine's copy of the pointer record: it is freed whatever happens.
+    if (!prompt || !button) return 1;
     const std::string text = button->GetTipText().Text();
-    if (text.empty()) return 0;
+    if (text.empty()) return 1;
     ImageRef frame{};
     GetImageFrame(&frame, "提示框", 0);
     prompt->SetAlpha(0);
@@ -654,7 +655,7 @@ int CLongCardTable::OnSystemCallback91(void* data) {
     prompt->DrawText(8, 8, text.c_str());
     prompt->UpdateResourceObject();
     ApplyFade(prompt, 0.15, 0.8, 0, 0, kNoMessage, false);
-    return 0;
+    return 1;
 }
 
 int CLongCardTable::OnSystemCallback92() {
@@ -1004,7 +1005,7 @@ void CLongCardTable::RequestTableChange() {
         (room & ROOM_STARTS_BY_ITSELF)) {
         return;
     }
-    ShowStartButtons();
+    if (m_host.ChangeTable()) ShowStartButtons();
 }
 
 void CLongCardTable::ShowStartButtons() {

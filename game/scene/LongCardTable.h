@@ -116,6 +116,8 @@ public:
     CEngineButton* StartButton() const { return m_startButton; }
     CDigitClock* TurnClock() const { return m_turnClock; }
     CResourceObject* ResultPanel() const { return FindEntity(m_resultPanel); }
+    CResourceObject* PromptBox() const { return FindEntity(m_promptBox); }
+    CEngineButton* ScreenshotButton() const { return m_screenshotButton; }
     bool IsStarted() const { return m_started; }
     // Timers the scene keeps running (ids), for the tests.
     bool TimerRunning(UINT id) const { return m_timers.count(id) != 0; }

@@ -217,6 +217,29 @@ TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
     EXPECT_TRUE(banner);
 }
 
+TEST_F(SceneTest, ALongHoverOnAToolButtonShowsItsTip) {
+    Run(60);
+    const CResourceObject* button = scene->ScreenshotButton()->Entity();
+    scene->OnMouseMove(0, button->GetX(), button->GetY());
+    for (int i = 0; i < 8; ++i) {
+        Run(100);
+        scene->OnTrackTick(0);
+    }
+    Run(300);
+    CResourceObject* prompt = scene->PromptBox();
+    ASSERT_TRUE(prompt->IsVisible());
+    EXPECT_EQ(prompt->GetWidth(), PromptWidth("截屏"));
+    EXPECT_EQ(prompt->GetHeight(), 35);
+    EXPECT_GT(prompt->GetAlpha(), 0.5);
+    // Leaving the button takes it down.
+    scene->OnMouseMove(0, 5, 300);
+    for (int i = 0; i < 3; ++i) {
+        Run(100);
+        scene->OnTrackTick(0);
+    }
+    EXPECT_FALSE(prompt->IsVisible());
+}
+
 TEST_F(SceneTest, TheSpaceKeyPassesOnlyWhilePassIsOffered) {
     scene->OnTableData();
     Run(3000);
@@ -497,6 +520,26 @@ TEST_F(SceneTest, AnotherTableReloadsTheSeatsAndMarksOnlyItsReadyChairs) {
     EXPECT_TRUE(scene->StartButton()->IsVisible());
     EXPECT_TRUE(scene->TimerRunning(kStartTimer));
     for (const TileModel& t : m.tiles) EXPECT_EQ(t.state, TILE_FREE);
+}
+
+TEST_F(SceneTest, TheTableChangesOnlyInARoomThatAllowsItAndNotDuringADeal) {
+    struct Case {
+        std::uint32_t room;
+        std::int32_t status;
+        int changes;
+    } cases[] = {
+        {ROOM_CHANGE_TABLE_A | ROOM_CHANGE_TABLE_B, 0, 1},
+        {ROOM_CHANGE_TABLE_A, 0, 0},
+        {ROOM_CHANGE_TABLE_A | ROOM_CHANGE_TABLE_B | ROOM_STARTS_BY_ITSELF, 0, 0},
+        {ROOM_CHANGE_TABLE_A | ROOM_CHANGE_TABLE_B, STATUS_RUNNING, 0},
+    };
+    for (const Case& c : cases) {
+        host.tableChanges = 0;
+        host.roomType = c.room;
+        host.table.status = c.status;
+        Send(210046);
+        EXPECT_EQ(host.tableChanges, c.changes) << std::hex << c.room << " " << c.status;
+    }
 }
 
 TEST_F(SceneTest, AnIdlePlayerIsSentAwayAfterThirtySeconds) {
