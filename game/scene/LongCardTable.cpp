@@ -1,9 +1,11 @@
 #include "game/scene/LongCardTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
 #include "engine/base/EnginePlatform.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/MouseControl.h"
@@ -57,6 +59,23 @@ constexpr ActionButtonSpec kActionButtons[] = {
     {ACTION_PASS, "按钮过", 210009},  {ACTION_THROW, "按钮打", 210007}, {ACTION_STEAL, "按钮偷", 210007},
     {ACTION_KOU, "按钮扣", 210010},   {ACTION_HU, "按钮胡", 210012},    {BUTTON_CANCEL_CHI, "按钮消", 210013},
 };
+
+// The result panel's rows and the revealed hands (tile ids in order) as the scene shows them.
+void LogRoundEnd(const CLongCardTableModel& model) {
+    std::string line = "Round end shown: winner " + std::to_string(model.resultPanel.winner);
+    for (int c = 0; c < kChairs; ++c) {
+        const ResultPanelModel::Row& row = model.resultPanel.rows[c];
+        line += " | chair " + std::to_string(c) + " points " + std::to_string(row.points) + " silver " +
+                std::to_string(row.silver) + " hand";
+        std::vector<std::int32_t> hand;
+        for (const TileModel& t : model.tiles) {
+            if (t.chair == c && t.state == TILE_IN_HAND && t.faceUp) hand.push_back(t.tile);
+        }
+        std::sort(hand.begin(), hand.end());
+        for (std::int32_t id : hand) line += " " + std::to_string(id);
+    }
+    WriteGameLog("%s", line.c_str());
+}
 
 }  // namespace
 
@@ -448,6 +467,7 @@ void CLongCardTable::OnRoundEnd() {
     if (m_lookButton && m_lookButton->Entity()) CancelEntityApplies(m_lookButton->Entity()->GetId(), 3, 0);
     ShowStartButtons();
     Sync();
+    LogRoundEnd(m_model);
     if (m_model.autoPlay) OnStartButton();
 }
 

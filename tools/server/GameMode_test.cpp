@@ -176,6 +176,61 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
     EXPECT_EQ(deals, 2);
 }
 
+// A request body of the given size with ints at their offsets.
+std::string BodyWith(std::size_t size, std::initializer_list<std::pair<std::size_t, std::int32_t>> ints) {
+    std::string body(size, '\0');
+    for (const auto& i : ints) StoreLe32(reinterpret_cast<std::uint8_t*>(&body[i.first]), static_cast<std::uint32_t>(i.second));
+    return body;
+}
+
+std::int32_t IntAt(const std::string& body, std::size_t offset) {
+    return body.size() >= offset + 4 ? static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const std::uint8_t*>(&body[offset]))) : -1;
+}
+
+TEST(WelfareRepliesTest, OneActivityWithItsConfigurationGrantsADayAndOffer) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    CScenario scenario;
+    AddFrameworkReplies(scenario);
+    GameModeOptions options;
+    options.moveDelayMs = 0;
+    AddGameMode(scenario, options);
+    std::thread server([&] {
+        CSession session(fds[0], 2, kFilters, scenario);
+        session.Run();
+    });
+    {
+        Client client(fds[1]);
+        const Message config = client.Request(214010, BodyWith(320, {{20, kWelfareActivity}}), true);
+        ASSERT_EQ(config.code, 10);
+        ASSERT_EQ(config.body.size(), 124u);
+        EXPECT_EQ(IntAt(config.body, 4), kWelfareActivity);
+        EXPECT_LT(IntAt(config.body, 64), IntAt(config.body, 92));
+        EXPECT_GT(IntAt(config.body, 68), IntAt(config.body, 92));
+        EXPECT_EQ(IntAt(config.body, 80), kWelfareLine);
+        EXPECT_EQ(client.Request(214010, BodyWith(320, {{20, 0}}), true).code, 1000);
+        for (int i = 0; i < kWelfareGrantsPerDay; ++i) {
+            const Message grant = client.Request(214001, BodyWith(136, {{52, kWelfareActivity}}), true);
+            EXPECT_EQ(grant.code, 10);
+            EXPECT_EQ(IntAt(grant.body, 0), kWelfareGrant);
+        }
+        EXPECT_EQ(client.Request(214001, BodyWith(136, {{52, kWelfareActivity}}), true).code, 1010);
+        EXPECT_EQ(client.Request(214000, BodyWith(104, {{52, 99}}), true).code, 1000);
+
+        EXPECT_EQ(client.Request(CODE_WELFARE_RECORD, BodyWith(36, {{0, 42}, {12, 0}}), true).code, 10);
+        ASSERT_TRUE(client.WaitFor(CODE_WELFARE_RECORD));
+        const Message& offer = client.notifications.back();
+        ASSERT_EQ(offer.body.size(), 36u);
+        EXPECT_EQ(IntAt(offer.body, 0), 42);
+        EXPECT_EQ(IntAt(offer.body, 16), kWelfareActivity);
+        EXPECT_EQ(IntAt(offer.body, 24), kWelfareLine);
+        EXPECT_EQ(IntAt(offer.body, 32), 1);
+    }
+    shutdown(fds[1], SHUT_RDWR);
+    server.join();
+    close(fds[1]);
+}
+
 TEST(GameModeTest, LookPermissionsAndQuitRequestsComeBackAsTheTablesNotices) {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
