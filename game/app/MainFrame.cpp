@@ -76,7 +76,8 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
     }
     m_tablePane = m_outer.GetPane(0, 0);
     if (CLongCardApp* app = GetLongCardApp()) {
-        if (auto* view = dynamic_cast<CTableView*>(m_tablePane)) view->AttachGameSystem(&app->TableScene());
+        auto* view = dynamic_cast<CTableView*>(m_tablePane);
+        if (view && app->TableScene()) view->AttachGameSystem(app->TableScene());
     }
     m_operationPane = m_inner.GetPane(0, 0);
     m_playerPane = m_inner.GetPane(2, 0);
