@@ -37,15 +37,15 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-std::string HallLogPath() {
+// The hall's log of that name in the temp folder.
+std::string HallLogPath(const char* name = "lc_hall_test.log") {
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + "lc_hall_test.log";
+    return std::string(temp) + name;
 }
 
-// Starts the hall with the options and its time-out; null when it did not start.
-HANDLE StartHall(const std::string& options, int timeoutSeconds) {
-    const std::string log = HallLogPath();
+// Starts the hall with the options and its time-out, logging to `log`; null when it did not start.
+HANDLE StartHall(const std::string& options, int timeoutSeconds, const std::string& log = HallLogPath()) {
     ::DeleteFileA(log.c_str());
     std::string line = std::string("\"") + LC_HALL_EXE + "\" --client \"" + LC_CLIENT_EXE + "\" --log \"" + log +
                        "\" --timeout " + std::to_string(timeoutSeconds) + " " + options;
@@ -63,11 +63,11 @@ HANDLE StartHall(const std::string& options, int timeoutSeconds) {
 }
 
 // Waits for the hall to end and returns its log, line by line.
-std::vector<std::string> EndHall(HANDLE hall, DWORD waitMs) {
+std::vector<std::string> EndHall(HANDLE hall, DWORD waitMs, const std::string& log = HallLogPath()) {
     if (!hall) return {};
     EXPECT_EQ(::WaitForSingleObject(hall, waitMs), WAIT_OBJECT_0);
     ::CloseHandle(hall);
-    return ReadLines(HallLogPath());
+    return ReadLines(log);
 }
 
 // Runs the hall with the options and returns its log, line by line.
@@ -464,6 +464,75 @@ TEST(Startup, EightFieldsAndYesStartTheHallWithAnEmptyLine) {
     }
     EXPECT_EQ(line.rfind("started with the command line", 0), 0u) << line;
     ::DeleteFileA(note.c_str());
+}
+
+TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientShows) {
+    int port = ServerPort("LC_SERVER_NOTICES_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 4 --answer-box yes");
+    const std::vector<std::string> client = ClientLog();
+    ASSERT_TRUE(LogHas(client, "Game entered"));
+    // Every body was whole: nothing was refused or cut short, every code had its handler.
+    EXPECT_FALSE(LogHas(client, "too short"));
+    EXPECT_FALSE(LogHas(client, "refused")) << "a notification was refused";
+    EXPECT_FALSE(LogHas(client, "has no handler"));
+    EXPECT_TRUE(LogHas(client, "Notification 211030 updated the table records: 1"));
+    // 211025 went on to the hall with the main window and the body's int.
+    const std::string attach = Find(log, "message 0x9105 ");
+    ASSERT_NE(attach, "");
+    const std::string window = attach.substr(attach.find("wParam="), attach.find(' ', attach.find("wParam=")) -
+                                                                         attach.find("wParam="));
+    EXPECT_TRUE(HasLine(log, "message 0x9107 " + window + " lParam=42")) << window;
+    // None of them ends the client: its only box is the close road's leave question.
+    EXPECT_EQ(CountLines(log, "box: "), 1);
+    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_NOTICES_PORT_FILE"), {201001, 200110, 201130, 201120}));
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+TEST(Startup, EveryNoticeThatEndsTheTableShowsItsBoxAndTheClientEndsWithIt) {
+    int port = ServerPort("LC_SERVER_NOTICES_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    struct Case {
+        int table;
+        const char* answer;
+        const char* box;  // the box's first line as the hall logs it
+    } cases[] = {
+        {3, "yes", "box: 下家的银子不够了，这一桌游戏结束。"},
+        {4, "yes", "box: 下家的积分不够了，这一桌游戏结束。"},
+        {5, "yes", "box: 下家的积分超出限制，这一桌游戏结束。"},
+        {6, "yes", "box: 下家的总局数超出限制(500局)，这一桌游戏结束。"},
+        {7, "yes", "box: 这一桌的局数超出限制(300局)，游戏结束。"},
+        {8, "yes", "box: 已超出限定时间，不能继续游戏。下列时间段开放："},
+        {9, "yes", "box: 本桌游戏已经结束。"},
+        {10, "no", "box: 请查看本局成绩"},   // 退出: the link is not opened
+        {11, "yes", "box: 请查看本局成绩"},  // 查看成绩 on a file address: refused
+    };
+    // The halls run side by side, each with its own log.
+    std::vector<HANDLE> halls;
+    std::vector<std::string> logs;
+    for (const Case& c : cases) {
+        const std::string name = "lc_hall_notice_" + std::to_string(c.table) + ".log";
+        logs.push_back(HallLogPath(name.c_str()));
+        halls.push_back(StartHall("--port " + std::to_string(port) + " --table " + std::to_string(c.table) +
+                                      " --answer-box " + c.answer,
+                                  60, logs.back()));
+    }
+    for (std::size_t i = 0; i < halls.size(); ++i) {
+        const Case& c = cases[i];
+        const std::vector<std::string> log = EndHall(halls[i], 90000, logs[i]);
+        EXPECT_NE(Find(log, c.box), "") << "table " << c.table;  // a box of several lines logs their ends too
+        EXPECT_NE(Find(log, "copydata from="), "") << "table " << c.table << ": no exit record";
+        EXPECT_TRUE(HasLine(log, "client ended: 0")) << "table " << c.table;
+        if (c.table == 8) {
+            EXPECT_NE(Find(log, "8点00分 ~ 12点00分"), "");
+            EXPECT_NE(Find(log, "13点30分 ~ 23点00分"), "");
+        }
+    }
+    const std::vector<std::string> client = ClientLog();
+    EXPECT_EQ(CountLines(client, "not opened: not a web address"), 1);
 }
 
 // The program's own sounds are WAV resources of type "sound" (the audio library's and the

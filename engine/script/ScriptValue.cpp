@@ -136,24 +136,22 @@ char CScriptValue::CharAt(int position) const {
     return text[static_cast<std::size_t>(position)];
 }
 
-std::uint8_t CScriptValue::Detected() const {
-    if (m_detected == kUnset) {
-        const std::string& text = Text();
-        bool dot = false;
-        m_detected = kInteger;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c >= '0' && c <= '9') continue;
-            if ((c == '+' || c == '-') && i == 0) continue;
-            if (c == '.') {
-                dot = true;
-                continue;
-            }
-            m_detected = kText;
-            break;
+std::uint8_t CScriptValue::DetectNow() const {
+    const std::string& text = Text();
+    bool dot = false;
+    m_detected = kInteger;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') continue;
+        if ((c == '+' || c == '-') && i == 0) continue;
+        if (c == '.') {
+            dot = true;
+            continue;
         }
-        if (m_detected == kInteger && dot) m_detected = kReal;
+        m_detected = kText;
+        break;
     }
+    if (m_detected == kInteger && dot) m_detected = kReal;
     return m_detected;
 }
 

@@ -38,7 +38,7 @@ public:
     }
     CScriptValue& operator=(const CScriptValue& other) {
         if (this == &other) return *this;
-        if (other.m_pending == kWritten) {
+        if (other.m_pending == kWritten && !other.m_text.empty()) {
             m_text = other.m_text;
         } else {
             m_text.clear();
@@ -181,7 +181,8 @@ private:
         m_intKnown = true;
         m_detected = kInteger;
     }
-    std::uint8_t Detected() const;
+    std::uint8_t Detected() const { return m_detected != kUnset ? m_detected : DetectNow(); }
+    std::uint8_t DetectNow() const;
     // The text, to be changed: what was known of it is dropped.
     std::string& Edit() {
         Text();

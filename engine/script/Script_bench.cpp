@@ -37,7 +37,7 @@ constexpr int kFib = 16;
 constexpr int kCount = 20000;
 constexpr int kConcat = 2000;
 
-void RunScript(benchmark::State& state, const char* name, int argument, std::size_t expectedSize) {
+void RunScript(benchmark::State& state, const char* name, int argument, const std::string& expected) {
     BenchHost host;
     host.LoadScriptText(kScripts);
     CScriptValue script;
@@ -46,10 +46,10 @@ void RunScript(benchmark::State& state, const char* name, int argument, std::siz
         host.StartScript(script, std::to_string(argument));
         benchmark::DoNotOptimize(host.result);
     }
-    if (host.result.size() != expectedSize) state.SkipWithError(("wrong result " + host.result.substr(0, 40)).c_str());
+    if (host.result != expected) state.SkipWithError(("wrong result " + host.result.substr(0, 40)).c_str());
 }
 
-void RunLua(benchmark::State& state, const char* name, int argument, std::size_t expectedSize) {
+void RunLua(benchmark::State& state, const char* name, int argument, const std::string& expected) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     luaL_dostring(L, kLua);
@@ -62,16 +62,21 @@ void RunLua(benchmark::State& state, const char* name, int argument, std::size_t
         lua_pop(L, 1);
     }
     lua_close(L);
-    if (result.size() != expectedSize) state.SkipWithError(("wrong result " + result.substr(0, 40)).c_str());
+    if (result != expected) state.SkipWithError(("wrong result " + result.substr(0, 40)).c_str());
 }
 
-// fib(16) = 987; the count loop's sum of 2n - 1 for n < 20000 = 399960000; the text 1 + 2 * 2000.
-void BM_Script_Fib(benchmark::State& s) { RunScript(s, "fibmain", kFib, 3); }
-void BM_Lua_Fib(benchmark::State& s) { RunLua(s, "fib", kFib, 3); }
-void BM_Script_CountLoop(benchmark::State& s) { RunScript(s, "count", kCount, 9); }
-void BM_Lua_CountLoop(benchmark::State& s) { RunLua(s, "count", kCount, 9); }
-void BM_Script_Concat(benchmark::State& s) { RunScript(s, "concat", kConcat, 1 + 2 * kConcat); }
-void BM_Lua_Concat(benchmark::State& s) { RunLua(s, "concat", kConcat, 1 + 2 * kConcat); }
+// fib(16) = 987; the count loop's sum of 2n - 1 for n < 20000 = 399960000; "x" and 2000 "ab".
+const std::string kConcatText = "x" + [] {
+    std::string ab;
+    for (int i = 0; i < kConcat; ++i) ab += "ab";
+    return ab;
+}();
+void BM_Script_Fib(benchmark::State& s) { RunScript(s, "fibmain", kFib, "987"); }
+void BM_Lua_Fib(benchmark::State& s) { RunLua(s, "fib", kFib, "987"); }
+void BM_Script_CountLoop(benchmark::State& s) { RunScript(s, "count", kCount, "399960000"); }
+void BM_Lua_CountLoop(benchmark::State& s) { RunLua(s, "count", kCount, "399960000"); }
+void BM_Script_Concat(benchmark::State& s) { RunScript(s, "concat", kConcat, kConcatText); }
+void BM_Lua_Concat(benchmark::State& s) { RunLua(s, "concat", kConcat, kConcatText); }
 
 // About 1 MB of the same program in both languages: blocks of 50 assignments.
 std::string Generated(bool lua) {

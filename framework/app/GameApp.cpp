@@ -1,6 +1,7 @@
 #include "framework/app/GameApp.h"
 
 #include <array>
+#include <cstdio>
 #include <ctime>
 #include <cstring>
 
@@ -128,6 +129,20 @@ CString CGameApp::GetAdvertUrl() const {
     return url;
 }
 
+CString CGameApp::GetPlatformWebAddress() const {
+    char value[512] = "";
+    ::GetPrivateProfileStringA("WEB", "Home", "", value, sizeof value, GetSettingsPath());
+    CString address(value);
+    address.Trim();
+    return address;
+}
+
+CString CGameApp::GetSkinWebFolderUrl() const {
+    CString url;
+    url.Format("%sskin/%s/", GetPlatformWebAddress().GetString(), m_gameCode.c_str());
+    return url;
+}
+
 int CGameApp::ListSoundFolders(std::vector<CString>& first, std::vector<CString>& second) const {
     CString pattern;
     pattern.Format("%sSound\\*.*", GetAppFolder().GetString());
@@ -157,6 +172,23 @@ void CGameApp::ShowWelfareConfigResult(int ok, const char* text) {
     }
     CString line;
     line.Format(" <z=zr系统通知> <c=255>%s\r\n", text && *text ? text : "获取低保活动配置失败!");
+    AppendChatText(line);
+}
+
+void CGameApp::ShowWelfareGrantResult(int ok, const char* text, int, int, int amount) {
+    if (ok) {
+        CountdownBox box;
+        char message[96];
+        std::snprintf(message, sizeof message, "已赠送银子%d两到%s中!", amount, "游戏");
+        box.text = message;
+        box.seconds = 10;
+        box.style = 0x41;
+        box.option3 = 1;
+        ShowCountdownBox(box);
+        return;
+    }
+    CString line;
+    line.Format(" <z=zr系统通知> <c=255>%s\r\n", text && *text ? text : "领取银子失败!");
     AppendChatText(line);
 }
 

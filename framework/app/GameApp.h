@@ -4,6 +4,7 @@
 // offers the hooks through which the game hands over its member objects.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,7 +55,10 @@ public:
     int ExitInstance() override;
 
     // Hooks the game overrides.
-    virtual int IsTableTimerRunning() { return 0; }
+    // The id of the table view's one-second timer while it runs, else 0 (the view reports it);
+    // safe to read from any thread.
+    virtual int IsTableTimerRunning() { return m_tableTimer.load(); }
+    void SetTableTimer(UINT_PTR id) { m_tableTimer = static_cast<int>(id); }
     virtual CGameConnection* GetConnection() { return nullptr; }
     virtual BYTE* GetTableDataBufferHook() { return nullptr; }
     virtual void PlaySoundEffect(UINT, UINT) {}
@@ -141,6 +145,10 @@ public:
     CString GetPortraitFolder() const;
     // [ADVERT] WWW3 of the settings, or the advert page under the table header's web address.
     CString GetAdvertUrl() const;
+    // The platform's web address, [WEB] Home of the settings (blanks trimmed, empty when unset).
+    CString GetPlatformWebAddress() const;
+    // The skin download page: the platform's web address + "skin/<game code>/".
+    CString GetSkinWebFolderUrl() const;
     BOOL IsLeaveForbidden() const { return m_records.IsLeaveForbidden(); }
     BOOL IsRoomOptionBit2() const { return m_records.IsRoomOptionBit2(); }
     BOOL IsRoomTypeBit3() const { return m_records.IsRoomTypeBit3(); }
@@ -152,8 +160,10 @@ public:
     // The sub-folders of "Sound\" whose names begin with '0' and with '1'; -1 when the search
     // finds nothing.
     int ListSoundFolders(std::vector<CString>& first, std::vector<CString>& second) const;
-    // The table view's welfare answers; the failures become system lines of the chat.
-    void ShowWelfareConfigResult(int ok, const char* text);
+    // The table view's welfare answers. A failed configuration request or grant becomes a system
+    // line of the chat; a grant shows the amount given in a count-down box.
+    virtual void ShowWelfareConfigResult(int ok, const char* text);
+    virtual void ShowWelfareGrantResult(int ok, const char* text, int a, int b, int amount);
     const char* GetServerHost() const { return m_hall.host; }
     int GetServerPort() const { return m_hall.port; }
     HWND GetHallWindow() const { return reinterpret_cast<HWND>(static_cast<INT_PTR>(m_hall.hallWindow)); }
@@ -226,6 +236,7 @@ private:
     int m_majorVersion, m_minorVersion, m_defaultPort;
     std::string m_gameCode;
     int m_disconnectedWhilePlaying = 0;
+    std::atomic<int> m_tableTimer{0};
     HallCommandLine m_hall;
     KeySettings m_keys;
     CTableRecords m_records;

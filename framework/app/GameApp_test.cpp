@@ -163,6 +163,16 @@ TEST(CGameApp, WelfareConfigFailuresBecomeSystemLinesWithTheDefaultText) {
     app.pane.DestroyWindow();
 }
 
+TEST(CGameApp, FailedWelfareGrantsBecomeSystemLinesWithTheDefaultText) {
+    AppWithChat app;
+    ASSERT_TRUE(app.pane.CreateEx(0, AfxRegisterWndClass(0), "", 0, 0, 0, 10, 10, nullptr, nullptr));
+    app.ShowWelfareGrantResult(0, "", 6, 0, 0);
+    app.ShowWelfareGrantResult(0, "今日已领完", 6, 0, 0);
+    EXPECT_EQ(app.pane.lines, (std::vector<std::string>{" <z=zr系统通知> <c=255>领取银子失败!\r\n",
+                                                        " <z=zr系统通知> <c=255>今日已领完\r\n"}));
+    app.pane.DestroyWindow();
+}
+
 // Sorted names, as the folder search gives no order.
 std::vector<std::string> Names(const std::vector<CString>& list) {
     std::vector<std::string> names;

@@ -64,6 +64,10 @@ void PlayHallSound(const char* folder, const char* fileName, DWORD flags);
 // Opens a web address (IsWebAddress) with the system's handler, as one argument; FALSE, with a
 // log line, for anything else or when no handler takes it.
 BOOL OpenInSystemBrowser(const std::string& address);
+// What OpenInSystemBrowser hands a checked address to: ShellExecute "open" unless replaced (tests
+// record the address instead of starting a browser). Returns the handler it replaces.
+typedef BOOL (*SystemBrowserHandler)(const char* address);
+SystemBrowserHandler SetSystemBrowserHandler(SystemBrowserHandler handler);
 
 int DpiScaleX(int value);
 int DpiScaleY(int value);

@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -95,18 +96,32 @@ void PlayHallSound(const char* folder, const char* fileName, DWORD flags) {
     PlaySoundA(path.c_str(), nullptr, flags | SND_FILENAME);
 }
 
-BOOL OpenInSystemBrowser(const std::string& address) {
-    if (!IsWebAddress(address)) {
-        WriteLog("not opened: not a web address (%u characters)", static_cast<unsigned>(address.size()));
-        return FALSE;
-    }
-    const INT_PTR result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+namespace {
+
+BOOL OpenWithShell(const char* address) {
+    const INT_PTR result =
+        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) {
         WriteLog("the system could not open a web address (%d)", static_cast<int>(result));
         return FALSE;
     }
     return TRUE;
+}
+
+std::atomic<SystemBrowserHandler> g_browserHandler{&OpenWithShell};
+
+}  // namespace
+
+SystemBrowserHandler SetSystemBrowserHandler(SystemBrowserHandler handler) {
+    return g_browserHandler.exchange(handler ? handler : &OpenWithShell);
+}
+
+BOOL OpenInSystemBrowser(const std::string& address) {
+    if (!IsWebAddress(address)) {
+        WriteLog("not opened: not a web address (%u characters)", static_cast<unsigned>(address.size()));
+        return FALSE;
+    }
+    return g_browserHandler.load()(address.c_str());
 }
 
 namespace {

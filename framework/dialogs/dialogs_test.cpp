@@ -7,16 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/connection/GameConnection.h"
 #include "framework/connection/GameConnectionCore.h"
+#include "framework/connection/test_app.h"
 #include "framework/dialogs/GameMsgDlg.h"
 #include "framework/dialogs/ProtectPwdDlg.h"
 #include "framework/dialogs/SafeBoxDlg.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/compat/LeReader.h"
+#include "utility/base/Settings.h"
+#include "utility/net/proxy/service_port.h"
 
 namespace {
 
@@ -488,6 +494,101 @@ TEST_F(MoneyDialogs, ChallengeOutsideEightDigitsSendsNoTake) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(connection.calls.size(), 1u);
     EXPECT_EQ(connection.calls[0].request, "query");
+}
+
+// What the safe box's loopback server logged (its log sits beside its port file).
+std::string SafeBoxServerLog() {
+    const char* portFile = std::getenv("LC_SERVER_SAFEBOX_PORT_FILE");
+    std::string path = portFile ? portFile : "";
+    if (path.size() < 5) return std::string();
+    std::ifstream in(path.substr(0, path.size() - 5) + ".log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The money dialogs over the real connection to the loopback server's safe box (5000 in the box,
+// protection password 1234, challenge 12345678), which checks the keypad's answer itself.
+class SafeBoxAgainstTheServer : public MoneyDialogs {
+protected:
+    void SetUp() override {
+        MoneyDialogs::SetUp();
+        ASSERT_TRUE(AfxSocketInit());
+        CQepClientSock::RegisterSocketWindowClass();
+        KeySettings keys;
+        std::string error;
+        ASSERT_TRUE(LoadKeySettings(LC_SETTINGS_FILE, keys, error)) << error;
+        const int port = ReadServicePort("LC_SERVER_SAFEBOX_PORT_FILE");
+        ASSERT_GT(port, 0);
+        conn.LoadProxySettings("");  // no proxy
+        ASSERT_EQ(conn.SetCipherKey(keys.serverKey.data(), static_cast<int>(keys.serverKey.size())), 1);
+        int proxyFailed = 0;
+        ASSERT_EQ(conn.ConnectServer("", "127.0.0.1", port, &proxyFailed), 1);
+        services.connection = &conn;
+        services.userId = app.userId;
+    }
+    void TearDown() override {
+        conn.Disconnect();
+        CQepClientSock::UnregisterSocketWindowClass();
+        WSACleanup();
+        MoneyDialogs::TearDown();
+    }
+    // The real keypad: the keys are found by the digits their labels show, then confirmed.
+    void TypeOnTheKeypad(const std::string& password) {
+        services.askProtectAnswer = [password](CWnd* parent, int challenge, int& answer) {
+            DrivenKeypad keypad(parent);
+            keypad.SetChallenge(challenge);
+            keypad.drive = [&](CProtectPwdDlg&, HWND h) {
+                for (char digit : password) {
+                    for (int key = IDC_KEYPAD_FIRST_DIGIT; key < IDC_KEYPAD_FIRST_DIGIT + 10; ++key) {
+                        if (ItemText(h, key) == std::string(1, digit)) Click(h, key);
+                    }
+                }
+                Click(h, IDC_KEYPAD_CONFIRM);
+            };
+            if (keypad.DoModal() != IDOK) return false;
+            answer = keypad.GetAnswer();
+            return true;
+        };
+    }
+
+    TestApp app;
+    CGameConnection conn{nullptr, 0, 0, 0};
+};
+
+TEST_F(SafeBoxAgainstTheServer, TakesWithTheKeypadsAnswerAndDepositsBack) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        bool take;
+        INT_PTR result;
+        const char* lastBox;
+        const char* serverLine;
+    } cases[] = {
+        {"the protection password", "1234", true, IDOK, "银子已经成功划入 长牌", "safe box: take 800 with the right answer: taken"},
+        {"a wrong one", "1235", true, IDCANCEL, "保护密码计算结果错误。", "safe box: take 800 with a wrong protection answer 8147"},
+        {"a deposit", "", false, IDOK, "银子已经存入保险箱！", "safe box: save 300 of 5000 carried: saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypeOnTheKeypad(c.typed);
+        DialogDriver driver(c.take ? "取银子" : "存银子");
+        driver.steps.push_back(Type(c.take ? IDC_TAKE_AMOUNT : IDC_SAVE_AMOUNT, c.take ? "800" : "300"));
+        INT_PTR result = 0;
+        if (c.take) {
+            CTakeSilverDlg dlg(nullptr, services);
+            dlg.SetCaptionText("长牌");
+            result = dlg.DoModal();
+        } else {
+            CSaveSilverDlg dlg(nullptr, services);
+            dlg.SetCaptionText("长牌");
+            result = dlg.DoModal();
+        }
+        EXPECT_EQ(result, c.result);
+        ASSERT_FALSE(driver.boxTexts.empty());
+        EXPECT_EQ(driver.boxTexts.back(), c.lastBox);
+        EXPECT_NE(SafeBoxServerLog().find(c.serverLine), std::string::npos) << c.serverLine;
+    }
 }
 
 }  // namespace

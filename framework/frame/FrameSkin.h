@@ -17,6 +17,10 @@ public:
     virtual std::string GetSkinFile() const = 0;
     // Takes a switched-to skin as the chosen one (kept as [SKIN] Path); nothing by default.
     virtual void SetSkinFile(const std::string&) {}
+    // The skin chosen in the menu and not yet applied: the one path the switch writes and its
+    // timer applies.
+    virtual void SetPendingSkinFile(const std::string& path) = 0;
+    virtual std::string GetPendingSkinFile() const = 0;
 };
 
 class CGameSkin;
@@ -29,6 +33,8 @@ public:
     const std::map<int, std::string>& GetSkinIndexMap() const override;
     std::string GetSkinFile() const override;
     void SetSkinFile(const std::string& path) override;
+    void SetPendingSkinFile(const std::string& path) override;
+    std::string GetPendingSkinFile() const override;
     CGameSkin& Skin() const { return m_skin; }
 
 private:

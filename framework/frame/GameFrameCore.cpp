@@ -43,7 +43,8 @@ void CGameFrameCore::OnTimer(UINT_PTR id) {
     case FRAME_TIMER_SKIN_APPLY: {
         m_host.KillFrameTimer(FRAME_TIMER_SKIN_APPLY);
         try {
-            m_host.ApplySkin(m_pendingSkin);
+            const std::string path = m_host.GetPendingSkin();
+            if (!path.empty()) m_host.ApplySkin(path);
         } catch (...) {
             // A failed switch still brings the frame back.
         }
@@ -117,6 +118,6 @@ bool CGameFrameCore::OnEnterGame() {
 
 void CGameFrameCore::BeginSkinSwitch(const std::string& path) {
     m_host.Minimize();
-    m_pendingSkin = path;
+    m_host.SetPendingSkin(path);
     m_host.SetFrameTimer(FRAME_TIMER_SKIN_APPLY, 1);
 }

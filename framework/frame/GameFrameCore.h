@@ -41,6 +41,9 @@ public:
     virtual void ReportRoundTrip() = 0;                // request 201020
     virtual void QueueNoticeDownload() = 0;
     virtual void ClearTableIdleTimer() = 0;            // the table view's idle-timer id
+    // The skin object's pending skin: written by the switch, read when timer 4 applies it.
+    virtual void SetPendingSkin(const std::string& path) = 0;
+    virtual std::string GetPendingSkin() = 0;
     // Applies the pending skin (skin object, wait dialog, skin library, OnSkinChanged); may throw.
     virtual void ApplySkin(const std::string& path) = 0;
 };
@@ -65,9 +68,8 @@ public:
     void OnTableHandedOver(std::int32_t noticePeriodSeconds);
     bool OnEnterGame();
 
-    // A chosen skin: minimise, remember it and apply it on timer 4.
+    // A chosen skin: minimise, make it the skin object's pending skin and apply it on timer 4.
     void BeginSkinSwitch(const std::string& path);
-    const std::string& PendingSkin() const { return m_pendingSkin; }
 
     bool IsActive() const { return m_active; }
     void SetActive(bool active) { m_active = active; }
@@ -86,5 +88,4 @@ private:
     DWORD m_lastServerMessage = 0;
     bool m_active = true;
     bool m_entered = false;
-    std::string m_pendingSkin;
 };

@@ -17,6 +17,7 @@ public:
     int disconnectedFlag = -1;
     std::vector<std::string> log;
     std::vector<CountdownBox> boxes;
+    std::string pending;
 
     UINT_PTR SetFrameTimer(UINT_PTR id, UINT ms) override {
         log.push_back("set " + std::to_string(id) + " " + std::to_string(ms));
@@ -59,6 +60,11 @@ public:
     void ReportRoundTrip() override { log.push_back("201020"); }
     void QueueNoticeDownload() override { log.push_back("notice"); }
     void ClearTableIdleTimer() override { log.push_back("idle cleared"); }
+    void SetPendingSkin(const std::string& path) override {
+        log.push_back("pending " + path);
+        pending = path;
+    }
+    std::string GetPendingSkin() override { return pending; }
     void ApplySkin(const std::string& path) override {
         log.push_back("apply " + path);
         if (skinThrows) throw std::runtime_error("skin");
@@ -174,9 +180,17 @@ TEST(GameFrameCore, SkinSwitchRestoresTheFrameEvenWhenApplyingFails) {
         host.skinThrows = throws;
         CGameFrameCore core(host);
         core.BeginSkinSwitch("C:\\skins\\blue\\skin.ini");
+        // The skin object's pending skin, written in between, is the one applied.
+        host.pending = "C:\\skins\\red\\skin.ini";
         core.OnTimer(FRAME_TIMER_SKIN_APPLY);
-        EXPECT_EQ(host.log, (Log{"minimize", "set 4 1", "kill 4", "apply C:\\skins\\blue\\skin.ini", "restore"}));
+        EXPECT_EQ(host.log, (Log{"minimize", "pending C:\\skins\\blue\\skin.ini", "set 4 1", "kill 4",
+                                 "apply C:\\skins\\red\\skin.ini", "restore"}));
     }
+    // Without a pending skin (the skin object is gone) nothing is applied, the frame comes back.
+    Host host;
+    CGameFrameCore core(host);
+    core.OnTimer(FRAME_TIMER_SKIN_APPLY);
+    EXPECT_EQ(host.log, (Log{"kill 4", "restore"}));
 }
 
 TEST(GameFrameCore, IdleKickAndDestroy) {

@@ -445,8 +445,7 @@ void CGameFrameWnd::OnSkinCommand(int command) {
                           [](const std::string& path) { return PathExists(path.c_str(), 0); });
     switch (decoded.kind) {
     case SkinCommand::OpenDownloadPage:
-        // FIXME: the skin download page opens once the application's web pages exist.
-        WriteLog("Skin command %d: the skin download page cannot be opened yet", command);
+        if (CGameApp* app = GetGameApp()) app->OpenWebPage(app->GetSkinWebFolderUrl(), 0);
         break;
     case SkinCommand::Switch:
         m_core.BeginSkinSwitch(decoded.path);
@@ -473,6 +472,19 @@ const std::map<int, std::string>& CGameSkinMenu::GetSkinIndexMap() const { retur
 std::string CGameSkinMenu::GetSkinFile() const { return m_skin.GetSkinFile().str(); }
 
 void CGameSkinMenu::SetSkinFile(const std::string& path) { m_skin.SetSkinFile(path.c_str()); }
+
+void CGameSkinMenu::SetPendingSkinFile(const std::string& path) { m_skin.SetPendingSkinFile(path.c_str()); }
+
+std::string CGameSkinMenu::GetPendingSkinFile() const { return m_skin.GetPendingSkinFile().str(); }
+
+void CGameFrameWnd::SetPendingSkin(const std::string& path) {
+    if (IFrameSkin* skin = GetFrameSkin()) skin->SetPendingSkinFile(path);
+}
+
+std::string CGameFrameWnd::GetPendingSkin() {
+    IFrameSkin* skin = GetFrameSkin();
+    return skin ? skin->GetPendingSkinFile() : std::string();
+}
 
 void CGameFrameWnd::ApplySkin(const std::string& path) {
     // The skin object keeps the new skin as the chosen one first.

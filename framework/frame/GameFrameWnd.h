@@ -98,6 +98,8 @@ protected:
     void ReportRoundTrip() override;
     void QueueNoticeDownload() override;
     void ClearTableIdleTimer() override {}
+    void SetPendingSkin(const std::string& path) override;
+    std::string GetPendingSkin() override;
     void ApplySkin(const std::string& path) override;
 
     // ICloseSteps.

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "framework/app/CommWaitDlg.h"
 #include "framework/app/GameApp.h"
+#include "framework/common/Helpers.h"
 #include "framework/hall/test_records.h"
 #include "platform/mfc/CSingleDocTemplate.h"
 #include "platform/mfc/CWinApp.h"
@@ -168,9 +170,12 @@ public:
     }
     const std::map<int, std::string>& GetSkinIndexMap() const override { return skins; }
     std::string GetSkinFile() const override { return current; }
+    void SetPendingSkinFile(const std::string& path) override { pending = path; }
+    std::string GetPendingSkinFile() const override { return pending; }
 
     std::map<int, std::string> skins;
     std::string current;
+    std::string pending;
     int choice = 0;
     std::vector<POINT> shown;
     std::vector<HWND> owners;
@@ -181,7 +186,7 @@ public:
     IFrameSkin* GetFrameSkin() override { return withSkin ? &skin : nullptr; }
     CWnd* GetDialogBar() override { return &bar; }
     void OnSkinChanged() override { changed.push_back(SkinCurrentFile()); }
-    std::string Pending() { return Core().PendingSkin(); }
+    std::string Pending() { return skin.pending; }
 
     FakeSkin skin;
     bool withSkin = true;
@@ -239,6 +244,7 @@ TEST_F(SkinMenuTest, ASkinChosenInTheMenuReachesTheLibraryTheWaitDialogAndTheFra
     EXPECT_EQ(frame->skin.shown[0].y, 80);
     EXPECT_EQ(frame->skin.owners[0], frame->bar.m_hWnd);
     EXPECT_EQ(frame->changed, std::vector<std::string>{second});
+    EXPECT_EQ(frame->Pending(), second);  // the skin object's pending skin is the one applied
     EXPECT_EQ(SkinCurrentFile(), second);
     EXPECT_TRUE(WaitBarShows(RGB(1, 2, 3)));
 }
@@ -263,6 +269,54 @@ TEST_F(SkinMenuTest, ForeignRecordsTheSkinInUseAndAMissingSkinObjectChangeNothin
     EXPECT_FALSE(::IsIconic(window));
     EXPECT_TRUE(frame->Pending().empty());
     EXPECT_EQ(SkinCurrentFile(), first);
+}
+
+// Addresses handed to the system's browser, recorded from the page threads instead of opened.
+std::mutex g_openedLock;
+std::vector<std::string> g_opened;
+
+BOOL RecordOpened(const char* address) {
+    std::lock_guard<std::mutex> lock(g_openedLock);
+    g_opened.push_back(address);
+    return TRUE;
+}
+
+std::vector<std::string> Opened() {
+    std::lock_guard<std::mutex> lock(g_openedLock);
+    return g_opened;
+}
+
+TEST_F(SkinMenuTest, TheDownloadCommandOpensTheSkinFolderUnderThePlatformsWebAddress) {
+    const std::string settings = app.GetSettingsPath().str();
+    const SystemBrowserHandler before = SetSystemBrowserHandler(&RecordOpened);
+    struct Case {
+        const char* home;
+        const char* opened;  // null: refused before any page thread
+    } cases[] = {
+        {"", nullptr},  // unset: "skin/mlkp/" is no web address
+        {"file:///C:/skins/", nullptr},
+        {"javascript:alert(1)//", nullptr},
+        {"\\\\host\\share\\", nullptr},
+        {"  http://web.example.test/  ", "http://web.example.test/skin/mlkp/"},
+        {"https://secure.example.test/", "https://secure.example.test/skin/mlkp/"},
+    };
+    std::vector<std::string> wanted;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(::WritePrivateProfileStringA("WEB", "Home", c.home, settings.c_str()));
+        EXPECT_EQ(app.GetSkinWebFolderUrl().str(), CString(c.home).Trim().str() + "skin/mlkp/");
+        frame->SendMessage(FRAME_MSG_SKIN_COMMAND, kSkinDownloadCommand);
+        if (c.opened) {
+            wanted.push_back(c.opened);
+            EXPECT_TRUE(PumpUntil([&] { return Opened().size() == wanted.size(); })) << c.home;
+        }
+    }
+    Drain();
+    EXPECT_EQ(Opened(), wanted);
+    // The download page is no skin switch.
+    EXPECT_FALSE(::IsIconic(window));
+    EXPECT_TRUE(frame->Pending().empty());
+    SetSystemBrowserHandler(before);
+    ::DeleteFileA(settings.c_str());
 }
 
 }  // namespace

@@ -13,11 +13,15 @@ CGameTableView::~CGameTableView() {
     // System cursors are shared and need no release.
     if (m_backgroundSource) ::DeleteObject(m_backgroundSource);
     if (m_backgroundCache) ::DeleteObject(m_backgroundCache);
+    if (m_secondTimer) {
+        if (CGameApp* app = GetGameApp()) app->SetTableTimer(0);
+    }
 }
 
 UINT_PTR CGameTableView::StartSecondTimer() {
     if (m_secondTimer) ::KillTimer(m_hWnd, m_secondTimer);
     m_secondTimer = ::SetTimer(m_hWnd, kSecondTimerId, 1000, nullptr);
+    if (CGameApp* app = GetGameApp()) app->SetTableTimer(m_secondTimer);
     return m_secondTimer;
 }
 
@@ -25,6 +29,7 @@ void CGameTableView::StopSecondTimer() {
     if (!m_secondTimer) return;
     ::KillTimer(m_hWnd, m_secondTimer);
     m_secondTimer = 0;
+    if (CGameApp* app = GetGameApp()) app->SetTableTimer(0);
 }
 
 void CGameTableView::RequestChangeTable() {
@@ -65,6 +70,37 @@ void CGameTableView::StopIdleTimer() {
     HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
     ::KillTimer(main, m_idleTimer);
     m_idleTimer = 0;
+}
+
+void CGameTableView::RequestWelfareConfig(int n) {
+    CGameApp* app = GetGameApp();
+    CGameConnection* connection = app ? app->GetConnection() : nullptr;
+    if (!connection) return;
+    const char* status = "正在获取低保配置，请稍等......";
+    app->ShowStatusText(status, 1);
+    CString text;
+    BYTE record[kWelfareConfigSize] = {};
+    const int ok = connection->QueryWelfareConfig(text, n, record);
+    app->ShowStatusText(status, 0);
+    app->ShowWelfareConfigResult(ok, text);
+}
+
+void CGameTableView::ClaimWelfare(int a, int b) { ClaimWelfareThrough(a, b, false); }
+
+void CGameTableView::ClaimWelfareByMachine(int a, int b) { ClaimWelfareThrough(a, b, true); }
+
+void CGameTableView::ClaimWelfareThrough(int a, int b, bool byMachine) {
+    CGameApp* app = GetGameApp();
+    CGameConnection* connection = app ? app->GetConnection() : nullptr;
+    if (!connection) return;
+    const char* status = "正在领取低保，请稍等......";
+    app->ShowStatusText(status, 1);
+    CString text;
+    int amount = 0;
+    const int ok = byMachine ? connection->RequestWelfareByMachine(text, a, b, amount)
+                             : connection->RequestWelfare(text, a, b, amount);
+    app->ShowStatusText(status, 0);
+    app->ShowWelfareGrantResult(ok, text, a, b, amount);
 }
 
 void CGameTableView::ClaimSilverReward(int n) {

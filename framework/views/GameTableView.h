@@ -42,6 +42,10 @@ public:
     virtual void InitIdleTimeout();
     virtual UINT_PTR StartIdleTimer();
     virtual void StopIdleTimer();
+    // The welfare requests behind a status text, their results to the application's welfare hooks.
+    virtual void RequestWelfareConfig(int n);
+    virtual void ClaimWelfare(int a, int b);
+    virtual void ClaimWelfareByMachine(int a, int b);
     virtual void ClaimSilverReward(int n);
 
     // Takes the bitmap (the view deletes it) and rebuilds the cache at the view's size.
@@ -61,6 +65,7 @@ protected:
     // The size handling: 1 when the view took a new size (invalidated, cache rebuilt).
     int OnTableSize(UINT type, int cx, int cy);
     void OnSetCursor();
+    void ClaimWelfareThrough(int a, int b, bool byMachine);
 
     int m_cursorMode = 0;
     HBITMAP m_backgroundSource = nullptr;

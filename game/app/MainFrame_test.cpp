@@ -17,8 +17,11 @@ public:
     int ShowSkinMenu(int, int, HWND) override { return 0; }
     const std::map<int, std::string>& GetSkinIndexMap() const override { return skins; }
     std::string GetSkinFile() const override { return current; }
+    void SetPendingSkinFile(const std::string& path) override { pending = path; }
+    std::string GetPendingSkinFile() const override { return pending; }
     std::map<int, std::string> skins;
     std::string current;
+    std::string pending;
 };
 
 class SkinnedMainFrame : public CMainFrame {
@@ -169,6 +172,7 @@ TEST(CMainFrame, TheSkinMenuSwitchesToTheChosenSkin) {
     }
     ASSERT_EQ(SkinCurrentFile(), blue);
     EXPECT_TRUE(skin.IsCurrentSkin(blue.c_str()));
+    EXPECT_EQ(std::string(skin.GetPendingSkinFile()), blue);  // the frame's switch went through the skin object
     char stored[MAX_PATH] = "";
     ::GetPrivateProfileStringA("SKIN", "Path", "", stored, MAX_PATH, settings.c_str());
     EXPECT_EQ(std::string(stored), blue);  // kept as the chosen skin

@@ -34,6 +34,36 @@ int CSceneHost::SendLookRequest() { return m_app.Connection().AskLookCards(); }
 void CSceneHost::QueryWelfareRecord() { m_app.Connection().QueryWelfareRecord(); }
 void CSceneHost::QueryExchangeTickets() { m_app.Connection().QueryExchangeTickets(); }
 
+ExchangeServices CSceneHost::ExchangeActivityServices() {
+    ExchangeServices services;
+    CLongCardApp* app = &m_app;
+    services.queryExchangeInfo = [app] { app->Connection().QueryExchangeInfo(); };
+    services.submitExchange = [app](const std::uint8_t* record, std::size_t size) {
+        if (record && size == kExchangeRecordSize) app->Connection().SubmitExchange(record);
+    };
+    services.showCountdownBox = [app](CountdownBox& box) { return app->ShowCountdownBox(box); };
+    services.showStatusText = [app](const char* text, int show) { app->ShowStatusText(text, show); };
+    services.identity = [app] {
+        ExchangeIdentity who;
+        who.userId = app->GetUserId();
+        who.roomId = app->GetRoomId();
+        who.tableNumber = app->GetTable();
+        who.chair = app->GetChair();
+        who.userName = app->Records().GetPlayerName(app->GetUserId());
+        return who;
+    };
+    services.tableViewSize = [app](int& width, int& height) {
+        auto* frame = dynamic_cast<CGameFrameWnd*>(app->m_pMainWnd);
+        CWnd* view = frame ? frame->GetTableView() : nullptr;
+        RECT r{};
+        if (view && ::GetClientRect(view->m_hWnd, &r)) {
+            width = r.right;
+            height = r.bottom;
+        }
+    };
+    return services;
+}
+
 int CSceneHost::ChangeTable() {
     CString text;
     return m_app.Connection().ChangeTable(text);
@@ -130,8 +160,8 @@ CSceneHost::AutoFill CSceneHost::ReadAutoFill() const {
     return fill;
 }
 
-// What the dialogs of the charge page, welfare, the automatic fill and the safe box do is not
-// built here yet: each says so in the log and changes nothing.
+// The scene does not reach the dialogs of welfare, the automatic fill and the safe box yet:
+// each says so in the log and changes nothing.
 int CSceneHost::TakeSilver(std::int64_t amount) {
     WriteLog("scene: taking %lld from the safe box is not offered", static_cast<long long>(amount));
     return 0;
@@ -139,7 +169,7 @@ int CSceneHost::TakeSilver(std::int64_t amount) {
 
 void CSceneHost::OnWelfareRecord(const std::int32_t*) {}
 
-void CSceneHost::OpenPayPage() { WriteLog("pay page: the charge dialog is not built"); }
+void CSceneHost::OpenPayPage() { m_app.OpenPayPage(); }
 
 void CSceneHost::OnWelfareButton() { WriteLog("welfare: the welfare dialog is not built"); }
 

@@ -24,6 +24,7 @@ public:
     int SendLookRequest() override;
     void QueryWelfareRecord() override;
     void QueryExchangeTickets() override;
+    ExchangeServices ExchangeActivityServices() override;
     int ChangeTable() override;
     int TakeSilver(std::int64_t amount) override;
     void OnWelfareRecord(const std::int32_t record[9]) override;
@@ -62,10 +63,29 @@ private:
     CLongCardApp& m_app;
 };
 
+// The scene's exchange panels as the notification handler sees them.
+class CExchangePanelNotices : public IExchangePanel, public IExchangeResultPanel {
+public:
+    explicit CExchangePanelNotices(CLongCardTable& table) : m_table(table) {}
+    bool HasPanel() const { return m_table.ExchangePanel() != nullptr; }
+    bool HasResultPanel() const { return m_table.ExchangeResultPanel() != nullptr; }
+
+    int GetTicketCount() override { return m_table.ExchangePanel()->GetTickets(); }
+    void SetTicketCount(int count) override {
+        m_table.ExchangePanel()->SetTickets(count);
+        m_table.ExchangePanel()->Refresh();
+    }
+    void TakeExchangeInfo(const BYTE* body, std::size_t length) override { m_table.ExchangePanel()->TakeInfo(body, length); }
+    void ShowResult(int result) override { m_table.ExchangeResultPanel()->ShowResult(result); }
+
+private:
+    CLongCardTable& m_table;
+};
+
 // The notification handler's and the application's calls on the table scene.
 class CSceneNotices : public ITableSceneNotices {
 public:
-    explicit CSceneNotices(CLongCardTable& table) : m_table(table) {}
+    explicit CSceneNotices(CLongCardTable& table) : m_table(table), m_exchange(table) {}
 
     void RouteGameMessage(const BYTE* body, std::size_t length) override { m_table.RouteGameMessage(body, length); }
     void ApplyTableData() override { m_table.OnTableData(); }
@@ -92,10 +112,12 @@ public:
     void ReloadSeats() override {
         for (int chair = 0; chair < lc::kChairs; ++chair) m_table.OnPlayerChanged(chair);
     }
-    // The exchange activity is not on the scene yet.
-    IExchangePanel* GetExchangePanel() override { return nullptr; }
-    IExchangeResultPanel* GetExchangeResultPanel() override { return nullptr; }
+    IExchangePanel* GetExchangePanel() override { return m_exchange.HasPanel() ? &m_exchange : nullptr; }
+    IExchangeResultPanel* GetExchangeResultPanel() override {
+        return m_exchange.HasResultPanel() ? &m_exchange : nullptr;
+    }
 
 private:
     CLongCardTable& m_table;
+    CExchangePanelNotices m_exchange;
 };

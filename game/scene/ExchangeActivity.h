@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/host/EngineControls.h"
-#include "framework/dialogs/CountdownRules.h"
 #include "game/scene/ExchangeRules.h"
+#include "game/scene/ExchangeServices.h"
 
 // Game event codes of the activity.
 enum ExchangeEvent : int {
@@ -26,25 +26,6 @@ enum ExchangeEvent : int {
 };
 
 constexpr char kExchangeSubmitStatus[] = "正在提交兑换信息，请稍候...";
-
-// The own user's place, for the exchange record.
-struct ExchangeIdentity {
-    int userId = 0;
-    int roomId = 0;
-    int tableNumber = 0;
-    int chair = 0;
-    std::string userName;
-};
-
-// What the activity uses of the application and the connection.
-struct ExchangeServices {
-    std::function<void()> queryExchangeInfo;                                  // request 401003
-    std::function<void(const std::uint8_t* record, std::size_t size)> submitExchange;  // request 401002
-    std::function<int(CountdownBox& box)> showCountdownBox;
-    std::function<void(const char* text, int show)> showStatusText;
-    std::function<ExchangeIdentity()> identity;
-    std::function<void(int& width, int& height)> tableViewSize;  // where the entry window centres
-};
 
 // The texts of the entry dialog's three edits.
 struct TicketEntryTexts {

@@ -1,9 +1,11 @@
 #include "game/scene/LongCardTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "engine/base/EngineFiles.h"
+#include "engine/base/EngineLog.h"
 #include "engine/base/EnginePlatform.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/MouseControl.h"
@@ -57,6 +59,23 @@ constexpr ActionButtonSpec kActionButtons[] = {
     {ACTION_PASS, "按钮过", 210009},  {ACTION_THROW, "按钮打", 210007}, {ACTION_STEAL, "按钮偷", 210007},
     {ACTION_KOU, "按钮扣", 210010},   {ACTION_HU, "按钮胡", 210012},    {BUTTON_CANCEL_CHI, "按钮消", 210013},
 };
+
+// The result panel's rows and the revealed hands (tile ids in order) as the scene shows them.
+void LogRoundEnd(const CLongCardTableModel& model) {
+    std::string line = "Round end shown: winner " + std::to_string(model.resultPanel.winner);
+    for (int c = 0; c < kChairs; ++c) {
+        const ResultPanelModel::Row& row = model.resultPanel.rows[c];
+        line += " | chair " + std::to_string(c) + " points " + std::to_string(row.points) + " silver " +
+                std::to_string(row.silver) + " hand";
+        std::vector<std::int32_t> hand;
+        for (const TileModel& t : model.tiles) {
+            if (t.chair == c && t.state == TILE_IN_HAND && t.faceUp) hand.push_back(t.tile);
+        }
+        std::sort(hand.begin(), hand.end());
+        for (std::int32_t id : hand) line += " " + std::to_string(id);
+    }
+    WriteGameLog("%s", line.c_str());
+}
 
 }  // namespace
 
@@ -383,6 +402,10 @@ void CLongCardTable::CreateStartExtras() {
     RegisterImage("提示充值.pps", 1, "提示充值", kKey, 1);
     if (CPictureResource* tip = CreateImagePicture(4, "提示充值", 2000)) {
         m_chargeTip = tip->GetId();
+        // A click on the tip is its event 210018 (nothing else would end a tip that plays).
+        if (CControlRecord* control = ApplyControl(tip->GetId(), 0x90)) {
+            control->SetEventHandler(kEventClick, 210018, 0, nullptr);
+        }
         DecideChargeTip();
     }
     RegisterImage("换桌按钮.pps", 1, nullptr, kKey, 1);
@@ -441,6 +464,7 @@ void CLongCardTable::OnRoundEnd() {
     if (m_lookButton && m_lookButton->Entity()) CancelEntityApplies(m_lookButton->Entity()->GetId(), 3, 0);
     ShowStartButtons();
     Sync();
+    LogRoundEnd(m_model);
     if (m_model.autoPlay) OnStartButton();
 }
 
@@ -630,9 +654,10 @@ int CLongCardTable::OnSystemCallback91(void* data) {
     const auto* record = static_cast<const MouseEventRecord*>(data);
     CControlRecord* control = record ? Entities().FindControl(record->controlId) : nullptr;
     auto* button = control ? dynamic_cast<CEngineButton*>(control->owner) : nullptr;
-    if (!prompt || !button) return 0;
+    // The data is the engine's copy of the pointer record: it is freed whatever happens.
+    if (!prompt || !button) return 1;
     const std::string text = button->GetTipText().Text();
-    if (text.empty()) return 0;
+    if (text.empty()) return 1;
     ImageRef frame{};
     GetImageFrame(&frame, "提示框", 0);
     prompt->SetAlpha(0);
@@ -650,7 +675,7 @@ int CLongCardTable::OnSystemCallback91(void* data) {
     prompt->DrawText(8, 8, text.c_str());
     prompt->UpdateResourceObject();
     ApplyFade(prompt, 0.15, 0.8, 0, 0, kNoMessage, false);
-    return 0;
+    return 1;
 }
 
 int CLongCardTable::OnSystemCallback92() {
@@ -982,7 +1007,7 @@ int CLongCardTable::CaptureScreen(const std::string& path) {
 }
 
 void CLongCardTable::AskToLookAtCards() {
-    PlayEffectFile("");
+    if (CSoundManager* sound = Sound()) sound->PlaySoundResource(29010, "sound");
     if (m_lookButton) {
         m_lookButton->Hide();
         if (CResourceObject* look = m_lookButton->Entity()) ApplyShow(look, 1, 0, 15000, kNoMessage, false);
@@ -1000,7 +1025,7 @@ void CLongCardTable::RequestTableChange() {
         (room & ROOM_STARTS_BY_ITSELF)) {
         return;
     }
-    ShowStartButtons();
+    if (m_host.ChangeTable()) ShowStartButtons();
 }
 
 void CLongCardTable::ShowStartButtons() {
@@ -1247,6 +1272,7 @@ void CLongCardTable::SyncPictures() {
     const SceneLayout& l = m_model.layout;
     const int own = m_model.SeatToChair(0);
     ShowPicture(m_waitHint, m_model.waitHint, l.waitHint);
+    ShowPicture(m_kouDetails, m_model.kouDetails, {GetScreenWidth() / 2, GetScreenHeight() / 2});
     ShowPicture(m_playHint, m_model.playHint, {m_model.seats[own].Anchor().x, m_model.seats[own].Anchor().y - 136});
     const int dealer = m_host.Table().dealer;
     ShowPicture(m_dealerMark, m_model.dealerMark && dealer >= 0 && dealer < kChairs,

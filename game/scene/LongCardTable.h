@@ -12,6 +12,7 @@
 
 #include "engine/host/DigitClock.h"
 #include "engine/host/GameBaseSystem.h"
+#include "game/scene/ExchangeActivity.h"
 #include "game/scene/SceneControls.h"
 #include "game/scene/TableModel.h"
 #include "game/scene/TableSceneHost.h"
@@ -91,6 +92,9 @@ public:
     void TakeSilverUpTo(std::int64_t target);
     bool AutoFillEnabled() const { return m_autoFillEnabled != 0; }
     CGrantSilverPanel* GrantSilverPanel() const { return m_grantPanel; }
+    // The exchange activity's panels (null before the start); the notification handler feeds them.
+    CExchangeActPanel* ExchangePanel() const { return m_exchange.Panel(); }
+    CExchangeResultPanel* ExchangeResultPanel() const { return m_exchange.ResultPanel(); }
 
     // ---- For the controls ----
     void OnTileClick(int index);
@@ -112,6 +116,8 @@ public:
     CEngineButton* StartButton() const { return m_startButton; }
     CDigitClock* TurnClock() const { return m_turnClock; }
     CResourceObject* ResultPanel() const { return FindEntity(m_resultPanel); }
+    CResourceObject* PromptBox() const { return FindEntity(m_promptBox); }
+    CEngineButton* ScreenshotButton() const { return m_screenshotButton; }
     bool IsStarted() const { return m_started; }
     // Timers the scene keeps running (ids), for the tests.
     bool TimerRunning(UINT id) const { return m_timers.count(id) != 0; }
@@ -173,8 +179,8 @@ private:
 
     // The exchange activity: its panels are made at the start, and the scene hands it the game
     // events 210050 to 210078.
-    void CreateActivityPanels() {}
-    void OnActivityEvent(int code, int data) { (void)code, (void)data; }
+    void CreateActivityPanels() { m_exchange.Create(Entities(), m_host.ExchangeActivityServices()); }
+    void OnActivityEvent(int code, int) { m_exchange.OnGameEvent(code); }
 
     // Timers: the table view's window timers, or engine ticks without a window.
     void SetSceneTimer(UINT id, int ms);
@@ -184,6 +190,7 @@ private:
     void ScheduleRestoreRetry(int flag);
 
     lc::ITableSceneHost& m_host;
+    CExchangeActivity m_exchange;
     lc::CLongCardTableModel m_model;
     bool m_started = false;
     UINT m_turnTimerId = 0;

@@ -200,10 +200,59 @@ TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
         EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetX(), p.at.x);
         EXPECT_EQ(scene->ActionButton(p.button)->Entity()->GetY(), p.at.y);
     }
+    // A click on 过 sends the pass.
+    const CResourceObject* pass = scene->ActionButton(ACTION_PASS)->Entity();
+    scene->OnMouseMove(0, pass->GetX(), pass->GetY());
+    Run(60);
+    scene->OnLButtonDown(0, pass->GetX(), pass->GetY());
+    scene->OnLButtonUp(0, pass->GetX(), pass->GetY());
+    Run(60);
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests.back().subCode, GM_PASS);
+    EXPECT_TRUE(host.requests.back().wait);
+    EXPECT_FALSE(scene->ActionButton(ACTION_PASS)->IsVisible());
     // The banner line of the round went to the chat.
     bool banner = false;
     for (const std::string& line : host.chat) banner = banner || line.find("【第1局】") != std::string::npos;
     EXPECT_TRUE(banner);
+}
+
+TEST_F(SceneTest, ALongHoverOnAToolButtonShowsItsTip) {
+    Run(60);
+    const CResourceObject* button = scene->ScreenshotButton()->Entity();
+    scene->OnMouseMove(0, button->GetX(), button->GetY());
+    for (int i = 0; i < 8; ++i) {
+        Run(100);
+        scene->OnTrackTick(0);
+    }
+    Run(300);
+    CResourceObject* prompt = scene->PromptBox();
+    ASSERT_TRUE(prompt->IsVisible());
+    EXPECT_EQ(prompt->GetWidth(), PromptWidth("截屏"));
+    EXPECT_EQ(prompt->GetHeight(), 35);
+    EXPECT_GT(prompt->GetAlpha(), 0.5);
+    // Leaving the button takes it down.
+    scene->OnMouseMove(0, 5, 300);
+    for (int i = 0; i < 3; ++i) {
+        Run(100);
+        scene->OnTrackTick(0);
+    }
+    EXPECT_FALSE(prompt->IsVisible());
+}
+
+TEST_F(SceneTest, TheSpaceKeyPassesOnlyWhilePassIsOffered) {
+    scene->OnTableData();
+    Run(3000);
+    host.requests.clear();
+    scene->OnKeyDown(32, 1, 0);
+    scene->OnKeyUp(32, 1, 0);
+    Run(60);
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].subCode, GM_PASS);
+    scene->OnKeyDown(32, 1, 0);
+    scene->OnKeyUp(32, 1, 0);
+    Run(60);
+    EXPECT_EQ(host.requests.size(), 1u) << "过 is hidden now: nothing is sent";
 }
 
 TEST_F(SceneTest, AnOpeningFliesTheTileIntoTheHandAndTheQueueMovesOn) {
@@ -232,6 +281,31 @@ TEST_F(SceneTest, AnOpeningFliesTheTileIntoTheHandAndTheQueueMovesOn) {
     for (const std::string& l : host.chat) line = line || l.find("起:") != std::string::npos;
     EXPECT_TRUE(line);
     EXPECT_TRUE(scene->ActionButton(ACTION_THROW)->IsVisible());
+}
+
+TEST_F(SceneTest, ARebuildInTheMiddleOfAnAnimationLeavesNothingMovingOrQueued) {
+    scene->OnTableData();
+    Run(3000);
+    Push(GM_OPEN, EncodeOpenRecord(Open(0, Id(12, 3), {Id(13, 3)}, {}, 0, ACTION_THROW, STATUS_THROW)));
+    Run(90);  // the first tile is on its way
+    CLongCardTableModel& m = scene->Model();
+    ASSERT_TRUE(m.queue.Busy());
+    host.table.status = STATUS_RUNNING | STATUS_THROW;
+    ASSERT_EQ(scene->RebuildFromTable(0), 1);
+    EXPECT_FALSE(m.queue.Busy());
+    Run(3000);
+    EXPECT_FALSE(m.queue.Busy());
+    for (int i = 0; i < kTileCount; ++i) {
+        const TileModel& t = m.tiles[i];
+        if (t.state == TILE_FREE) continue;
+        EXPECT_FALSE(scene->Tile(i)->IsMoving()) << i;
+        EXPECT_EQ(scene->Tile(i)->Picture()->GetX(), t.x) << i;
+        EXPECT_EQ(scene->Tile(i)->Picture()->GetY(), t.y) << i;
+    }
+    // The next message plays as usual.
+    Push(GM_OPEN, EncodeOpenRecord(Open(0, Id(14, 3), {}, {}, 0, ACTION_THROW, STATUS_THROW)));
+    Run(3000);
+    EXPECT_FALSE(m.queue.Busy());
 }
 
 TEST_F(SceneTest, ATurnedUpTileGrowsIntoTheCentreAndItsRequestRepliesAreRouted) {
@@ -311,7 +385,14 @@ TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {
 }
 
 TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
-    Send(210018);
+    Run(60);
+    // A click on the playing tip.
+    const ScreenPoint at = scene->Model().layout.chargeTip;
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
     EXPECT_EQ(host.payPages, 1);
     ASSERT_EQ(host.profile.size(), 1u);
     EXPECT_EQ(host.profile.begin()->first.rfind("BeTipCharge/7At", 0), 0u);
@@ -379,6 +460,33 @@ TEST_F(SceneTest, PanelsAndSmallServices) {
     EXPECT_EQ(e.GetActiveApplyCount() + e.GetPendingCount(), before + 1);
 }
 
+TEST_F(SceneTest, TheActivityButtonOpensTheExchangePanelOfTheGeneratedPack) {
+    CExchangeActPanel* panel = scene->ExchangePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(scene->ExchangeResultPanel(), nullptr);
+    EXPECT_FALSE(panel->IsVisible());
+    const DWORD before = Pixel(kWidth / 2, kHeight / 2 - 200);
+    Send(210050);
+    Run(60);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->Entity()->GetX(), kWidth / 2);
+    // Every picture of the panel comes from the pack at its size.
+    ASSERT_NE(panel->CloseButton(), nullptr);
+    ASSERT_NE(panel->CloseButton()->Entity(), nullptr);
+    EXPECT_EQ(panel->CloseButton()->Entity()->GetWidth(), 28);
+    for (int j = 0; j < kPrizeCount; ++j) {
+        ASSERT_NE(panel->PrizePicture(j), nullptr) << j;
+        EXPECT_EQ(panel->PrizePicture(j)->GetWidth(), 100) << j;
+        ASSERT_NE(panel->ExchangeButton(j), nullptr) << j;
+        EXPECT_NE(panel->ExchangeButton(j)->Entity(), nullptr) << j;
+    }
+    EXPECT_NE(Pixel(kWidth / 2, kHeight / 2 - 200), before);  // the panel's title bar
+    Send(210056);
+    EXPECT_EQ(panel->GetPage(), 4);
+    Send(210051);
+    EXPECT_FALSE(panel->IsVisible());
+}
+
 TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
     Run(60);
     Send(210002);
@@ -412,6 +520,26 @@ TEST_F(SceneTest, AnotherTableReloadsTheSeatsAndMarksOnlyItsReadyChairs) {
     EXPECT_TRUE(scene->StartButton()->IsVisible());
     EXPECT_TRUE(scene->TimerRunning(kStartTimer));
     for (const TileModel& t : m.tiles) EXPECT_EQ(t.state, TILE_FREE);
+}
+
+TEST_F(SceneTest, TheTableChangesOnlyInARoomThatAllowsItAndNotDuringADeal) {
+    struct Case {
+        std::uint32_t room;
+        std::int32_t status;
+        int changes;
+    } cases[] = {
+        {ROOM_CHANGE_TABLE_A | ROOM_CHANGE_TABLE_B, 0, 1},
+        {ROOM_CHANGE_TABLE_A, 0, 0},
+        {ROOM_CHANGE_TABLE_A | ROOM_CHANGE_TABLE_B | ROOM_STARTS_BY_ITSELF, 0, 0},
+        {ROOM_CHANGE_TABLE_A | ROOM_CHANGE_TABLE_B, STATUS_RUNNING, 0},
+    };
+    for (const Case& c : cases) {
+        host.tableChanges = 0;
+        host.roomType = c.room;
+        host.table.status = c.status;
+        Send(210046);
+        EXPECT_EQ(host.tableChanges, c.changes) << std::hex << c.room << " " << c.status;
+    }
 }
 
 TEST_F(SceneTest, AnIdlePlayerIsSentAwayAfterThirtySeconds) {

@@ -309,8 +309,7 @@ void CPlayerSeatCtrl::ShowActionWord(int frame, bool fade) {
     const int cornerY = m_side == 0 ? avatar->GetBottom() : avatar->GetTop();
     const int toX = m_side == 2 ? avatar->GetLeft() - 60 : avatar->GetRight() + 60;
     const int toY = avatar->GetY();
-    const int width = bubble->GetWidth() > 1 ? bubble->GetWidth() : 117;
-    const int height = bubble->GetHeight() > 1 ? bubble->GetHeight() : 118;
+    constexpr int width = 117, height = 118;
     bubble->MoveTo(cornerX, cornerY);
     word->MoveTo(cornerX + (m_side == 2 ? -10 : 10), cornerY);
     bubble->Show();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/rules/TableBlocks.h"
+#include "game/scene/ExchangeServices.h"
 
 namespace lc {
 
@@ -46,6 +47,10 @@ public:
     // Requests 400009 (welfare record) and 400012 (exchange tickets) at the scene's start.
     virtual void QueryWelfareRecord() = 0;
     virtual void QueryExchangeTickets() = 0;
+    // What the ticket exchange activity uses of the application (its requests 401003 and 401002,
+    // boxes, status text, the own user and the table view's size); without them its panels show
+    // but ask and send nothing.
+    virtual ExchangeServices ExchangeActivityServices() { return ExchangeServices(); }
     // The change-table request 201300; non-zero when the server took it.
     virtual int ChangeTable() = 0;
     // Takes the amount of silver from the safe box: the protection-password query (200043), the

@@ -116,6 +116,9 @@ enum : UINT {
     // The quit-vote popup (the user's answer) -> the player list pane, posted with PostPaneRecord;
     // wParam a heap PaneAnswer {requester's user id, 1 agree or 0 refuse}; 0.
     WM_QUIT_VOTE_ANSWER = 0x8D20,
+    // The welfare worker -> the main frame, posted; 0; 0. The frame runs the automatic welfare
+    // attempt on its own thread (CWelfare::TryAutoApply).
+    GAME_MSG_WELFARE_ATTEMPT = LC_WM_USER + 805,
 };
 
 // ---- The hall -------------------------------------------------------------------------------

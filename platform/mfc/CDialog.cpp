@@ -92,6 +92,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     return hWnd != nullptr;
 }
 
+BOOL CDialog::CreateIndirect(const void* dialogTemplate, CWnd* parent) {
+    if (m_hWnd || !dialogTemplate) {
+        return FALSE;
+    }
+    m_parent = parent;
+    HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), static_cast<LPCDLGTEMPLATEA>(dialogTemplate),
+                                             parent ? parent->m_hWnd : nullptr, &DialogProc,
+                                             reinterpret_cast<LPARAM>(this));
+    return hWnd != nullptr;
+}
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG) {
         return FALSE;  // the subclassed window has seen the message already

@@ -17,6 +17,8 @@ public:
     virtual INT_PTR DoModal();
     // Creates the dialog modeless (hidden unless its template says WS_VISIBLE).
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Creates the dialog modeless from a template in memory (DLGTEMPLATE); the caller keeps it.
+    BOOL CreateIndirect(const void* dialogTemplate, CWnd* parent = nullptr);
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

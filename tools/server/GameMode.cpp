@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/rules/TableBlocks.h"
 #include "tools/server/DealTable.h"
+#include "tools/server/FrameworkReplies.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
 #include "platform/compat/LeReader.h"
@@ -35,7 +37,7 @@ struct GameSession : CSessionState {
 };
 
 // The round result as the client shows it: the winner, and per chair the points, the silver
-// with the fee and the number of tiles in the hand.
+// with the fee and the tiles of the hand in id order.
 void LogRoundResult(int session, const std::string& body) {
     lc::RoundResultBlock r;
     if (!lc::ReadRoundResult(body.data(), body.size(), r)) {
@@ -44,8 +46,11 @@ void LogRoundResult(int session, const std::string& body) {
     }
     std::printf("session %d: round result sent: winner %d", session, r.winner);
     for (int c = 0; c < lc::kChairs; ++c) {
-        std::printf(" | chair %d points %d silver %d tiles %d", c, r.end.scoreResults[c],
-                    r.end.silverResults[c] + r.end.fees[c], r.tileCounts[c]);
+        std::printf(" | chair %d points %d silver %d hand", c, r.end.scoreResults[c],
+                    r.end.silverResults[c] + r.end.fees[c]);
+        std::vector<std::int32_t> hand(r.hands[c], r.hands[c] + std::clamp(r.tileCounts[c], 0, lc::kHandSlots));
+        std::sort(hand.begin(), hand.end());
+        for (std::int32_t id : hand) std::printf(" %d", id);
     }
     std::printf("\n");
 }
@@ -194,6 +199,19 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         s.Notify(lc::CODE_TICKETS, answer);
     });
+    // The welfare query is answered by a notification: the one activity's offer, after the
+    // query's head (user, room, table, chair).
+    scenario.On(lc::CODE_WELFARE_RECORD, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        std::string offer = Body(r).substr(0, 16);
+        offer.resize(16, '\0');
+        for (std::int32_t v : {kWelfareActivity, kWelfareGrantsPerDay, kWelfareLine, kWelfareTopUp, 1}) {
+            BYTE le[4];
+            StoreLe32(le, static_cast<std::uint32_t>(v));
+            offer.append(reinterpret_cast<const char*>(le), 4);
+        }
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        s.Notify(lc::CODE_WELFARE_RECORD, offer);
+    });
     // A look permission goes to the table as the decision notice (decider, concerned, allow).
     scenario.On(lc::CODE_LOOK_PERMISSION, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         const std::string body = Body(r);
@@ -218,7 +236,7 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         }
     });
     // Requests whose answers the client does not wait for: acknowledged.
-    for (long code : {long(lc::CODE_WELFARE_RECORD), long(lc::CODE_LOOK_CARDS), long(lc::CODE_QUIT_ANSWER),
+    for (long code : {long(lc::CODE_LOOK_CARDS), long(lc::CODE_QUIT_ANSWER),
                       long(lc::CODE_SUBMIT_EXCHANGE), long(lc::CODE_EXCHANGE_INFO)}) {
         scenario.On(code, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
             ReplyIfWanted(s, o, lc::CODE_OK, std::string());

@@ -19,107 +19,13 @@
 #include "tools/server/ReplayLog.h"
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
+#include "tools/server/TestClient.h"
 #include "platform/compat/LeReader.h"
 #include "utility/net/FrameReceiver.h"
 #include "utility/net/PacketFilter.h"
 
 namespace lc {
 namespace {
-
-const BYTE kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-const FilterSettings kFilters{kKey, 128, FILTER_CIPHER, 0, kMaxPieceBytes};
-
-struct Message {
-    long code;
-    std::string body;
-};
-
-std::string Ints(std::initializer_list<std::int32_t> values) {
-    std::string out(values.size() * 4, '\0');
-    std::size_t i = 0;
-    for (std::int32_t v : values) StoreLe32(reinterpret_cast<std::uint8_t*>(&out[4 * i++]), static_cast<std::uint32_t>(v));
-    return out;
-}
-
-// The client end: sends requests and collects replies and notifications.
-class Client : private CFrameReceiver::Handler {
-public:
-    explicit Client(int fd) : fd_(fd), receiver_(slot_) {
-        timeval limit{5, 0};  // a server that waits for nothing fails the test instead of hanging it
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        CByteBuffer greeting;
-        BuildGreeting(kGreetingText, greeting);
-        Send(std::string(reinterpret_cast<const char*>(greeting.GetData()), greeting.GetLength()));
-    }
-
-    // Sends the request; with wait, reads until its reply has come and returns it.
-    Message Request(long code, const std::string& body, bool wait) {
-        PacketRecord record{};
-        record.code = static_cast<LONG>(code);
-        SetPacketBody(&record, body.data(), body.size());
-        CByteBuffer chunks, frames;
-        EXPECT_TRUE(EncodeMessage(record, kFilters, chunks));
-        FreePacketBody(&record);
-        PieceHeader header{};
-        header.kind = PIECE_START;
-        header.sequence = ++sequence_;
-        header.replyWanted = wait ? 1 : 0;
-        if (wait) slot_.Begin(header.sequence);
-        AppendFrames(chunks, header, serial_, true, frames);
-        Send(std::string(reinterpret_cast<const char*>(frames.GetData()), frames.GetLength()));
-        reply_.reset();
-        if (!wait) return {0, std::string()};
-        while (!reply_ && Read()) {
-        }
-        return reply_ ? *reply_ : Message{-1, std::string()};
-    }
-    // Reads until a notification of the code has come (false when the connection ends first).
-    bool WaitFor(long code) {
-        for (;;) {
-            for (const Message& m : notifications) {
-                if (m.code == code) return true;
-            }
-            if (!Read()) return false;
-        }
-    }
-
-    bool ReadMore() { return Read(); }
-
-    std::vector<Message> notifications;
-    int received = 0;
-
-private:
-    bool Read() {
-        char block[4096];
-        const ssize_t n = recv(fd_, block, sizeof block, 0);
-        if (n <= 0) return false;
-        return receiver_.Feed(block, static_cast<std::size_t>(n), {0, 0}, *this) == CFrameReceiver::Result::Ok;
-    }
-    void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
-    Message Unpack(const BYTE* bytes, std::size_t length) {
-        MessageOrigin* origin = nullptr;
-        PacketRecord* record = nullptr;
-        Message m{-1, std::string()};
-        if (UnpackMessage(bytes, length, &origin, &record, kFilters)) {
-            m.code = static_cast<long>(record->code);
-            if (record->body) m.body.assign(reinterpret_cast<const char*>(record->body), record->length);
-            FreeMessage(origin, record);
-        }
-        ++received;
-        return m;
-    }
-    void OnMessageAssembled(const BYTE* bytes, std::size_t length) override { notifications.push_back(Unpack(bytes, length)); }
-    void OnReplyAssembled(DWORD, const BYTE* bytes, std::size_t length) override {
-        reply_.reset(new Message(Unpack(bytes, length)));
-    }
-
-    int fd_;
-    CReplySlot slot_;
-    CFrameReceiver receiver_;
-    std::atomic<DWORD> serial_{0};
-    DWORD sequence_ = 0;
-    std::unique_ptr<Message> reply_;
-};
 
 std::string GameRequest(std::int32_t sub, const std::string& data, std::int32_t chair = 0) {
     return Bytes(BuildGameMessage({1001, 5, 2, chair}, 7, sub, true, data.data(), data.size()));
@@ -268,6 +174,61 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
         EXPECT_GE(blocks, 2);
     }
     EXPECT_EQ(deals, 2);
+}
+
+// A request body of the given size with ints at their offsets.
+std::string BodyWith(std::size_t size, std::initializer_list<std::pair<std::size_t, std::int32_t>> ints) {
+    std::string body(size, '\0');
+    for (const auto& i : ints) StoreLe32(reinterpret_cast<std::uint8_t*>(&body[i.first]), static_cast<std::uint32_t>(i.second));
+    return body;
+}
+
+std::int32_t IntAt(const std::string& body, std::size_t offset) {
+    return body.size() >= offset + 4 ? static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const std::uint8_t*>(&body[offset]))) : -1;
+}
+
+TEST(WelfareRepliesTest, OneActivityWithItsConfigurationGrantsADayAndOffer) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    CScenario scenario;
+    AddFrameworkReplies(scenario);
+    GameModeOptions options;
+    options.moveDelayMs = 0;
+    AddGameMode(scenario, options);
+    std::thread server([&] {
+        CSession session(fds[0], 2, kFilters, scenario);
+        session.Run();
+    });
+    {
+        Client client(fds[1]);
+        const Message config = client.Request(214010, BodyWith(320, {{20, kWelfareActivity}}), true);
+        ASSERT_EQ(config.code, 10);
+        ASSERT_EQ(config.body.size(), 124u);
+        EXPECT_EQ(IntAt(config.body, 4), kWelfareActivity);
+        EXPECT_LT(IntAt(config.body, 64), IntAt(config.body, 92));
+        EXPECT_GT(IntAt(config.body, 68), IntAt(config.body, 92));
+        EXPECT_EQ(IntAt(config.body, 80), kWelfareLine);
+        EXPECT_EQ(client.Request(214010, BodyWith(320, {{20, 0}}), true).code, 1000);
+        for (int i = 0; i < kWelfareGrantsPerDay; ++i) {
+            const Message grant = client.Request(214001, BodyWith(136, {{52, kWelfareActivity}}), true);
+            EXPECT_EQ(grant.code, 10);
+            EXPECT_EQ(IntAt(grant.body, 0), kWelfareGrant);
+        }
+        EXPECT_EQ(client.Request(214001, BodyWith(136, {{52, kWelfareActivity}}), true).code, 1010);
+        EXPECT_EQ(client.Request(214000, BodyWith(104, {{52, 99}}), true).code, 1000);
+
+        EXPECT_EQ(client.Request(CODE_WELFARE_RECORD, BodyWith(36, {{0, 42}, {12, 0}}), true).code, 10);
+        ASSERT_TRUE(client.WaitFor(CODE_WELFARE_RECORD));
+        const Message& offer = client.notifications.back();
+        ASSERT_EQ(offer.body.size(), 36u);
+        EXPECT_EQ(IntAt(offer.body, 0), 42);
+        EXPECT_EQ(IntAt(offer.body, 16), kWelfareActivity);
+        EXPECT_EQ(IntAt(offer.body, 24), kWelfareLine);
+        EXPECT_EQ(IntAt(offer.body, 32), 1);
+    }
+    shutdown(fds[1], SHUT_RDWR);
+    server.join();
+    close(fds[1]);
 }
 
 TEST(GameModeTest, LookPermissionsAndQuitRequestsComeBackAsTheTablesNotices) {

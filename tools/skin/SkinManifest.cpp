@@ -61,7 +61,7 @@ std::vector<SkinFileEntry> Build() {
     Picture(out, u8"准备", 56, 30);
     Picture(out, u8"人物头像男", 80, 108, 19);
     Picture(out, u8"人物头像女", 80, 108, 19);
-    for (int side = 0; side < 3; ++side) Picture(out, u8"聊天泡泡" + std::to_string(side), 96, 56);
+    for (int side = 0; side < 3; ++side) Picture(out, u8"聊天泡泡" + std::to_string(side), 117, 118);
     Picture(out, u8"效果字", 80, 40, 10);
     Picture(out, u8"包子动画", 40, 40, 4);
     // Pictures the scene registers by file.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/compat/WindowMessages.h"
 #include "platform/compat/Gbk.h"
@@ -57,6 +58,20 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 
 bool CtrlDown() { return ::GetKeyState(VK_CONTROL) < 0; }
 
+// A monochrome strip of 8 x 7 cells with the given glyphs (an index into kGlyphs, -1 blank): a
+// glyph's pixels black, the rest white.
+HBITMAP GlyphStrip(const int* glyphs, int cells) {
+    const int stride = ((cells * 8 + 15) / 16) * 2;  // rows of whole words
+    std::vector<BYTE> bits(static_cast<std::size_t>(stride) * 7, 0xFF);
+    for (int cell = 0; cell < cells; ++cell) {
+        if (glyphs[cell] < 0) continue;
+        for (int row = 0; row < 7; ++row) bits[static_cast<std::size_t>(row * stride + cell)] = static_cast<BYTE>(~kGlyphs[glyphs[cell]][row]);
+    }
+    return ::CreateBitmap(cells * 8, 7, 1, 1, bits.data());
+}
+
+UINT_PTR ButtonToolId(ui::TabButton b) { return static_cast<UINT_PTR>(static_cast<INT_PTR>(ButtonCode(b))); }
+
 }  // namespace
 
 CSkinTabCtrl::CSkinTabCtrl()
@@ -69,6 +84,9 @@ CSkinTabCtrl::CSkinTabCtrl()
     lf.lfWeight = FW_BOLD;
     m_currentFont.CreateFontIndirect(&lf);
     for (COLORREF& c : m_glyphColors) c = ::GetSysColor(COLOR_BTNTEXT);
+    const int own[5] = {0, 1, 2, 3, 4}, ownRtl[6] = {-1, 4, 0, 1, 2, 3};
+    m_ownGlyphs.Attach(GlyphStrip(own, 5));
+    m_ownRtlGlyphs.Attach(GlyphStrip(ownRtl, 6));
     m_model = ui::TabStripModel(0, [this](const std::string& text) {
         HDC dc = ::GetDC(m_hWnd);
         HGDIOBJ old = ::SelectObject(dc, m_currentFont);
@@ -90,9 +108,90 @@ BOOL CSkinTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) 
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)))) {
         return FALSE;
     }
+    if (m_tooltip.Create(this)) m_tooltip.Activate(TRUE);
     Layout();
     RecalcLayout(3, m_model.CurSel());
     return TRUE;
+}
+
+void CSkinTabCtrl::SetButtonSkin(ui::TabSkinSide side, HBITMAP bitmap, bool sideBySide, int left, int right, int top,
+                                 int bottom) {
+    if (side != ui::SKIN_START && side != ui::SKIN_END) {
+        if (bitmap) ::DeleteObject(bitmap);
+        return;
+    }
+    ButtonSkin& skin = m_skins[side];
+    skin.bitmap.Attach(bitmap);
+    skin.sideBySide = sideBySide;
+    const int margins[4] = {left, right, top, bottom};
+    for (int i = 0; i < 4; ++i) skin.margins[i] = std::max(0, margins[i]);
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void CSkinTabCtrl::SetGlyphBitmap(HBITMAP bitmap) {
+    m_glyphs.Attach(bitmap);
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void CSkinTabCtrl::SetGlyphColors(const COLORREF (&colors)[4]) {
+    for (int i = 0; i < 4; ++i) m_glyphColors[i] = colors[i];
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+int CSkinTabCtrl::SetItemTip(int index, const char* text) {
+    const int result = m_model.SetItemTip(index, text ? text : "");
+    if (result == 0) SyncTools();
+    return result;
+}
+
+void CSkinTabCtrl::SetButtonTip(ui::TabButton button, const char* text) {
+    if (button < 0 || button >= ui::BUTTON_COUNT) return;
+    m_buttonTips[button] = text ? text : "";
+    SyncTools();
+}
+
+void CSkinTabCtrl::SetTool(UINT_PTR id, const RECT& stripRect, const std::string& text) {
+    RECT r = stripRect;
+    if (Vertical()) {
+        RECT client;
+        GetClientRect(&client);
+        r = RECT{stripRect.top, client.bottom - stripRect.right, stripRect.bottom, client.bottom - stripRect.left};
+    }
+    TOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = m_hWnd;
+    info.uId = id;
+    info.rect = r;
+    info.lpszText = const_cast<char*>(text.c_str());
+    TOOLINFOA found = info;
+    found.lpszText = nullptr;
+    if (!m_tooltip.SendMessage(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&found))) {
+        m_tooltip.SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+        return;
+    }
+    m_tooltip.SendMessage(TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
+    m_tooltip.SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CSkinTabCtrl::SyncTools() {
+    if (!m_tooltip.m_hWnd) return;
+    const int count = m_model.Count();
+    for (int i = 0; i < count; ++i) {
+        SetTool(static_cast<UINT_PTR>(i + 1), m_model.TabToolRect(i), m_model.Items()[static_cast<std::size_t>(i)].tip);
+    }
+    for (int id = count + 1; id <= m_tabTools; ++id) {
+        TOOLINFOA info{};
+        info.cbSize = TTTOOLINFOA_V1_SIZE;
+        info.hwnd = m_hWnd;
+        info.uId = static_cast<UINT_PTR>(id);
+        m_tooltip.SendMessage(TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    m_tabTools = count;
+    for (int b = 0; b < ui::BUTTON_COUNT; ++b) {
+        const auto button = static_cast<ui::TabButton>(b);
+        SetTool(ButtonToolId(button), m_model.ButtonToolRect(button), m_buttonTips[b]);
+    }
 }
 
 void CSkinTabCtrl::Layout() {
@@ -120,6 +219,7 @@ int CSkinTabCtrl::HitTest(int x, int y) const {
 void CSkinTabCtrl::RecalcLayout(int mode, int index) {
     Layout();
     m_model.RecalcLayout(mode, index);
+    SyncTools();
 }
 
 LRESULT CSkinTabCtrl::Notify(int code, int index, int x, int y) {
@@ -145,7 +245,10 @@ LRESULT CSkinTabCtrl::Notify(int code, int index, int x, int y) {
 int CSkinTabCtrl::InsertItem(int index, const char* text, DWORD param) {
     Layout();
     const int result = m_model.InsertItem(index, text ? text : "", param);
-    if (result >= 0 && m_hWnd) Invalidate(FALSE);
+    if (result >= 0 && m_hWnd) {
+        SyncTools();
+        Invalidate(FALSE);
+    }
     return result;
 }
 
@@ -153,6 +256,7 @@ int CSkinTabCtrl::MoveItem(int from, int to, BOOL notify) {
     Layout();
     const bool moves = to != from && to != from + 1;
     const int result = m_model.MoveItem(from, to);
+    SyncTools();
     if (result < 0) {
         if (result == ui::TAB_NO_MEMORY && notify) Notify(NM_OUTOFMEMORY, from);
         return result;
@@ -165,6 +269,7 @@ int CSkinTabCtrl::MoveItem(int from, int to, BOOL notify) {
 int CSkinTabCtrl::CopyItem(int from, int to, BOOL notify) {
     Layout();
     const int result = m_model.CopyItem(from, to);
+    SyncTools();
     if (result == ui::TAB_NO_MEMORY && notify) Notify(NM_OUTOFMEMORY, from);
     if (result < 0) return result;
     Invalidate(FALSE);
@@ -175,6 +280,7 @@ int CSkinTabCtrl::CopyItem(int from, int to, BOOL notify) {
 int CSkinTabCtrl::SelectItem(int index, BOOL notify, BOOL ctrl) {
     Layout();
     const int result = m_model.SelectItem(index, notify != FALSE, ctrl != FALSE);
+    SyncTools();
     if (m_hWnd) Invalidate(FALSE);
     return result;
 }
@@ -224,24 +330,82 @@ void CSkinTabCtrl::PaintTab(HDC dc, const ui::SkinTabItem& item, bool current) {
     ::SelectObject(dc, oldFont);
 }
 
+bool CSkinTabCtrl::HasSkin(ui::TabSkinSide side) const {
+    if ((side != ui::SKIN_START && side != ui::SKIN_END) || !m_skins[side].bitmap.GetSafeHandle()) return false;
+    BITMAP info{};
+    if (!m_skins[side].bitmap.GetBitmap(&info)) return false;
+    const RECT cell = ui::SkinCellRect(info.bmWidth, info.bmHeight, m_skins[side].sideBySide, 0);
+    return cell.right > cell.left && cell.bottom > cell.top;
+}
+
+bool CSkinTabCtrl::DrawSkin(HDC dc, ui::TabSkinSide side, int cell, const RECT& box) {
+    if (!HasSkin(side)) return false;
+    const ButtonSkin& skin = m_skins[side];
+    BITMAP info{};
+    skin.bitmap.GetBitmap(&info);
+    const RECT source = ui::SkinCellRect(info.bmWidth, info.bmHeight, skin.sideBySide, cell);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(memory, skin.bitmap);
+    const int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
+    for (const ui::NinePiece& piece : ui::NineGrid(source, box, skin.margins[0], skin.margins[1], skin.margins[2], skin.margins[3])) {
+        ::StretchBlt(dc, piece.target.left, piece.target.top, piece.target.right - piece.target.left,
+                     piece.target.bottom - piece.target.top, memory, piece.source.left, piece.source.top,
+                     piece.source.right - piece.source.left, piece.source.bottom - piece.source.top, SRCCOPY);
+    }
+    ::SetStretchBltMode(dc, oldMode);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return true;
+}
+
+void CSkinTabCtrl::DrawGlyph(HDC dc, ui::TabButton button, const RECT& box, COLORREF color) {
+    const bool rtl = RightToLeft();
+    const CBitmap& glyphs = m_glyphs.GetSafeHandle() ? m_glyphs : rtl ? m_ownRtlGlyphs : m_ownGlyphs;
+    BITMAP info{};
+    const int cell = ui::ButtonGlyphCell(button, rtl);
+    if (!glyphs.GetSafeHandle() || !glyphs.GetBitmap(&info) || info.bmWidth < (cell + 1) * 8 || info.bmHeight < 7) return;
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    const int x = box.left + (w - 8) / 2 + w % 2, y = box.top + (h - 7) / 2;
+    // Colour, then the glyph's mask (black 0, white 1), then the colour again: the glyph's pixels
+    // take the colour and the others keep what lies under them.
+    HDC colour = ::CreateCompatibleDC(dc);
+    HBITMAP colourBitmap = ::CreateCompatibleBitmap(dc, 8, 7);
+    HGDIOBJ oldColour = ::SelectObject(colour, colourBitmap);
+    RECT all{0, 0, 8, 7};
+    HBRUSH brush = ::CreateSolidBrush(color);
+    ::FillRect(colour, &all, brush);
+    ::DeleteObject(brush);
+    HDC mask = ::CreateCompatibleDC(dc);
+    HGDIOBJ oldMask = ::SelectObject(mask, glyphs);
+    const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
+    ::BitBlt(dc, x, y, 8, 7, colour, 0, 0, SRCINVERT);
+    ::BitBlt(dc, x, y, 8, 7, mask, cell * 8, 0, SRCAND);
+    ::BitBlt(dc, x, y, 8, 7, colour, 0, 0, SRCINVERT);
+    ::SetTextColor(dc, oldText);
+    ::SetBkColor(dc, oldBack);
+    ::SelectObject(mask, oldMask);
+    ::DeleteDC(mask);
+    ::SelectObject(colour, oldColour);
+    ::DeleteObject(colourBitmap);
+    ::DeleteDC(colour);
+}
+
 void CSkinTabCtrl::PaintButton(HDC dc, ui::TabButton button, const RECT& box) {
     const int state = m_model.ButtonState(button);
-    RECT frame = box;
-    ::DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (state == 3 ? DFCS_PUSHED : 0));
-    const int cell = button == ui::BUTTON_EXTRA ? 4 : button == ui::BUTTON_FIRST ? 0 : button == ui::BUTTON_PREVIOUS ? 1
-                     : button == ui::BUTTON_NEXT ? 2 : 3;
-    const int w = box.right - box.left, hgt = box.bottom - box.top;
-    const int x = box.left + (w - 8) / 2 + w % 2, y = box.top + (hgt - 7) / 2;
-    const COLORREF color = m_glyphColors[std::max(0, std::min(3, state - 1))];
-    for (int row = 0; row < 7; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            if (kGlyphs[cell][row] & (0x80 >> col)) ::SetPixelV(dc, x + col, y + row, color);
-        }
+    const ui::TabSkinSide side = ui::ButtonSkinSide(button, RightToLeft(), (m_model.Style() & ui::TAB_BUTTONS_RIGHT) != 0,
+                                                    HasSkin(ui::SKIN_START), HasSkin(ui::SKIN_END));
+    if (!DrawSkin(dc, side, state - 1, box)) {
+        RECT frame = box;
+        ::DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (state == 3 ? DFCS_PUSHED : 0));
     }
+    DrawGlyph(dc, button, box, m_glyphColors[std::max(0, std::min(3, state - 1))]);
 }
 
 void CSkinTabCtrl::Paint(HDC target) {
-    for (COLORREF& c : m_glyphColors) c = ::GetSysColor(COLOR_BTNTEXT);  // no skin is set
+    if (!HasSkin(ui::SKIN_START)) {
+        for (COLORREF& c : m_glyphColors) c = ::GetSysColor(COLOR_BTNTEXT);
+    }
     Layout();
     RECT client;
     GetClientRect(&client);
@@ -273,10 +437,7 @@ void CSkinTabCtrl::Paint(HDC target) {
         ::SelectObject(dc, oldBrush);
         for (int b = 0; b < ui::BUTTON_COUNT; ++b) {
             const auto button = static_cast<ui::TabButton>(b);
-            if (!m_model.ButtonState(button)) continue;
-            const RECT hit = m_model.ButtonRect(button);
-            const RECT box{hit.left + 1, up ? 1 : 2, hit.left + 1 + m_model.ButtonSize(), up ? H - 2 : H - 1};
-            PaintButton(dc, button, box);
+            if (m_model.ButtonState(button)) PaintButton(dc, button, m_model.ButtonBox(button));
         }
     }
     // The baseline along the content side, open under the current tab.
@@ -304,7 +465,7 @@ void CSkinTabCtrl::Paint(HDC target) {
         const POINT corners[3] = {{0, length}, {0, 0}, {H, length}};
         ::PlgBlt(target, corners, dc, 0, 0, length, H, nullptr, 0, 0);
     } else {
-        ::BitBlt(target, 0, 0, length, H, dc, 0, 0, SRCCOPY);
+        ::BitBlt(target, RightToLeft() ? -1 : 0, 0, length, H, dc, 0, 0, SRCCOPY);
     }
     ::SelectObject(dc, oldBitmap);
     ::DeleteObject(bitmap);
@@ -612,6 +773,10 @@ BOOL CSkinTabCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     switch (message) {
     case WM_ERASEBKGND:
         *result = TRUE;
+        return TRUE;
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        *result = 0;
         return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -183,4 +183,151 @@ TEST(CSkinTabCtrl, DraggingMovesATab) {
     EXPECT_EQ(parent.notes.back().index, 2);
 }
 
+// A tool of the strip's tooltip: its rectangle and text; false when there is none.
+bool Tool(const CSkinTabCtrl& strip, UINT_PTR id, RECT& rect, std::string& text) {
+    char buffer[256] = "";
+    TOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.hwnd = strip.m_hWnd;
+    info.uId = id;
+    if (!::SendMessageA(strip.GetToolTip(), TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info))) return false;
+    rect = info.rect;
+    info.lpszText = buffer;
+    ::SendMessageA(strip.GetToolTip(), TTM_GETTEXTA, sizeof buffer, reinterpret_cast<LPARAM>(&info));
+    text = buffer;
+    return true;
+}
+
+TEST(CSkinTabCtrl, TooltipToolsFollowTheTabsAndButtons) {
+    NoteParent parent;
+    CSkinTabCtrl strip;
+    ASSERT_TRUE(strip.Create(WS_VISIBLE | ui::TAB_FIRST_LAST, RECT{0, 0, 400, 22}, &parent, 9));
+    ASSERT_NE(strip.GetToolTip(), nullptr);
+    for (int i = 0; i < 3; ++i) strip.InsertItem(i, ("page" + std::to_string(i)).c_str(), 0);
+    ASSERT_EQ(strip.SetItemTip(1, "the second page"), 0);
+    EXPECT_EQ(strip.SetItemTip(3, "none"), ui::TAB_BAD_INDEX);
+    strip.SetButtonTip(ui::BUTTON_NEXT, "on");
+    EXPECT_EQ(::SendMessageA(strip.GetToolTip(), TTM_GETTOOLCOUNT, 0, 0), 3 + 5);
+    RECT rect;
+    std::string text;
+    ASSERT_TRUE(Tool(strip, 2, rect, text));
+    EXPECT_EQ(text, "the second page");
+    EXPECT_TRUE(::EqualRect(&rect, &strip.Model().Items()[1].textRect));
+    ASSERT_TRUE(Tool(strip, static_cast<UINT_PTR>(static_cast<INT_PTR>(ui::TAB_HIT_NEXT)), rect, text));
+    EXPECT_EQ(text, "on");
+    const RECT next = strip.Model().ButtonRect(ui::BUTTON_NEXT);
+    EXPECT_TRUE(::EqualRect(&rect, &next));
+    // A tab put in front: the tips move up with their tabs, the new one has none.
+    strip.InsertItem(0, "new", 0);
+    EXPECT_EQ(::SendMessageA(strip.GetToolTip(), TTM_GETTOOLCOUNT, 0, 0), 4 + 5);
+    ASSERT_TRUE(Tool(strip, 3, rect, text));
+    EXPECT_EQ(text, "the second page");
+    ASSERT_TRUE(Tool(strip, 1, rect, text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(::EqualRect(&rect, &strip.Model().Items()[0].textRect));
+}
+
+TEST(CSkinTabCtrl, AVerticalStripsToolsAreTurned) {
+    NoteParent parent;
+    CSkinTabCtrl strip;
+    ASSERT_TRUE(strip.Create(WS_VISIBLE | ui::TAB_VERTICAL, RECT{0, 0, 22, 300}, &parent, 9));
+    strip.InsertItem(0, "up", 0);
+    const RECT text = strip.Model().Items()[0].textRect;
+    RECT rect;
+    std::string tip;
+    ASSERT_TRUE(Tool(strip, 1, rect, tip));
+    const RECT turned{text.top, 300 - text.right, text.bottom, 300 - text.left};
+    EXPECT_TRUE(::EqualRect(&rect, &turned));
+}
+
+// A skin bitmap of four cells side by side, each of one colour.
+HBITMAP FourCellSkin(const COLORREF (&colors)[4]) {
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 40, 10);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    for (int i = 0; i < 4; ++i) {
+        RECT cell{i * 10, 0, i * 10 + 10, 10};
+        HBRUSH brush = ::CreateSolidBrush(colors[i]);
+        ::FillRect(dc, &cell, brush);
+        ::DeleteObject(brush);
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// The pixel of the previous glyph's middle row (0x38: columns 2 to 4) and one beside it.
+POINT GlyphPixel(const RECT& box) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    return POINT{box.left + (w - 8) / 2 + w % 2 + 3, box.top + (h - 7) / 2 + 3};
+}
+
+TEST(CSkinTabCtrl, ButtonsTakeTheirSkinCellsAndGlyphColours) {
+    NoteParent parent;
+    CSkinTabCtrl strip;
+    ASSERT_TRUE(strip.Create(WS_VISIBLE | ui::TAB_UPWARD, RECT{0, 0, 200, 22}, &parent, 9));
+    for (int i = 0; i < 12; ++i) strip.InsertItem(i, "long caption", 0);
+    const COLORREF red = RGB(200, 0, 0), green = RGB(0, 200, 0), blue = RGB(0, 0, 200), glyph = RGB(250, 250, 0);
+    strip.SetButtonSkin(ui::SKIN_START, FourCellSkin({red, green, blue, RGB(9, 9, 9)}), true, 2, 2, 2, 2);
+    strip.SetGlyphColors({glyph, glyph, glyph, glyph});
+    const RECT previous = strip.Model().ButtonBox(ui::BUTTON_PREVIOUS), next = strip.Model().ButtonBox(ui::BUTTON_NEXT);
+    const POINT mark = GlyphPixel(previous);
+    auto paint = [&](uitest::Canvas& canvas) { strip.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT); };
+    {
+        uitest::Canvas canvas(200, 22);
+        paint(canvas);
+        EXPECT_EQ(canvas.At(previous.left + 1, previous.top + 1), red);  // state 1: the first cell
+        EXPECT_EQ(canvas.At(mark.x, mark.y), glyph);
+        EXPECT_EQ(canvas.At(mark.x, mark.y - 3), red);  // beside the glyph the skin shows
+        // Next takes the end-side skin only: without one it is the system's push button.
+        EXPECT_EQ(canvas.At(next.left + 3, next.top + 2), ::GetSysColor(COLOR_BTNFACE));
+    }
+    strip.SendMessage(WM_LBUTTONDOWN, 0, At(strip.Model().ButtonRect(ui::BUTTON_PREVIOUS)));
+    {
+        uitest::Canvas canvas(200, 22);
+        paint(canvas);
+        EXPECT_EQ(canvas.At(previous.left + 1, previous.top + 1), blue);  // state 3: the third cell
+    }
+    strip.SendMessage(WM_LBUTTONUP, 0, 0);
+    // Right to left, next falls back to the start-side skin; the picture starts a pixel to the left.
+    ::SetWindowLongA(strip.m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(strip.m_hWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    {
+        uitest::Canvas canvas(200, 22);
+        paint(canvas);
+        EXPECT_EQ(canvas.At(next.left + 1, next.top + 1), red);
+        EXPECT_EQ(canvas.At(next.left - 1, next.top + 1), red);
+        EXPECT_NE(canvas.At(next.right - 1, next.top + 1), red);
+    }
+    // Without the start-side skin the glyphs take the button text colour again.
+    strip.SetButtonSkin(ui::SKIN_START, nullptr, true, 0, 0, 0, 0);
+    ::SetWindowLongA(strip.m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(strip.m_hWnd, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
+    {
+        uitest::Canvas canvas(200, 22);
+        paint(canvas);
+        EXPECT_EQ(canvas.At(mark.x, mark.y), ::GetSysColor(COLOR_BTNTEXT));
+        EXPECT_EQ(canvas.At(previous.left + 3, previous.top + 2), ::GetSysColor(COLOR_BTNFACE));
+    }
+}
+
+TEST(CSkinTabCtrl, ASkinsGlyphBitmapReplacesTheOwnGlyphs) {
+    NoteParent parent;
+    CSkinTabCtrl strip;
+    ASSERT_TRUE(strip.Create(WS_VISIBLE | ui::TAB_UPWARD, RECT{0, 0, 200, 22}, &parent, 9));
+    for (int i = 0; i < 12; ++i) strip.InsertItem(i, "long caption", 0);
+    // Five cells of 8 x 7, all black but cell 1 (previous), all white: previous shows no glyph.
+    BYTE bits[7 * 6];
+    for (int row = 0; row < 7; ++row) {
+        for (int cell = 0; cell < 6; ++cell) bits[row * 6 + cell] = cell == 1 ? 0xFF : 0x00;
+    }
+    strip.SetGlyphBitmap(::CreateBitmap(40, 7, 1, 1, bits));
+    uitest::Canvas canvas(200, 22);
+    strip.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT);
+    const RECT previous = strip.Model().ButtonBox(ui::BUTTON_PREVIOUS), next = strip.Model().ButtonBox(ui::BUTTON_NEXT);
+    const POINT inPrevious = GlyphPixel(previous), inNext = GlyphPixel(next);
+    EXPECT_EQ(canvas.At(inPrevious.x, inPrevious.y), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(canvas.At(inNext.x - 3, inNext.y - 3), ::GetSysColor(COLOR_BTNTEXT));  // a black cell: all glyph
+}
+
 }  // namespace

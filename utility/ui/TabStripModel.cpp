@@ -74,6 +74,123 @@ RECT TabStripModel::ButtonRect(TabButton b) const {
     }
 }
 
+RECT TabStripModel::ButtonBox(TabButton b) const {
+    const RECT none{0, 0, 0, 0};
+    if (!m_buttons[b]) return none;
+    const int B = ButtonSize(), H = m_thickness;
+    const int top = Upward() ? 1 : 2, bottom = Upward() ? H - 2 : H - 1;
+    const bool right = (m_style & TAB_BUTTONS_RIGHT) != 0;
+    const bool extra = m_buttons[BUTTON_EXTRA] != 0;
+    if (b == BUTTON_EXTRA) return right ? RECT{m_length - B - 1, top, m_length - 1, bottom} : RECT{1, top, 1 + B, bottom};
+    const int x = right ? m_length - ButtonAreaWidth() : extra ? B : 0;
+    int left = 0;
+    if (!m_buttons[BUTTON_FIRST]) {
+        left = b == BUTTON_PREVIOUS ? x + 1 : x + B + 2;
+    } else {
+        switch (b) {
+        case BUTTON_FIRST: left = x + 1; break;
+        case BUTTON_PREVIOUS: left = x + B + 1; break;
+        case BUTTON_NEXT: left = x + 2 * B + 2; break;
+        default: left = x + 3 * B + 2; break;
+        }
+    }
+    return RECT{left, top, left + B, bottom};
+}
+
+RECT TabStripModel::TabToolRect(int index) const {
+    const RECT none{0, 0, 0, 0};
+    if (index < 0 || index >= Count()) return none;
+    RECT r = m_items[static_cast<std::size_t>(index)].textRect;
+    const int usable = UsableWidth();
+    if (r.left >= usable) return none;
+    r.right = std::min<LONG>(r.right, usable);
+    return r;
+}
+
+RECT TabStripModel::ButtonToolRect(TabButton b) const {
+    RECT r = ButtonRect(b);
+    if (b == BUTTON_PREVIOUS && m_buttons[BUTTON_PREVIOUS] && m_buttons[BUTTON_FIRST]) {
+        r.right = r.left + ButtonSize() + 2;  // x + 2B + 3, with x the first button's left
+    }
+    return r;
+}
+
+int TabStripModel::SetItemTip(int index, const std::string& tip) {
+    if (index < 0 || index >= Count()) return TAB_BAD_INDEX;
+    m_items[static_cast<std::size_t>(index)].tip = tip;
+    return 0;
+}
+
+TabSkinSide ButtonSkinSide(TabButton b, bool rightToLeft, bool buttonsRight, bool hasStart, bool hasEnd) {
+    auto own = [&](TabSkinSide side) {
+        return (side == SKIN_START ? hasStart : hasEnd) ? side : SKIN_NONE;
+    };
+    auto withFallback = [&](TabSkinSide side) {
+        const TabSkinSide other = side == SKIN_START ? SKIN_END : SKIN_START;
+        return own(side) != SKIN_NONE ? side : own(other);
+    };
+    switch (b) {
+    case BUTTON_FIRST:
+    case BUTTON_PREVIOUS:
+        return rightToLeft ? withFallback(SKIN_END) : own(SKIN_START);
+    case BUTTON_NEXT:
+    case BUTTON_LAST:
+        return rightToLeft ? withFallback(SKIN_START) : own(SKIN_END);
+    default:
+        return rightToLeft != buttonsRight ? withFallback(SKIN_END) : own(SKIN_START);
+    }
+}
+
+int ButtonGlyphCell(TabButton b, bool rightToLeft) {
+    int cell = 4;
+    switch (b) {
+    case BUTTON_FIRST: cell = 0; break;
+    case BUTTON_PREVIOUS: cell = 1; break;
+    case BUTTON_NEXT: cell = 2; break;
+    case BUTTON_LAST: cell = 3; break;
+    default: break;
+    }
+    if (!rightToLeft) return cell;
+    return b == BUTTON_EXTRA ? 1 : cell + 2;
+}
+
+RECT SkinCellRect(int width, int height, bool sideBySide, int cell) {
+    cell = std::max(0, std::min(3, cell));
+    if (sideBySide) {
+        const int w = width / 4;
+        return RECT{cell * w, 0, cell * w + w, height};
+    }
+    const int h = height / 4;
+    return RECT{0, cell * h, width, cell * h + h};
+}
+
+std::vector<NinePiece> NineGrid(const RECT& cell, const RECT& box, int left, int right, int top, int bottom) {
+    const int cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+    const int bw = box.right - box.left, bh = box.bottom - box.top;
+    // Margins that the cell and the box both hold, at most half of each on either side.
+    auto cut = [](int margin, int a, int b) { return std::max(0, std::min({margin, a / 2, b / 2})); };
+    left = cut(left, cw, bw);
+    right = cut(right, cw, bw);
+    top = cut(top, ch, bh);
+    bottom = cut(bottom, ch, bh);
+    const int sx[4] = {cell.left, cell.left + left, cell.right - right, cell.right};
+    const int sy[4] = {cell.top, cell.top + top, cell.bottom - bottom, cell.bottom};
+    const int tx[4] = {box.left, box.left + left, box.right - right, box.right};
+    const int ty[4] = {box.top, box.top + top, box.bottom - bottom, box.bottom};
+    std::vector<NinePiece> pieces;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const NinePiece piece{RECT{sx[col], sy[row], sx[col + 1], sy[row + 1]},
+                                  RECT{tx[col], ty[row], tx[col + 1], ty[row + 1]}};
+            if (piece.source.right > piece.source.left && piece.source.bottom > piece.source.top &&
+                piece.target.right > piece.target.left && piece.target.bottom > piece.target.top) {
+                pieces.push_back(piece);
+            }
+        }
+    }
+    return pieces;
+}
+
 int TabStripModel::CalcTabSizes() {
     const int H = m_thickness;
     const int y0 = Upward() ? 0 : 1, y1 = Upward() ? H - 2 : H - 1;

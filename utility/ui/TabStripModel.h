@@ -61,6 +61,7 @@ struct SkinTabItem {
     int selected = 0;
     int multiSelected = 0;
     int changed = 0;
+    std::string tip;  // the tooltip text; a new tab has none, a moved one keeps its own
 };
 
 const std::size_t kTabTextMax = 29;
@@ -109,6 +110,15 @@ public:
     int UsableWidth() const;
     // The hit rectangle of a present button (empty for an absent one).
     RECT ButtonRect(TabButton b) const;
+    // Where a present button is painted: B wide, inside the button area (empty when absent).
+    RECT ButtonBox(TabButton b) const;
+    // The tooltip areas: a tab's caption rectangle, empty when it starts beyond the usable width
+    // and cut at it otherwise; a button's hit rectangle, the previous one reaching on to the
+    // next button's box when there are four.
+    RECT TabToolRect(int index) const;
+    RECT ButtonToolRect(TabButton b) const;
+    // TAB_BAD_INDEX outside the tabs, else 0.
+    int SetItemTip(int index, const std::string& tip);
 
 private:
     int CalcTabSizes();
@@ -126,6 +136,28 @@ private:
     int m_firstVisible = 0;
     int m_buttons[BUTTON_COUNT] = {};
 };
+
+// The sides of the button skins: the start-side skin and the end-side skin.
+enum TabSkinSide { SKIN_NONE = -1, SKIN_START = 0, SKIN_END = 1 };
+// The skin a button is drawn from, given which skins are set; SKIN_NONE draws the system's push
+// button. Left to right, first and previous take the start side and next and last the end side,
+// each only its own; right to left they swap sides and fall back to the other one; the extra
+// button takes the end side (falling back to the start) when exactly one of right-to-left and
+// buttons-at-the-right holds, else the start side.
+TabSkinSide ButtonSkinSide(TabButton b, bool rightToLeft, bool buttonsRight, bool hasStart, bool hasEnd);
+// The glyph cell of a button: extra 4, first 0, previous 1, next 2, last 3; right to left 1 to 5.
+int ButtonGlyphCell(TabButton b, bool rightToLeft);
+// The cell (state - 1, 0 to 3) of a skin bitmap of that size: its quarters side by side or stacked.
+RECT SkinCellRect(int width, int height, bool sideBySide, int cell);
+// One piece of a nine-grid stretch: the source part of the cell and where it goes.
+struct NinePiece {
+    RECT source;
+    RECT target;
+};
+// The nine pieces of a cell drawn into a box: corners copied at their size (the margins, cut to
+// what the cell and the box hold), edges stretched along one axis, the centre in both; pieces
+// without area are left out. Margins: left width, right width, top height, bottom height.
+std::vector<NinePiece> NineGrid(const RECT& cell, const RECT& box, int left, int right, int top, int bottom);
 
 // Whether the point lies inside the six-point outline (non-zero winding, pixel centres).
 bool PointInTabRegion(const POINT (&points)[6], int x, int y);

@@ -8,6 +8,11 @@ namespace {
 
 using namespace ui;
 
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
 // Captions 6 pixels a character; a strip of 200 x 20 (buttons of 17).
 TabStripModel Strip(DWORD style, int tabs, int length = 200) {
     TabStripModel m(style, [](const std::string& t) { return static_cast<int>(t.size()) * 6; });
@@ -153,6 +158,111 @@ TEST(TabStripModel, MultiSelectionWithCtrl) {
     EXPECT_EQ(m.Items()[3].multiSelected, 0);
     EXPECT_EQ(m.Items()[3].changed, 1);
     EXPECT_EQ(m.Items()[1].multiSelected, 1);
+}
+
+TEST(TabStripModel, ButtonBoxesAndToolAreas) {
+    // B = 17 on a strip 200 long and 20 thick.
+    struct Case {
+        const char* what;
+        DWORD style;
+        TabButton button;
+        RECT box, tool;
+    } cases[] = {
+        {"previous of two", 0, BUTTON_PREVIOUS, {1, 2, 18, 19}, {0, 0, 18, 20}},
+        {"next of two", 0, BUTTON_NEXT, {19, 2, 36, 19}, {18, 0, 37, 20}},
+        {"extra, upward", TAB_EXTRA_BUTTON | TAB_FIRST_LAST | TAB_UPWARD, BUTTON_EXTRA, {1, 1, 18, 18}, {0, 0, 18, 20}},
+        {"first of four", TAB_EXTRA_BUTTON | TAB_FIRST_LAST | TAB_UPWARD, BUTTON_FIRST, {18, 1, 35, 18}, {17, 0, 35, 20}},
+        // The previous button's tool reaches on to the next button's box.
+        {"previous of four", TAB_EXTRA_BUTTON | TAB_FIRST_LAST | TAB_UPWARD, BUTTON_PREVIOUS, {35, 1, 52, 18}, {35, 0, 54, 20}},
+        {"next of four", TAB_EXTRA_BUTTON | TAB_FIRST_LAST | TAB_UPWARD, BUTTON_NEXT, {53, 1, 70, 18}, {52, 0, 70, 20}},
+        {"last of four", TAB_EXTRA_BUTTON | TAB_FIRST_LAST | TAB_UPWARD, BUTTON_LAST, {70, 1, 87, 18}, {70, 0, 88, 20}},
+        // At the right end the scroll buttons come first and the extra button last.
+        {"previous at the right", TAB_EXTRA_BUTTON | TAB_BUTTONS_RIGHT, BUTTON_PREVIOUS, {147, 2, 164, 19}, {163, 0, 181, 20}},
+        {"extra at the right", TAB_EXTRA_BUTTON | TAB_BUTTONS_RIGHT, BUTTON_EXTRA, {182, 2, 199, 19}, {146, 0, 164, 20}},
+        {"absent", 0, BUTTON_FIRST, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TabStripModel m = Strip(c.style, 12);
+        m.RecalcLayout(3, 0);
+        const RECT box = m.ButtonBox(c.button), tool = m.ButtonToolRect(c.button);
+        EXPECT_TRUE(Same(box, c.box)) << c.what << ": box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        EXPECT_TRUE(Same(tool, c.tool)) << c.what << ": tool " << tool.left << "," << tool.right;
+    }
+}
+
+TEST(TabStripModel, TabToolsEndAtTheUsableWidthAndTipsMoveWithTheirTabs) {
+    TabStripModel m = Strip(TAB_BUTTONS_RIGHT, 12);
+    m.RecalcLayout(4, 0);
+    const int usable = m.UsableWidth();
+    int cut = -1, beyond = -1;
+    for (int i = 0; i < m.Count(); ++i) {
+        const RECT& text = m.Items()[static_cast<std::size_t>(i)].textRect;
+        if (cut < 0 && text.left < usable && text.right > usable) cut = i;
+        if (beyond < 0 && text.left >= usable) beyond = i;
+    }
+    ASSERT_GE(cut, 0);
+    ASSERT_GT(beyond, cut);
+    EXPECT_EQ(m.TabToolRect(cut).right, usable);
+    EXPECT_EQ(m.TabToolRect(cut).left, m.Items()[static_cast<std::size_t>(cut)].textRect.left);
+    EXPECT_TRUE(Empty(m.TabToolRect(beyond)));
+    EXPECT_TRUE(Same(m.TabToolRect(0), m.Items()[0].textRect));
+    EXPECT_TRUE(Empty(m.TabToolRect(12)));
+    EXPECT_EQ(m.SetItemTip(12, "x"), TAB_BAD_INDEX);
+    ASSERT_EQ(m.SetItemTip(1, "the second"), 0);
+    m.InsertItem(0, "new", 0);  // a new tab has no tip; the others keep theirs
+    EXPECT_EQ(m.Items()[0].tip, "");
+    EXPECT_EQ(m.Items()[2].tip, "the second");
+    m.MoveItem(2, 5);
+    EXPECT_EQ(m.Items()[4].tip, "the second");
+    const int copy = m.CopyItem(4, 0);
+    EXPECT_EQ(m.Items()[static_cast<std::size_t>(copy)].tip, "");
+}
+
+TEST(TabStripModel, ButtonSkinSidesAndGlyphCells) {
+    const bool S = true, E = true, n = false;
+    struct Case {
+        TabButton button;
+        bool rtl, right, start, end;
+        TabSkinSide side;
+    } cases[] = {
+        {BUTTON_PREVIOUS, false, false, S, E, SKIN_START}, {BUTTON_PREVIOUS, false, false, n, E, SKIN_NONE},
+        {BUTTON_NEXT, false, false, S, E, SKIN_END},       {BUTTON_LAST, false, false, S, n, SKIN_NONE},
+        {BUTTON_FIRST, true, false, S, E, SKIN_END},       {BUTTON_FIRST, true, false, S, n, SKIN_START},
+        {BUTTON_NEXT, true, false, S, E, SKIN_START},      {BUTTON_NEXT, true, false, n, E, SKIN_END},
+        {BUTTON_EXTRA, false, false, S, E, SKIN_START},    {BUTTON_EXTRA, false, false, n, E, SKIN_NONE},
+        {BUTTON_EXTRA, true, false, S, E, SKIN_END},       {BUTTON_EXTRA, false, true, S, n, SKIN_START},
+        {BUTTON_EXTRA, true, true, S, E, SKIN_START},      {BUTTON_LAST, true, true, n, n, SKIN_NONE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ButtonSkinSide(c.button, c.rtl, c.right, c.start, c.end), c.side)
+            << c.button << " rtl " << c.rtl << " right " << c.right << " start " << c.start << " end " << c.end;
+    }
+    const int ltr[BUTTON_COUNT] = {1, 2, 0, 3, 4}, rtl[BUTTON_COUNT] = {3, 4, 2, 5, 1};
+    for (int b = 0; b < BUTTON_COUNT; ++b) {
+        EXPECT_EQ(ButtonGlyphCell(static_cast<TabButton>(b), false), ltr[b]) << b;
+        EXPECT_EQ(ButtonGlyphCell(static_cast<TabButton>(b), true), rtl[b]) << b;
+    }
+}
+
+TEST(TabStripModel, SkinCellsAndTheirNineGrid) {
+    EXPECT_TRUE(Same(SkinCellRect(40, 10, true, 2), RECT{20, 0, 30, 10}));
+    EXPECT_TRUE(Same(SkinCellRect(10, 40, false, 3), RECT{0, 30, 10, 40}));
+    EXPECT_TRUE(Same(SkinCellRect(40, 10, true, 7), RECT{30, 0, 40, 10}));  // past the last cell: the last
+    // Corners copied at their size, edges stretched one way, the centre both ways.
+    const std::vector<NinePiece> pieces = NineGrid(RECT{10, 0, 20, 10}, RECT{100, 5, 120, 21}, 3, 2, 3, 4);
+    ASSERT_EQ(pieces.size(), 9u);
+    EXPECT_TRUE(Same(pieces[0].source, RECT{10, 0, 13, 3}));
+    EXPECT_TRUE(Same(pieces[0].target, RECT{100, 5, 103, 8}));
+    EXPECT_TRUE(Same(pieces[4].source, RECT{13, 3, 18, 6}));
+    EXPECT_TRUE(Same(pieces[4].target, RECT{103, 8, 118, 17}));
+    EXPECT_TRUE(Same(pieces[8].source, RECT{18, 6, 20, 10}));
+    EXPECT_TRUE(Same(pieces[8].target, RECT{118, 17, 120, 21}));
+    // Margins wider than half the box are cut; pieces without area are left out.
+    const std::vector<NinePiece> small = NineGrid(RECT{0, 0, 10, 10}, RECT{0, 0, 4, 4}, 3, 3, 3, 3);
+    ASSERT_EQ(small.size(), 4u);
+    EXPECT_TRUE(Same(small[3].source, RECT{8, 8, 10, 10}));
+    EXPECT_TRUE(Same(small[3].target, RECT{2, 2, 4, 4}));
+    EXPECT_TRUE(NineGrid(RECT{0, 0, 10, 10}, RECT{0, 0, 0, 4}, 0, 0, 0, 0).empty());
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ public:
     std::string ChairPlayerDisplayName(int chair) const override { return ChairPlayerName(chair); }
     bool IsChairFemale(int chair) const override { return chair == 1; }
     int UserId() const override { return 7; }
-    std::uint32_t RoomType() const override { return 0; }
+    std::uint32_t RoomType() const override { return roomType; }
     bool IsForcedEnd() const override { return false; }
     std::int64_t OwnSilver() const override { return silver; }
     bool IsTableTimerRunning() const override { return false; }
@@ -88,6 +88,7 @@ public:
     RoundResultBlock result;
     SceneSettings settings;
     bool lookerOn = false;
+    std::uint32_t roomType = 0;
     int requestsSucceed = 1;
     int restoresSucceed = 1;
     int startSucceeds = 1;
