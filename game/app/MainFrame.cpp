@@ -20,8 +20,8 @@ namespace {
 class PaneServices : public IGamePaneServices {
 public:
     int OnChatCommand(const std::string& text) override {
-        CLongCardApp* app = GetLongCardApp();
-        return app ? app->TableScene().OnChatCommand(text.c_str()) : 0;
+        CLongCardTable* table = Table();
+        return table ? table->OnChatCommand(text.c_str()) : 0;
     }
     void CheckOnline() override {
         if (CLongCardTable* table = Table()) table->CheckOnline();
@@ -55,10 +55,10 @@ public:
     }
 
 private:
-    // The game's table scene, once the application's scene is one.
+    // The game's table scene, once the application has made it.
     static CLongCardTable* Table() {
         CLongCardApp* app = GetLongCardApp();
-        return app ? dynamic_cast<CLongCardTable*>(&app->TableScene()) : nullptr;
+        return app ? app->TableScene() : nullptr;
     }
 };
 
