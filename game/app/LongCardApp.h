@@ -9,6 +9,7 @@
 
 #include "framework/app/GameApp.h"
 #include "framework/connection/GameConnection.h"
+#include "game/dialogs/WebChargeDlg.h"
 #include "game/app/GameSettings.h"
 #include "game/app/LongCardData.h"
 #include "game/app/LongCardNotifyHandler.h"
@@ -84,6 +85,8 @@ public:
     const lc::GameEndRecord& GameEndRecord() const { return m_gameEnd; }
     // The settings dialog of the main frame's command; TRUE when it ended with OK.
     BOOL RunSettingsDialog(CWnd* parent);
+    // The charge window on the payment site's page, unless it is open already.
+    void OpenPayPage() { ::OpenPayPage(m_charge); }
 
 protected:
     CWnd* GetChatPane() override;
@@ -117,6 +120,7 @@ private:
     int m_forcedEnd = 0;
     bool m_restoring = false;
     std::string m_advertAddress;  // the score page (211400), at most 255 bytes
+    CWebChargeDlg m_charge;
 };
 
 CLongCardApp* GetLongCardApp();

@@ -45,7 +45,7 @@ void CMainFrame::OnGameCommand(UINT command) {
         if (app && app->RunSettingsDialog(this) && m_tablePane) ::InvalidateRect(m_tablePane->m_hWnd, nullptr, TRUE);
         break;
     case kPayCommand:
-        WriteLog("pay page: the charge dialog is not built");
+        if (app) app->OpenPayPage();
         break;
     case kCloseCommand:
         SendMessage(WM_CLOSE);

@@ -324,6 +324,9 @@ void CLongCardTable::CreateSeats() {
         const bool female = m_host.IsChairFemale(c);
         seat->Place(m_model.seats[c]);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
+        if (const CResourceObject* avatar = seat->Avatar()) {
+            m_model.seats[c].SetAvatarSize(avatar->GetWidth(), avatar->GetHeight());
+        }
     }
     if (CSoundManager* sound = Sound()) sound->SetSoundFolder(program + "sound\\common\\");
 }
