@@ -434,7 +434,7 @@ TEST(Startup, ADroppedConnectionShowsTheDisconnectionPrompt) {
     int port = ServerPort("LC_SERVER_DROP_PORT_FILE");
     ASSERT_NE(port, 0);
     ClearClientLog();
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 4");
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 10");
     EXPECT_TRUE(LogHas(ClientLog(), "Game entered"));
     EXPECT_TRUE(HasLine(log, "box: 与服务器连接断开。"));
     std::string exit = Find(log, "copydata from=");
@@ -552,6 +552,23 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     const std::string window = AttachedWindow(log);
     ASSERT_NE(window, "");
     EXPECT_TRUE(HasLine(log, "message 0x9107 " + window + " lParam=42")) << window;
+    // The chat pane shows their lines; the player list the scores and the deposit.
+    const std::vector<std::string> chat = LinesWith(log, "chat pane=0xe930 text: ");
+    ASSERT_EQ(chat.size(), 1u);
+    for (const char* line : {"下家说：大家好", "下家说：悄悄话", "下家呼叫 我", "【保险箱】下家存入500两银子到保险箱, 现有4500两银子",
+                             "【系统】服务器将于今晚维护", "新来的进入第"}) {
+        EXPECT_NE(chat[0].find(line), std::string::npos) << line;
+    }
+    const std::vector<std::string> rows = LinesWith(log, "list pane=0xe920 row=");
+    const auto row = [&](const std::string& name) {
+        for (const std::string& r : rows) {
+            const std::size_t at = r.find(": ");
+            if (at != std::string::npos && r.compare(at + 2, name.size() + 1, name + "|") == 0) return r.substr(at + 2);
+        }
+        return std::string();
+    };
+    EXPECT_EQ(row("我"), "我|6000|秀才|250|");
+    EXPECT_EQ(row("下家"), "下家|4500|童生|90|");
     // None of them ends the client: its only box is the close road's leave question.
     EXPECT_EQ(CountLines(log, "box: "), 1);
     EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));

@@ -217,6 +217,31 @@ TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
     EXPECT_TRUE(banner);
 }
 
+TEST_F(SceneTest, TheWaitingAnimationGoesWhenADealStartsAndComesBackAfterIt) {
+    const std::int32_t status = host.table.status;
+    // The animation's best-matching frame at its place.
+    auto shown = [&] {
+        double best = 0;
+        const ImageRes* image = GetEngineResourceManager()->GetImageByName("waitsolo");
+        for (int f = 0; image && f < image->frameCount; ++f) {
+            best = std::max(best, Shows("waitsolo", f, kWidth / 2, kHeight * 3 / 4 - 38));
+        }
+        return best;
+    };
+    host.table.status = 0;
+    scene->ShowWaitingAnimation();
+    Run(300);
+    ASSERT_GT(shown(), 0.05) << "not shown";
+    host.table.status = status;
+    scene->OnTableData();
+    Run(3000);
+    EXPECT_LT(shown(), 0.01) << "the waiting animation stays on the dealt table";
+    host.table.status = 0;
+    scene->ShowWaitingAnimation();
+    Run(300);
+    EXPECT_GT(shown(), 0.05) << "a cleared table shows it no more";
+}
+
 TEST_F(SceneTest, ALongHoverOnAToolButtonShowsItsTip) {
     Run(60);
     const CResourceObject* button = scene->ScreenshotButton()->Entity();
