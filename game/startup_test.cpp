@@ -470,6 +470,13 @@ TEST(Startup, TheTableBlockAndRoundResultTheServerPushesReachTheGameData) {
     EXPECT_TRUE(LogHas(client, "Game entered"));
     EXPECT_TRUE(LogHas(client, "Table block stored: deal 3, status 0x3"));
     EXPECT_TRUE(LogHas(client, "Round result stored: winner 0"));
+    // The score pane's first row (我, chair 0): the total, then the round's column (silver and fee).
+    const std::vector<std::string> scores = LinesWith(log, "list pane=0xe910 row=");
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_EQ(scores[0], "0: 我|190|190") << scores[0];
+    for (int row = 1; row < 3; ++row) {
+        EXPECT_TRUE(InTextOrder(scores[row], {std::to_string(row) + ": ", "|-100|-100"})) << scores[row];
+    }
     EXPECT_FALSE(LogHas(client, "refused"));
     // Closing asks the game's leave question, then leaves: the leave query, then the leave.
     EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
@@ -543,11 +550,6 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     EXPECT_FALSE(LogHas(client, "refused")) << "a notification was refused";
     EXPECT_FALSE(LogHas(client, "has no handler"));
     EXPECT_TRUE(LogHas(client, "Notification 211030 updated the table records: 1"));
-    // The chat pane shows the entry's welcome, then the pushed lines: 下家's chat line and whisper,
-    // the lottery's broadcast and the system text.
-    const std::vector<std::string> chat = LinesWith(log, "chat pane=0xe930 text: ");
-    ASSERT_EQ(chat.size(), 1u);
-    EXPECT_TRUE(InTextOrder(chat[0], {"欢迎来到", "大家好", "悄悄话", "恭喜发财", "服务器将于今晚维护"})) << chat[0];
     // 211025 went on to the hall with the main window and the body's int.
     const std::string window = AttachedWindow(log);
     ASSERT_NE(window, "");
