@@ -1,12 +1,19 @@
 #include "game/app/MainFrame.h"
 
 #include "framework/app/GameApp.h"
+#include "framework/common/Helpers.h"
 #include "game/app/LongCardApp.h"
 #include "game/app/TableView.h"
+#include "game/dialogs/GameDialogRules.h"
+#include "game/dialogs/GameDialogs.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
+
+namespace {
+const UINT kQuitRequestSound = 29015;
+}
 
 int CMainFrame::TablePaneWidth(int screenWidth, bool smallScreen) {
     return screenWidth * 13 / 18 + (smallScreen ? 55 : 40);
@@ -25,6 +32,17 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return TRUE;
     }
     return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+int CMainFrame::ConfirmLeave() {
+    CLongCardApp* app = GetLongCardApp();
+    if (app && !app->IsRoomTypeBit1() && gamedlg::QuitRequestCount(app->GetChair()) < gamedlg::kMaxQuitRequests) {
+        PlayResourceSound(kQuitRequestSound);
+        CQuitRequestDlg dialog(app->GetChair(), app->GetGameData()->GetForceQuitLock(),
+                               [app](const char* reason) { app->Connection().SendQuitRequest(reason); }, this);
+        return dialog.DoModal() == IDOK ? 1 : 0;
+    }
+    return CGameFrameWnd::ConfirmLeave();
 }
 
 CWnd* CMainFrame::GetScorePane() { return ::IsWindow(m_inner.m_hWnd) ? m_inner.GetPane(1, 0) : nullptr; }
