@@ -233,6 +233,38 @@ TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+// The lines of the hall's log that begin with the prefix.
+std::vector<std::string> LinesWith(const std::vector<std::string>& log, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : log) {
+        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line.substr(prefix.size()));
+    }
+    return found;
+}
+
+TEST(Startup, ThePanesShowTheTableAndATypedChatLineReachesTheServer) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) +
+                                           " --table 2 --chair 1 --type-after-attach 大家好 --close-after-attach 5 --answer-box yes");
+    EXPECT_TRUE(HasLine(log, "typed: 大家好"));
+    // The chat pane (row 3) welcomes the user at the table; the player list (row 2) holds the three
+    // players of the hand-over in chair order, the score list (row 1) one row each.
+    const std::vector<std::string> chat = LinesWith(log, "chat pane=0xe930 text: ");
+    ASSERT_EQ(chat.size(), 1u);
+    EXPECT_NE(chat[0].find("欢迎来到"), std::string::npos) << chat[0];
+    EXPECT_NE(chat[0].find("第3桌"), std::string::npos) << chat[0];
+    const std::vector<std::string> players = LinesWith(log, "list pane=0xe920 row=");
+    ASSERT_EQ(players.size(), 3u);
+    EXPECT_EQ(players[0].substr(0, 7), "0: 上家");
+    EXPECT_EQ(players[1].substr(0, 6), "1: 我|");
+    EXPECT_EQ(players[2].substr(0, 7), "2: 下家");
+    EXPECT_EQ(LinesWith(log, "list pane=0xe910 row=").size(), 3u);
+    // Enter (typed 3 s after the attach) sent the line without waiting (201211), before the close.
+    EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_ENTRY_PORT_FILE"), {200110, 201211, 201130}));
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 struct Pane {
     long x = 0, y = 0, w = 0, h = 0;
     bool found = false;
@@ -262,8 +294,9 @@ TEST(Startup, TheFrameSplitsTheTableFromTheRightColumn) {
     // The table pane is a form view: it overlaps its cell by one pixel on every side.
     EXPECT_EQ(table.w, screenWidth * 13 / 18 + (small ? 55 : 40) + 2);
     EXPECT_GT(column.x, table.x + table.w);
-    // The right column: operation bar, score and banner, player list, then the chat pane with the rest.
-    const long heights[] = {50, small ? 116L : 140L, small ? 104L : 168L};
+    // The right column: operation bar, score and banner, player list, then the chat pane with the rest;
+    // each a form view over its cell and a pixel beyond on every side.
+    const long heights[] = {50 + 2, (small ? 116L : 140L) + 2, (small ? 104L : 168L) + 2};
     long bottom = column.y;
     for (unsigned row = 0; row < 4; ++row) {
         const Pane pane = FindPane(log, first + row * 16, first + 1);
@@ -488,6 +521,23 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     const std::string window = attach.substr(attach.find("wParam="), attach.find(' ', attach.find("wParam=")) -
                                                                          attach.find("wParam="));
     EXPECT_TRUE(HasLine(log, "message 0x9107 " + window + " lParam=42")) << window;
+    // The chat pane shows their lines; the player list the scores and the deposit.
+    const std::vector<std::string> chat = LinesWith(log, "chat pane=0xe930 text: ");
+    ASSERT_EQ(chat.size(), 1u);
+    for (const char* line : {"下家说：大家好", "下家说：悄悄话", "下家呼叫 我", "【保险箱】下家存入500两银子到保险箱, 现有4500两银子",
+                             "【系统】服务器将于今晚维护", "新来的进入第"}) {
+        EXPECT_NE(chat[0].find(line), std::string::npos) << line;
+    }
+    const std::vector<std::string> rows = LinesWith(log, "list pane=0xe920 row=");
+    const auto row = [&](const std::string& name) {
+        for (const std::string& r : rows) {
+            const std::size_t at = r.find(": ");
+            if (at != std::string::npos && r.compare(at + 2, name.size() + 1, name + "|") == 0) return r.substr(at + 2);
+        }
+        return std::string();
+    };
+    EXPECT_EQ(row("我"), "我|6000|秀才|250|");
+    EXPECT_EQ(row("下家"), "下家|4500|童生|90|");
     // None of them ends the client: its only box is the close road's leave question.
     EXPECT_EQ(CountLines(log, "box: "), 1);
     EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));

@@ -2,6 +2,7 @@
 #include "engine/resources/ResourcePlatform.h"
 
 #include "engine/base/EngineFiles.h"
+#include "engine/base/EnginePlatform.h"
 #include "tests/fixtures/ImageWriter.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,18 @@ TEST(SystemResourceFiles, OpensGbkPathsWithEitherSeparator) {
     std::vector<BYTE> all;
     EXPECT_TRUE(ReadWholeResourceFile(path, all));
     EXPECT_EQ(all, (std::vector<BYTE>{1, 2, 3, 4, 5}));
+}
+
+TEST(SystemResourceFiles, FolderNamesAreGbkAndPathsFindTheirFilesWhateverTheCase) {
+    WriteNamed(u8"大小写Case.bin", L"大小写Case.bin", {7});
+    // The listing names the file as the engine writes it (GBK), so that it opens again by it.
+    bool listed = false;
+    for (const std::string& name : ListFolderFiles(GetProgramFolder())) listed = listed || name == "大小写Case.bin";
+    EXPECT_TRUE(listed);
+    // The resource manager lower-cases its paths, as Windows ignores the case of names.
+    std::unique_ptr<IResourceFile> file = SystemResourceFiles().Open(GetProgramFolder() + "大小写case.BIN");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Size(), 1u);
 }
 
 #ifdef _WIN32

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/hall/test_records.h"
-#include "framework/panes/test_seats.h"
+#include "framework/panes/testing/TestSeats.h"
 
 namespace {
 

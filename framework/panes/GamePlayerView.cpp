@@ -31,6 +31,17 @@ void SendToChatInput(const std::string& text) {
 
 }  // namespace
 
+SeatRecord MakeSeatRecord(CGameApp& app, std::int32_t other, std::int32_t value) {
+    SeatRecord record{};
+    PutInt(record.data(), 0, app.GetUserId());
+    PutInt(record.data(), 4, app.GetRoomId());
+    PutInt(record.data(), 8, app.GetTable());
+    PutInt(record.data(), 12, app.GetChair());
+    PutInt(record.data(), 16, other);
+    PutInt(record.data(), 20, value);
+    return record;
+}
+
 CGamePlayerView::~CGamePlayerView() { m_lookAllowed.Clear(); }
 
 playerlist::Viewer CGamePlayerView::ViewerOf() const {
@@ -310,15 +321,11 @@ void CGamePlayerView::OnCallPlayer() {
     if (!app || app->IsRoomTypeBit3() || !app->FindPlayerRecord(m_selectedUser)) return;
     if (CGameConnection* connection = app->GetConnection()) connection->CallPlayer(m_selectedUser);
     PlayResourceSound(kCallSound);
-    BYTE call[40] = {};
-    PutInt(call, 0, app->GetUserId());
-    PutInt(call, 4, app->GetRoomId());
-    PutInt(call, 8, app->GetTable());
-    PutInt(call, 12, app->GetChair());
-    PutInt(call, 16, m_selectedUser);
-    PutInt(call, 20, app->GetPlayerChair(m_selectedUser));
+    const SeatRecord call = MakeSeatRecord(*app, m_selectedUser, app->GetPlayerChair(m_selectedUser));
     if (auto* frame = dynamic_cast<CGameFrameWnd*>(AfxGetMainWnd())) {
-        if (auto* chat = dynamic_cast<IChatPaneNotices*>(frame->GetChatView())) chat->ShowCallNotice(NotifyBody{call, sizeof call});
+        if (auto* chat = dynamic_cast<IChatPaneNotices*>(frame->GetChatView())) {
+            chat->ShowCallNotice(NotifyBody{call.data(), call.size()});
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // the rows current (PlayerRows.h decides), and a look-at-cards request shows its popup.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "utility/ui/COwnerDrawMenu.h"
 
 class CGameApp;
+
+// The ten ints of the pane's records about another user: the user's id, room, table and chair,
+// the other user's id at 16 and a value at 20 (the call's chair, the look permission's flag).
+typedef std::array<BYTE, 40> SeatRecord;
+SeatRecord MakeSeatRecord(CGameApp& app, std::int32_t other, std::int32_t value);
 
 class CGamePlayerView : public CGameFormView, public IPlayerListNotices {
 public:

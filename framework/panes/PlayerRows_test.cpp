@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/hall/test_records.h"
-#include "framework/panes/test_seats.h"
+#include "framework/panes/testing/TestSeats.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "framework/common/PostedPointers.h"
 #include "framework/connection/GameConnection.h"
 #include "framework/hall/test_records.h"
-#include "framework/panes/test_seats.h"
+#include "framework/panes/testing/PaneTestApp.h"
+#include "framework/panes/testing/TestSeats.h"
 #include "framework/panes/GameChatView.h"
 #include "framework/panes/GamePlayerView.h"
 #include "framework/panes/KanPaiAskDlg.h"
@@ -16,31 +17,6 @@
 #include "utility/ui/CSlidePopupDlg.h"
 
 namespace {
-
-class RecordingConnection : public CGameConnection {
-public:
-    RecordingConnection() : CGameConnection(nullptr, 0, 0, 0) {}
-    std::vector<std::string> sent;
-    int SendChat(const char* text) override {
-        sent.push_back(std::string("201210 ") + text);
-        return 1;
-    }
-    int SendChatQuiet(const char* text) override {
-        sent.push_back(std::string("201211 ") + text);
-        return 1;
-    }
-    int CallPlayer(int userId) override {
-        sent.push_back("201200 " + std::to_string(userId));
-        return 1;
-    }
-};
-
-class PaneApp : public CGameApp {
-public:
-    PaneApp() : CGameApp("mlkp", 21231, 22, 1) {}
-    CGameConnection* GetConnection() override { return &connection; }
-    RecordingConnection connection;
-};
 
 // A chat pane whose clock the test sets.
 class ClockedChat : public CGameChatView {
@@ -60,33 +36,8 @@ protected:
     void OnQuitVoteAnswer(std::int32_t user, int agree) override { votes.emplace_back(user, agree); }
 };
 
-void Pump() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
-
-// The length the rich edit reports counts characters, not bytes: read into a large buffer.
-std::string WindowText(HWND window) {
-    std::vector<char> text(16384, '\0');
-    ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    return text.data();
-}
-
-// The rich edit gives its lines back with "\r" ends.
+// A part of a pane's text.
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string CellText(HWND list, int row, int column) {
-    char text[128] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
 
 BOOL CALLBACK FindPopup(HWND window, LPARAM out) {
     if (!::GetDlgItem(window, CKanPaiAskDlg::kRefuseId)) return TRUE;
@@ -105,7 +56,7 @@ protected:
     }
     void TearDown() override {
         if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
-        Pump();
+        PumpMessages();
     }
     template <class Pane>
     Pane* Create(Pane* pane, int height) {
@@ -114,7 +65,7 @@ protected:
         pane->MoveWindow(0, 0, 300, height);
         return pane;
     }
-    PaneApp app;
+    PaneTestApp app;
     CWnd parent;
 };
 
@@ -179,20 +130,20 @@ TEST_F(PanesTest, ThePlayerListKeepsChairOrderAndFindsRowsByUser) {
     ::SendMessageA(list->m_hWnd, FRAME_MSG_START, 0, 0);
     HWND rows = list->List().m_hWnd;
     ASSERT_EQ(::SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0), 4);
-    EXPECT_EQ(CellText(rows, 0, 0), "戊");
-    EXPECT_EQ(CellText(rows, 1, 0), "乙");
-    EXPECT_EQ(CellText(rows, 2, 0), "丙");
-    EXPECT_EQ(CellText(rows, 3, 0), "丁");
-    EXPECT_EQ(CellText(rows, 3, 4), "乙");  // the watched player
+    EXPECT_EQ(ListCell(rows, 0, 0), "戊");
+    EXPECT_EQ(ListCell(rows, 1, 0), "乙");
+    EXPECT_EQ(ListCell(rows, 2, 0), "丙");
+    EXPECT_EQ(ListCell(rows, 3, 0), "丁");
+    EXPECT_EQ(ListCell(rows, 3, 4), "乙");  // the watched player
     // 211420 at chair 2 for user 33: that row's silver ("银子" is the fourth column here).
     Bytes silver(28);
     silver.Int(0, 33).Int(4, 2).Int(8, 1).Int(16, 4321);
     list->UpdateSilverCell(NotifyBody{silver.data(), silver.size()});
-    EXPECT_EQ(CellText(rows, 2, 3), "4321");
+    EXPECT_EQ(ListCell(rows, 2, 3), "4321");
     // The same for a chair that holds someone else changes nothing.
     silver.Int(4, 1).Int(16, 9);
     list->UpdateSilverCell(NotifyBody{silver.data(), silver.size()});
-    EXPECT_EQ(CellText(rows, 1, 3), "0");
+    EXPECT_EQ(ListCell(rows, 1, 3), "0");
     // A record for a user who has a row moves the row instead of doubling it.
     list->AddPlayerRecord(*app.FindPlayerRecord(22));
     EXPECT_EQ(::SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0), 4);
@@ -215,7 +166,7 @@ TEST_F(PanesTest, OneLookRequestPopupPerRequesterAndItsAnswerReachesThePane) {
     EXPECT_EQ(WindowText(::GetDlgItem(popup, CKanPaiAskDlg::kNameId)), "乙");
     ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(CKanPaiAskDlg::kRefuseId, STN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(popup, CKanPaiAskDlg::kRefuseId)));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(list->looks, (std::vector<std::pair<int, int>>{{22, 0}}));
     // Answers that this process did not post are not read.
     PaneAnswer forged{33, 1};
@@ -225,12 +176,12 @@ TEST_F(PanesTest, OneLookRequestPopupPerRequesterAndItsAnswerReachesThePane) {
     EXPECT_TRUE(list->votes.empty());
     auto* vote = new PaneAnswer{33, 1};
     ASSERT_TRUE(PostPaneRecord(list->m_hWnd, WM_QUIT_VOTE_ANSWER, vote));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(list->votes, (std::vector<std::pair<int, int>>{{33, 1}}));
     // The popup sinks and goes; then a new request may show one again.
     for (int i = 0; i < 200 && CKanPaiAskDlg::IsOpenFor(22); ++i) {
         ::Sleep(20);
-        Pump();
+        PumpMessages();
     }
     EXPECT_FALSE(CKanPaiAskDlg::IsOpenFor(22));
 }

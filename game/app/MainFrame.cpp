@@ -4,16 +4,74 @@
 #include "framework/common/Helpers.h"
 #include "game/app/LongCardApp.h"
 #include "game/app/TableView.h"
+#include "game/app/GameSettings.h"
 #include "game/dialogs/GameDialogRules.h"
 #include "game/dialogs/GameDialogs.h"
+#include "game/panes/AdvertBetView.h"
+#include "game/panes/ChatView.h"
+#include "game/panes/OperateView.h"
+#include "game/panes/PlayerView.h"
+#include "game/scene/LongCardTable.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
 namespace {
+
 const UINT kQuitRequestSound = 29015;
-}
+
+// The game's panes' view of the application.
+class PaneServices : public IGamePaneServices {
+public:
+    int OnChatCommand(const std::string& text) override {
+        CLongCardApp* app = GetLongCardApp();
+        return app ? app->TableScene().OnChatCommand(text.c_str()) : 0;
+    }
+    void CheckOnline() override {
+        if (CLongCardTable* table = Table()) table->CheckOnline();
+    }
+    void ToggleAutoPlay() override {
+        if (CLongCardTable* table = Table()) table->ToggleAutoPlay();
+    }
+    int SetLookPermission(std::int32_t userId, int allow) override {
+        CLongCardApp* app = GetLongCardApp();
+        return app ? app->Connection().SetLookPermission(userId, allow) : 0;
+    }
+    void SendQuitAnswer(std::int32_t userId, int agree) override {
+        if (CLongCardApp* app = GetLongCardApp()) app->Connection().SendQuitAnswer(userId, agree);
+    }
+    int AdvertReturnSeconds() override {
+        CLongCardApp* app = GetLongCardApp();
+        if (!app) return 10;
+        CProfileFile profile(app->GetSettingsPath().str());
+        return ReadAdvertSeconds(profile);
+    }
+    int AdvertReturnCount() override {
+        CLongCardApp* app = GetLongCardApp();
+        if (!app) return 3;
+        CProfileFile profile(app->GetSettingsPath().str());
+        return ReadAdvertMaxCount(profile);
+    }
+    const lc::TableBlock& TableBlock() override {
+        static const lc::TableBlock none{};
+        CLongCardApp* app = GetLongCardApp();
+        return app ? app->GetGameData()->GetTableBlock() : none;
+    }
+
+private:
+    // The game's table scene, once the application's scene is one.
+    static CLongCardTable* Table() {
+        CLongCardApp* app = GetLongCardApp();
+        return app ? dynamic_cast<CLongCardTable*>(&app->TableScene()) : nullptr;
+    }
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame() : m_paneServices(new PaneServices) {}
+
+CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::TablePaneWidth(int screenWidth, bool smallScreen) {
     return screenWidth * 13 / 18 + (smallScreen ? 55 : 40);
@@ -77,9 +135,6 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
     CGameApp* app = GetGameApp();
     const bool small = app && app->IsSmallScreen();
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    // FIXME: the operation, score-and-banner, player-list and chat panes are empty views until
-    // their own classes exist; the layout is the game's.
-    const CRuntimeClass* pane = RUNTIME_CLASS(CGameView);
     if (!m_outer.CreateStatic(this, 1, 2)) return FALSE;
     if (!m_outer.CreateView(0, 0, RUNTIME_CLASS(CTableView), SIZE{TablePaneWidth(screenWidth, small), 0}, context)) {
         return FALSE;
@@ -89,8 +144,20 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
         return FALSE;
     }
     const int heights[] = {OperationPaneHeight(), ScorePaneHeight(small), PlayerListPaneHeight(small), 0};
+    const CRuntimeClass* panes[] = {RUNTIME_CLASS(COperateView2), RUNTIME_CLASS(CAdvertBetView), RUNTIME_CLASS(CPlayerView),
+                                    RUNTIME_CLASS(CChatView)};
     for (int row = 0; row < 4; ++row) {
-        if (!m_inner.CreateView(row, 0, pane, SIZE{0, heights[row]}, context)) return FALSE;
+        if (m_inner.CreateView(row, 0, panes[row], SIZE{0, heights[row]}, context)) continue;
+        // Without a chat pane the column keeps a blank one.
+        if (row != 3 || !m_inner.CreateView(row, 0, RUNTIME_CLASS(CChatView2), SIZE{0, 0}, context)) return FALSE;
+        WriteLog("main frame: the chat pane could not be created");
+    }
+    for (int row = 0; row < 4; ++row) {
+        CWnd* pane = m_inner.GetPane(row, 0);
+        if (auto* chat = dynamic_cast<CChatView*>(pane)) chat->SetServices(m_paneServices.get());
+        if (auto* score = dynamic_cast<CAdvertBetView*>(pane)) score->SetServices(m_paneServices.get());
+        if (auto* players = dynamic_cast<CPlayerView*>(pane)) players->SetServices(m_paneServices.get());
+        if (auto* view = dynamic_cast<CView*>(pane)) view->OnInitialUpdate();
     }
     m_tablePane = m_outer.GetPane(0, 0);
     if (CLongCardApp* app = GetLongCardApp()) {
@@ -112,6 +179,7 @@ void CMainFrame::SkinSplitters() {
         splitter->SetBarBitmaps(vertical, horizontal);
         if (::IsWindow(splitter->m_hWnd)) splitter->Invalidate();
     }
+    if (auto* operation = dynamic_cast<COperateView2*>(m_operationPane)) operation->LoadOperateSkin();
 }
 
 void CMainFrame::OnGameStart() {

@@ -4,12 +4,19 @@
 // game has been entered (0x85B1) and carries the operation pane's four commands.
 #pragma once
 
+#include <memory>
+
 #include "framework/frame/GameFrameWnd.h"
 #include "utility/ui/CSkinSplitterWnd.h"
+
+class IGamePaneServices;
 
 class CMainFrame : public CGameFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
+    CMainFrame();
+    ~CMainFrame() override;
+
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) override;
 
@@ -46,4 +53,6 @@ private:
     CWnd* m_playerPane = nullptr;
     CWnd* m_chatPane = nullptr;
     CWnd* m_operationPane = nullptr;
+    // What the game's panes ask of the application.
+    std::unique_ptr<IGamePaneServices> m_paneServices;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/hall/PlayerRecord.h"
+#include "game/rules/TableBlocks.h"
 
 // The player-list pane.
 class IGamePlayerListNotices {
@@ -34,4 +35,8 @@ public:
     virtual void SetScoreRows(const PlayerRecord& record) = 0;
     virtual void RemoveScoreRow(const PlayerRecord& record) = 0;
     virtual void FillScoreRows() = 0;
+    // The scene at a round's end: the round's column and the totals; when it reloads the
+    // avatars: every row again.
+    virtual void AddRoundScores(const lc::RoundResultBlock&) {}
+    virtual void RefillScoreRows() {}
 };

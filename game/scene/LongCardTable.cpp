@@ -324,6 +324,9 @@ void CLongCardTable::CreateSeats() {
         const bool female = m_host.IsChairFemale(c);
         seat->Place(m_model.seats[c]);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
+        if (const CResourceObject* avatar = seat->Avatar()) {
+            m_model.seats[c].SetAvatarSize(avatar->GetWidth(), avatar->GetHeight());
+        }
     }
     if (CSoundManager* sound = Sound()) sound->SetSoundFolder(program + "sound\\common\\");
 }
@@ -447,6 +450,7 @@ void CLongCardTable::OnTableData() {
     }
     if (m_startClock) m_startClock->Hide();
     for (int c = 0; c < kChairs; ++c) m_model.SetChairName(c, m_host.ChairPlayerName(c));
+    FlushDisposeList();  // the table is cleared: the waiting animation goes
     m_model.OnTableData();
     Sync();
 }
@@ -494,7 +498,9 @@ void CLongCardTable::ShowWaitingAnimation() {
         if (seat) seat->ShowReadyMark(false);
     }
     if (m_host.Table().status & STATUS_RUNNING) return;
-    if (!m_waiting) {
+    // The picture is on the hide list: a cleared table has destroyed it.
+    if (!FindEntity(m_waiting)) {
+        m_waiting = 0;
         if (CPictureResource* wait = CreateImagePicture(4, "waitsolo", 100)) m_waiting = wait->GetId();
     }
     auto* wait = AsKind<CPictureResource>(FindEntity(m_waiting));
@@ -927,6 +933,7 @@ void CLongCardTable::OnStartButton() {
         m_startTimerRunning = false;
     }
     if (m_startClock) m_startClock->Hide();
+    FlushDisposeList();
     m_model.ClearTable();
     m_model.startButton = false;
     m_model.MarkReady(m_model.SeatToChair(0));

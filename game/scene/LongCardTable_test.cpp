@@ -217,6 +217,31 @@ TEST_F(SceneTest, ADealFromTheTableBlockShowsTheOwnHandFaceUp) {
     EXPECT_TRUE(banner);
 }
 
+TEST_F(SceneTest, TheWaitingAnimationGoesWhenADealStartsAndComesBackAfterIt) {
+    const std::int32_t status = host.table.status;
+    // The animation's best-matching frame at its place.
+    auto shown = [&] {
+        double best = 0;
+        const ImageRes* image = GetEngineResourceManager()->GetImageByName("waitsolo");
+        for (int f = 0; image && f < image->frameCount; ++f) {
+            best = std::max(best, Shows("waitsolo", f, kWidth / 2, kHeight * 3 / 4 - 38));
+        }
+        return best;
+    };
+    host.table.status = 0;
+    scene->ShowWaitingAnimation();
+    Run(300);
+    ASSERT_GT(shown(), 0.05) << "not shown";
+    host.table.status = status;
+    scene->OnTableData();
+    Run(3000);
+    EXPECT_LT(shown(), 0.01) << "the waiting animation stays on the dealt table";
+    host.table.status = 0;
+    scene->ShowWaitingAnimation();
+    Run(300);
+    EXPECT_GT(shown(), 0.05) << "a cleared table shows it no more";
+}
+
 TEST_F(SceneTest, ALongHoverOnAToolButtonShowsItsTip) {
     Run(60);
     const CResourceObject* button = scene->ScreenshotButton()->Entity();
@@ -369,6 +394,106 @@ TEST_F(SceneTest, TheRoundResultShowsItsPanelForFifteenSeconds) {
     EXPECT_FALSE(panel->IsVisible()) << "the result clock closes the panel";
     EXPECT_EQ(host.table.status, 0);
     EXPECT_TRUE(scene->TimerRunning(kStartTimer));
+}
+
+TEST_F(SceneTest, AWholeDealPlaysThroughTheEntities) {
+    scene->OnTableData();
+    Run(3000);
+    CLongCardTableModel& m = scene->Model();
+    std::map<std::int32_t, std::vector<std::uint8_t>> replies;  // the server's answer to each own request
+    host.answer = [&](std::int32_t subCode, const std::vector<std::uint8_t>&) {
+        auto it = replies.find(subCode);
+        if (it == replies.end()) return std::vector<std::uint8_t>{};
+        std::vector<std::uint8_t> reply = it->second;
+        replies.erase(it);
+        return reply;
+    };
+    auto turn = [](int acting, int turnChair, int tile, int owner, std::uint32_t status, int chair, std::uint32_t word) {
+        TurnRecord t = Turn(acting, turnChair, tile, owner, status);
+        t.actions[chair] = static_cast<std::int32_t>(word);
+        return EncodeTurnRecord(t);
+    };
+    auto tileOf = [&](int id) {
+        for (const TileModel& t : m.tiles) {
+            if (t.tile == id) return t.index;
+        }
+        return -1;
+    };
+    auto click = [&](const CResourceObject* e) {
+        scene->OnMouseMove(0, e->GetX(), e->GetY());
+        Run(60);
+        scene->OnLButtonDown(0, e->GetX(), e->GetY());
+        scene->OnLButtonUp(0, e->GetX(), e->GetY());
+        Run(60);
+    };
+    const std::uint32_t answer = STATUS_RUNNING | STATUS_ANSWER, throwing = STATUS_RUNNING | STATUS_THROW;
+
+    // 起 by the button: chair 0 takes a tile; chairs 2 and 1 pass, chair 1 opens and gives chair 0
+    // the first throw.
+    replies[GM_OPEN] = Message(GM_OPEN, EncodeOpenRecord(Open(0, Id(15, 2), {}, {}, 2, ACTION_OPEN | ACTION_PASS,
+                                                              STATUS_RUNNING | STATUS_OPENING)));
+    click(scene->ActionButton(ACTION_OPEN)->Entity());
+    Run(2000);
+    Push(GM_PASS, turn(2, 1, -1, -1, STATUS_RUNNING | STATUS_OPENING, 1, ACTION_OPEN));
+    Push(GM_OPEN, EncodeOpenRecord(Open(1, -1, {}, {}, 0, ACTION_THROW | ACTION_MUST_THROW, throwing)));
+    Run(2000);
+    ASSERT_TRUE(scene->ActionButton(ACTION_THROW)->IsVisible());
+
+    // Chair 0 throws a 2 by clicking it; chair 2 takes it with a peng and throws a 4.
+    replies[GM_THROW] = Message(GM_THROW, turn(0, 2, Id(0, 0), 0, answer, 2, ACTION_PENG | ACTION_PASS));
+    click(scene->Tile(tileOf(Id(0, 0)))->Picture());
+    Run(1500);
+    TurnRecord peng = Turn(2, 2, -1, -1, throwing);
+    peng.actions[2] = static_cast<std::int32_t>(ACTION_THROW | ACTION_MUST_THROW);
+    peng.meld = Meld(kMeldPeng, {Id(0, 0), Id(0, 2), Id(0, 3)});
+    Push(GM_ACTION, EncodeTurnRecord(peng));
+    Push(GM_THROW, turn(2, 0, Id(3, 2), 2, answer, 0, ACTION_PENG | ACTION_PASS));
+    Run(2500);
+    ASSERT_TRUE(scene->ActionButton(ACTION_PENG)->IsVisible());
+
+    // Chair 0 takes the 4 with 碰 and throws a 3; chair 1 passes, the wall turns up a tile.
+    TurnRecord own = Turn(0, 0, -1, -1, throwing);
+    own.actions[0] = static_cast<std::int32_t>(ACTION_THROW | ACTION_MUST_THROW);
+    own.meld = Meld(kMeldPeng, {Id(3, 2), Id(3, 0), Id(3, 1)});
+    replies[GM_ACTION] = Message(GM_ACTION, EncodeTurnRecord(own));
+    click(scene->ActionButton(ACTION_PENG)->Entity());
+    Run(2000);
+    replies[GM_THROW] = Message(GM_THROW, turn(0, 1, Id(1, 0), 0, answer, 1, ACTION_PASS));
+    click(scene->Tile(tileOf(Id(1, 0)))->Picture());
+    Run(1500);
+    TurnRecord next = Turn(1, 1, Id(20, 4), 1, answer);
+    const std::int32_t counts[9] = {17, 20, 17, 1, 0, 0, 3, 0, 3};
+    std::memcpy(next.taken, counts, sizeof counts);
+    Push(GM_NEXT_TURN, EncodeTurnRecord(next));
+    Run(3000);
+
+    EXPECT_TRUE(host.restores.empty()) << "the scene disagreed with the server";
+    // The turn clock stands beside the turn chair's avatar, right of it on the left seat.
+    const CResourceObject* avatar = scene->Seat(1)->Avatar();
+    EXPECT_EQ(scene->TurnClock()->Entity()->GetX(), avatar->GetRight() + 20);
+    EXPECT_EQ(scene->TurnClock()->Entity()->GetY(), avatar->GetY());
+    EXPECT_FALSE(m.queue.Busy());
+    EXPECT_EQ(m.seats[0].CountInHand(), 17);
+    EXPECT_EQ(m.seats[0].CountMeldTiles(), 3);
+    EXPECT_EQ(m.seats[0].CountDiscards(), 1);
+    EXPECT_EQ(m.seats[2].CountMeldTiles(), 3);
+    // Every tile's picture stands where the model put it, with the picture of its state.
+    for (const TileModel& t : m.tiles) {
+        if (t.state == TILE_FREE) continue;
+        CPictureResource* picture = scene->Tile(t.index)->Picture();
+        EXPECT_FALSE(scene->Tile(t.index)->IsMoving()) << t.index;
+        EXPECT_EQ(picture->GetX(), t.x) << t.index;
+        EXPECT_EQ(picture->GetY(), t.y) << t.index;
+    }
+    const TileModel& up = m.tiles[tileOf(Id(20, 4))];
+    EXPECT_EQ(up.state, TILE_TURNED_UP);
+    EXPECT_GT(Shows("长牌大", 20, up.x, up.y), 0.5);
+    const TileModel& meld = m.tiles[tileOf(Id(3, 1))];
+    EXPECT_EQ(meld.state, TILE_IN_MELD);
+    EXPECT_GT(Shows("长牌亮", 3, meld.x, meld.y), 0.25);  // melds overlap row by row
+    bool line = false;
+    for (const std::string& l : host.chat) line = line || l.find("起:") != std::string::npos;
+    EXPECT_TRUE(line);
 }
 
 TEST_F(SceneTest, AFailedRestoreIsRetriedOnATimer) {

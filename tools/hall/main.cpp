@@ -8,8 +8,8 @@
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
 //           [--type-after-attach TEXT] [--room-type N]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
-// --close-after-attach logs the child windows of the window of 0x9105 and posts it WM_CLOSE that
-// many seconds after 0x9105 came;
+// --close-after-attach logs the child windows of the window of 0x9105 (with the chat output's text
+// and every list's rows) and posts it WM_CLOSE that many seconds after 0x9105 came;
 // --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
 // --forge-hand-over sends the hand-over from another window than the hall's;
 // --type-after-attach types TEXT and Enter into the client's chat input (the drop-down combo box
@@ -30,6 +30,8 @@
 // It ends when the client has ended (or at the time-out, or on WM_CLOSE to its window). Started
 // without arguments (the client offering the hall), it only notes that in EXE.launched beside itself.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -410,11 +412,56 @@ BOOL CALLBACK LogPane(HWND pane, LPARAM frame) {
     return TRUE;
 }
 
+// The text of a cell of another process's list view, read through memory of that process.
+std::string ListCell(HWND list, int row, int column) {
+    HANDLE process = g_client.hProcess;
+    const SIZE_T size = sizeof(LVITEMA) + 256;
+    BYTE* remote = process ? static_cast<BYTE*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) : nullptr;
+    if (!remote) return std::string();
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<char*>(remote + sizeof item);
+    item.cchTextMax = 256;
+    char text[257] = "";
+    if (::WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
+        ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
+        ::ReadProcessMemory(process, remote + sizeof item, text, 256, nullptr);
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// What the panes show: the chat output's text (line ends as '|') and each list's rows.
+BOOL CALLBACK LogPaneText(HWND window, LPARAM) {
+    char cls[32] = "";
+    ::GetClassNameA(window, cls, sizeof cls);
+    const unsigned pane = static_cast<unsigned>(::GetDlgCtrlID(::GetParent(window)));
+    if (lstrcmpiA(cls, "RichEdit20A") == 0) {
+        std::vector<char> text(16384, '\0');
+        ::SendMessageA(window, WM_GETTEXT, text.size() - 1, reinterpret_cast<LPARAM>(text.data()));
+        std::string line = text.data();
+        std::replace(line.begin(), line.end(), '\r', '|');
+        line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+        Log("chat pane=0x%x text: %s", pane, line.c_str());
+    } else if (lstrcmpiA(cls, "SysListView32") == 0) {
+        HWND header = reinterpret_cast<HWND>(::SendMessageA(window, LVM_GETHEADER, 0, 0));
+        const int columns = header ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+        const int rows = static_cast<int>(::SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) {
+            std::string cells;
+            for (int column = 0; column < columns; ++column) cells += (column ? "|" : "") + ListCell(window, row, column);
+            Log("list pane=0x%x row=%d: %s", pane, row, cells.c_str());
+        }
+    }
+    return TRUE;
+}
+
 void LogPanes(HWND frame) {
     RECT client{};
     ::GetClientRect(frame, &client);
     Log("frame client w=%ld h=%ld", client.right, client.bottom);
     ::EnumChildWindows(frame, LogPane, reinterpret_cast<LPARAM>(frame));
+    ::EnumChildWindows(frame, LogPaneText, 0);
 }
 
 BOOL CALLBACK FindChatInput(HWND window, LPARAM found) {

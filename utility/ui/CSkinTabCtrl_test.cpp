@@ -74,19 +74,15 @@ TEST(CSkinTabCtrl, PaintsTheGroundTabsAndButtons) {
     for (int i = 0; i < 3; ++i) strip.InsertItem(i, "tab", 0);
     strip.SetCurSel(0);
     uitest::Canvas canvas(400, 22);
-    // The strip on screen, read back.
-    ::SetWindowPos(parent, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    strip.UpdateWindow();
-    HDC dc = ::GetDC(strip);
-    ::BitBlt(canvas.dc, 0, 0, 400, 22, dc, 0, 0, SRCCOPY);
-    ::ReleaseDC(strip, dc);
+    // The strip's painting, into the canvas (a window on top of the shared desktop would cover
+    // other tests' screens).
+    strip.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT);
     const auto& items = strip.Model().Items();
     EXPECT_EQ(canvas.At(395, 5), RGB(91, 144, 93));  // the ground
     EXPECT_EQ(canvas.At(items[0].textRect.left + 1, 4), RGB(67, 104, 72));  // the current tab
     EXPECT_EQ(canvas.At(items[1].textRect.right - 3, 4), RGB(90, 104, 72));  // another one
     const RECT next = strip.Model().ButtonRect(ui::BUTTON_NEXT);
     EXPECT_EQ(canvas.At(next.left + 3, 3), ::GetSysColor(COLOR_BTNFACE));  // a push button
-    parent.ShowWindow(SW_HIDE);
 }
 
 TEST(CSkinTabCtrl, HeldNextButtonStepsAtOnceThenEvery250Ms) {
