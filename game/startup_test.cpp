@@ -403,7 +403,7 @@ TEST(Startup, ADroppedConnectionShowsTheDisconnectionPrompt) {
     int port = ServerPort("LC_SERVER_DROP_PORT_FILE");
     ASSERT_NE(port, 0);
     ClearClientLog();
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 4");
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 10");
     EXPECT_TRUE(LogHas(ClientLog(), "Game entered"));
     EXPECT_TRUE(HasLine(log, "box: 与服务器连接断开。"));
     std::string exit = Find(log, "copydata from=");

@@ -45,6 +45,8 @@ BOOL CLongCardApp::InitInstance() {
     if (!CGameApp::InitInstance()) {
         return FALSE;
     }
+    m_table.reset(new CLongCardTable(m_sceneHost));
+    m_sceneNotices.reset(new CSceneNotices(*m_table));
     return CreateMainWindow();
 }
 
@@ -71,7 +73,11 @@ int CLongCardApp::ExitInstance() {
     CProfileFile profile = Profile();
     WriteGameSettings(profile, m_settings);
     CloseConnection();
-    return CGameApp::ExitInstance();
+    const int result = CGameApp::ExitInstance();
+    // The windows are gone: the scene goes before the engine's services.
+    m_sceneNotices.reset();
+    m_table.reset();
+    return result;
 }
 
 CGameNotifyHandler* CLongCardApp::GetNotifyHandler(INotifyHost& host) {

@@ -14,7 +14,7 @@
 #include "game/app/LongCardData.h"
 #include "game/app/LongCardNotifyHandler.h"
 #include "game/app/LongCardRequests.h"
-#include "game/app/TableView.h"
+#include "game/app/SceneHost.h"
 
 // The game's skin: the framework's, with the operation pane's two button metrics.
 class CLongCardSkin : public CGameSkin {
@@ -65,9 +65,10 @@ public:
 
     // The game's own hooks.
     CLongCardData* GetGameData() { return &m_data; }
-    // The table scene the main frame attaches to the table pane, and what the game calls on it
-    // (null while no scene is built).
-    CGameBaseSystem& TableScene() { return m_scene; }
+    // The table scene the main frame attaches to the table pane (made once the framework has
+    // started: the engine's services are not ready before the entry point), and what the game
+    // calls on it; null before.
+    CLongCardTable* TableScene() { return m_table.get(); }
     ITableSceneNotices* GetTableScene() { return GetScene(); }
     IScorePaneNotices* GetScorePaneNotices() { return GetScorePane(); }
     CLongCardConnection& Connection() { return m_connection; }
@@ -94,7 +95,7 @@ protected:
 private:
     // ILongCardNotifyHost.
     CLongCardData& GameData() override { return m_data; }
-    ITableSceneNotices* GetScene() override { return nullptr; }
+    ITableSceneNotices* GetScene() override { return m_sceneNotices.get(); }
     IGamePlayerListNotices* GetGamePlayerList() override;
     IScorePaneNotices* GetScorePane() override;
     void SetGameEndRecord(const lc::GameEndRecord& record) override { m_gameEnd = record; }
@@ -110,7 +111,9 @@ private:
 
     ULONG_PTR m_gdiplusToken = 0;
     CLongCardSkin m_skin;
-    CLongCardScene m_scene;
+    CSceneHost m_sceneHost{*this};
+    std::unique_ptr<CLongCardTable> m_table;
+    std::unique_ptr<CSceneNotices> m_sceneNotices;
     lc::GameEndRecord m_gameEnd{};
     GameSettings m_settings;
     CLongCardConnection m_connection;

@@ -25,8 +25,8 @@ const UINT kQuitRequestSound = 29015;
 class PaneServices : public IGamePaneServices {
 public:
     int OnChatCommand(const std::string& text) override {
-        CLongCardApp* app = GetLongCardApp();
-        return app ? app->TableScene().OnChatCommand(text.c_str()) : 0;
+        CLongCardTable* table = Table();
+        return table ? table->OnChatCommand(text.c_str()) : 0;
     }
     void CheckOnline() override {
         if (CLongCardTable* table = Table()) table->CheckOnline();
@@ -60,10 +60,10 @@ public:
     }
 
 private:
-    // The game's table scene, once the application's scene is one.
+    // The game's table scene, once the application has made it.
     static CLongCardTable* Table() {
         CLongCardApp* app = GetLongCardApp();
-        return app ? dynamic_cast<CLongCardTable*>(&app->TableScene()) : nullptr;
+        return app ? app->TableScene() : nullptr;
     }
 };
 
@@ -161,7 +161,8 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
     }
     m_tablePane = m_outer.GetPane(0, 0);
     if (CLongCardApp* app = GetLongCardApp()) {
-        if (auto* view = dynamic_cast<CTableView*>(m_tablePane)) view->AttachGameSystem(&app->TableScene());
+        auto* view = dynamic_cast<CTableView*>(m_tablePane);
+        if (view && app->TableScene()) view->AttachGameSystem(app->TableScene());
     }
     m_operationPane = m_inner.GetPane(0, 0);
     m_playerPane = m_inner.GetPane(2, 0);

@@ -1,11 +1,6 @@
 #include "game/app/TableView.h"
 
-#include "engine/core/EngineClock.h"
 #include "game/app/LongCardApp.h"
-
-void CLongCardScene::OnScreenInit() { SetEngineTimerMode(2); }
-
-void CLongCardScene::OnScreenReady() { SetBackgroundColor(kTableColor); }
 
 IMPLEMENT_DYNCREATE(CTableView)
 

@@ -5,15 +5,6 @@
 #include "engine/host/RQGameTableView.h"
 #include "framework/notify/NotifyPanes.h"
 
-// The table scene as far as it is built: the engine runs on the timer procedure (mode 2) and
-// draws the table's background.
-class CLongCardScene : public CGameBaseSystem {
-public:
-    static constexpr COLORREF kTableColor = 0x2D5A1E;  // a dark green cloth
-    void OnScreenInit() override;
-    void OnScreenReady() override;
-};
-
 class CTableView : public CRQGameTableView, public ITableViewNotices {
     DECLARE_DYNCREATE(CTableView)
 public:
