@@ -505,9 +505,7 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     int port = ServerPort("LC_SERVER_NOTICES_PORT_FILE");
     ASSERT_NE(port, 0);
     ClearClientLog();
-    // A room without quit requests: the close road asks the plain leave question.
-    std::vector<std::string> log = RunHall("--port " + std::to_string(port) +
-                                           " --close-after-attach 4 --answer-box yes --room-type 0x1000002");
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --close-after-attach 4 --answer-box yes");
     const std::vector<std::string> client = ClientLog();
     ASSERT_TRUE(LogHas(client, "Game entered"));
     // Every body was whole: nothing was refused or cut short, every code had its handler.
@@ -538,9 +536,9 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     };
     EXPECT_EQ(row("我"), "我|6000|秀才|250|");
     EXPECT_EQ(row("下家"), "下家|4500|童生|90|");
-    // None of them ends the client: its only box is the close road's leave question.
+    // None of them ends the client: its only box is the close road's quit request.
     EXPECT_EQ(CountLines(log, "box: "), 1);
-    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    EXPECT_TRUE(HasLine(log, "box: 请求退出"));
     EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_NOTICES_PORT_FILE"), {201001, 200110, 201130, 201120}));
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
