@@ -85,9 +85,6 @@ enum : UINT {
     // The chat pane's link notification -> the pane itself, sent with SendPaneRecord; wParam a
     // ChatLinkRecord (the link's range and text), which the sender keeps; 0.
     WM_CHAT_LINK = 0x85B8,
-    // The game's notification handler (211400) -> the score pane, posted with PostPaneRecord;
-    // wParam a heap std::string, the banner's address, which the pane takes and frees; 0.
-    WM_ADVERT_ADDRESS = 0x85BA,
     // A URL command of a CCommandHtmlCtrl (its HandleUrl, for a "zorold:" or "zornew:" address)
     // -> that control, posted; and the control -> its parent for the member-close command while
     // its member-close switch is on. wParam the IUrlCommand; 0. The receiver runs and deletes

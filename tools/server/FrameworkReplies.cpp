@@ -120,6 +120,9 @@ void AddFrameworkReplies(CScenario& scenario) {
     Answer(scenario, 201130, 210030, Ints({0}));      // leaving is possible; room options 0
     Answer(scenario, 201125, kOk, std::string());
     Answer(scenario, 201140, kOk, std::string());
+    // A strict game message is taken without a move (the game mode plays them): the client does
+    // not wait out its time-out and restore the table.
+    Answer(scenario, 229510, kOk, std::string());
     Answer(scenario, 201161, kOk, std::string());
     Answer(scenario, 201300, kOk, std::string());
     Answer(scenario, 201302, kOk, std::string());
