@@ -624,6 +624,72 @@ TEST(Startup, EveryNoticeThatEndsTheTableShowsItsBoxAndTheClientEndsWithIt) {
     EXPECT_EQ(CountLines(client, "not opened: not a web address"), 1);
 }
 
+// The server's log beside its port file (NAME.port -> NAME.log).
+std::string ServerLogPath(const char* portFileVariable) {
+    const char* portFile = std::getenv(portFileVariable);
+    std::string log = portFile ? portFile : "";
+    if (log.size() > 5) log.replace(log.size() - 5, 5, ".log");
+    return log;
+}
+
+// The index of the first line at or after `from` that holds `part`, or lines.size().
+std::size_t FindFrom(const std::vector<std::string>& lines, std::size_t from, const std::string& part) {
+    while (from < lines.size() && lines[from].find(part) == std::string::npos) ++from;
+    return from;
+}
+
+// The integer after `key` in the line, or `fallback`.
+long IntAfter(const std::string& line, const std::string& key, long fallback = -999) {
+    const std::size_t at = line.find(key);
+    return at == std::string::npos ? fallback : std::strtol(line.c_str() + at + key.size(), nullptr, 10);
+}
+
+// One seeded deal against the server's game mode in a room that starts by itself: the hall types
+// the self-playing switch, the client plays its own turns to the round result, and the next deal
+// starts; then the client is closed.
+TEST(WholeDeal, TheClientPlaysASeededDealToItsResultAndTheNextDealStarts) {
+    const int port = ServerPort("LC_SERVER_DEAL_PORT_FILE");
+    ASSERT_NE(port, 0);
+    ClearClientLog();
+    const std::string serverLog = ServerLogPath("LC_SERVER_DEAL_PORT_FILE");
+    const std::size_t first = ReadLines(serverLog).size();
+    HANDLE hall = StartHall("--port " + std::to_string(port) +
+                                " --chair 0 --room-type 0x1000002 --type-after-attach /Fcqfzu0951 --answer-box yes",
+                            300);
+    ASSERT_NE(hall, nullptr);
+    // The deal's round result, then the next deal's start (at most four minutes).
+    std::vector<std::string> server;
+    std::size_t result = 0, next = 0;
+    for (int i = 0; i < 2400; ++i) {
+        server = ReadLines(serverLog);
+        result = FindFrom(server, first, ": round result sent");
+        next = FindFrom(server, result, ": deal started");
+        if (next < server.size() || ::WaitForSingleObject(hall, 0) == WAIT_OBJECT_0) break;
+        ::Sleep(100);
+    }
+    const std::string attach = Find(ReadLines(HallLogPath()), "message 0x9105 ");
+    const HWND frame = reinterpret_cast<HWND>(std::strtoul(attach.c_str() + attach.find("wParam=") + 7, nullptr, 16));
+    if (!attach.empty()) ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    const std::vector<std::string> log = EndHall(hall, 60000);
+    ASSERT_NE(attach, "") << "no 0x9105";
+    EXPECT_TRUE(HasLine(log, "typed: /Fcqfzu0951"));
+    ASSERT_LT(result, server.size()) << "no round result";
+    EXPECT_LT(next, server.size()) << "the next deal did not start";
+    // The client only ever made moves the table allowed.
+    for (std::size_t i = first; i < server.size(); ++i) {
+        EXPECT_EQ(server[i].find("refused"), std::string::npos) << server[i];
+    }
+    // The client took the round result the server sent, and its result panel and revealed hands
+    // show it: the winner, each chair's points and silver, each hand's tiles.
+    const std::string& sent = server[result];
+    const std::vector<std::string> client = ClientLog();
+    EXPECT_TRUE(LogHas(client, "Round result stored: winner " + std::to_string(IntAfter(sent, "winner "))))
+        << sent;
+    EXPECT_TRUE(LogHas(client, "Round end shown: " + sent.substr(sent.find("winner ")))) << sent;
+    EXPECT_TRUE(LogHas(client, "Table block stored: deal 2,")) << "the next deal did not reach the client";
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 // The program's own sounds are WAV resources of type "sound" (the audio library's and the
 // framework's); the engine buttons' press and hover also of type WAVE (PlaySound's), the same bytes.
 TEST(ClientResources, TheProgramsSoundsAreWaves) {
