@@ -222,8 +222,9 @@ TEST(Startup, TheClientEntersItsTableAndLeavesThroughTheCloseRoad) {
     // Version check, entry, then at the close the leave question and the leave.
     std::vector<long> requests = LastSessionRequests("LC_SERVER_ENTRY_PORT_FILE");
     EXPECT_TRUE(InOrder(requests, {201001, 200110, 201130, 201120}));
-    // The server says leaving costs a penalty: the leave box was asked and confirmed.
-    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    // The server says leaving costs a penalty: the quit request was offered and the force quit
+    // chosen.
+    EXPECT_TRUE(HasLine(log, "box: 请求退出"));
     std::string exit = Find(log, "copydata from=");
     ASSERT_NE(exit, "");
     EXPECT_NE(exit.find(" kind=2 "), std::string::npos) << exit;
@@ -433,7 +434,8 @@ TEST(Startup, TheTableBlockAndRoundResultTheServerPushesReachTheGameData) {
     ASSERT_NE(port, 0);
     ClearClientLog();
     std::vector<std::string> log =
-        RunHall("--port " + std::to_string(port) + " --chair 0 --close-after-attach 3 --answer-box yes");
+        RunHall("--port " + std::to_string(port) + " --chair 0 --close-after-attach 3 --answer-box yes" +
+                " --room-type 0x1000002");  // a room without quit requests: the plain leave question
     const std::vector<std::string> client = ClientLog();
     EXPECT_TRUE(LogHas(client, "Game entered"));
     EXPECT_TRUE(LogHas(client, "Table block stored: deal 3, status 0x3"));
@@ -534,9 +536,9 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     };
     EXPECT_EQ(row("我"), "我|6000|秀才|250|");
     EXPECT_EQ(row("下家"), "下家|4500|童生|90|");
-    // None of them ends the client: its only box is the close road's leave question.
+    // None of them ends the client: its only box is the close road's quit request.
     EXPECT_EQ(CountLines(log, "box: "), 1);
-    EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+    EXPECT_TRUE(HasLine(log, "box: 请求退出"));
     EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_NOTICES_PORT_FILE"), {201001, 200110, 201130, 201120}));
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }

@@ -1,9 +1,12 @@
 #include "game/app/MainFrame.h"
 
 #include "framework/app/GameApp.h"
+#include "framework/common/Helpers.h"
 #include "game/app/LongCardApp.h"
 #include "game/app/TableView.h"
 #include "game/app/GameSettings.h"
+#include "game/dialogs/GameDialogRules.h"
+#include "game/dialogs/GameDialogs.h"
 #include "game/panes/AdvertBetView.h"
 #include "game/panes/ChatView.h"
 #include "game/panes/OperateView.h"
@@ -15,6 +18,8 @@
 IMPLEMENT_DYNCREATE(CMainFrame)
 
 namespace {
+
+const UINT kQuitRequestSound = 29015;
 
 // The game's panes' view of the application.
 class PaneServices : public IGamePaneServices {
@@ -85,6 +90,17 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return TRUE;
     }
     return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+int CMainFrame::ConfirmLeave() {
+    CLongCardApp* app = GetLongCardApp();
+    if (app && !app->IsRoomTypeBit1() && gamedlg::QuitRequestCount(app->GetChair()) < gamedlg::kMaxQuitRequests) {
+        PlayResourceSound(kQuitRequestSound);
+        CQuitRequestDlg dialog(app->GetChair(), app->GetGameData()->GetForceQuitLock(),
+                               [app](const char* reason) { app->Connection().SendQuitRequest(reason); }, this);
+        return dialog.DoModal() == IDOK ? 1 : 0;
+    }
+    return CGameFrameWnd::ConfirmLeave();
 }
 
 CWnd* CMainFrame::GetScorePane() { return ::IsWindow(m_inner.m_hWnd) ? m_inner.GetPane(1, 0) : nullptr; }

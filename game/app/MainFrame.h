@@ -27,6 +27,9 @@ public:
     CWnd* GetScorePane();
     // A new skin: the splitters take its bitmaps (the library has freed the old skin's).
     void OnSkinChanged() override { SkinSplitters(); }
+    // Leaving a running game: outside rooms of type bit 0x2, and while the own chair has quit
+    // requests left, the quit-request dialog decides (OK forces the quit); else the framework's boxes.
+    int ConfirmLeave() override;
 
     // Width of the table pane and heights of the right column's first three rows at creation.
     static int TablePaneWidth(int screenWidth, bool smallScreen);

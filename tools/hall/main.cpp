@@ -345,20 +345,27 @@ bool StartClient() {
     return true;
 }
 
-// The client's message boxes (text control 0xFFFF) and count-down boxes (message 1010): each is
-// logged once, and answered when --answer-box says so.
+// The client's message boxes (text control 0xFFFF), count-down boxes (message 1010) and quit
+// requests (button 1912, logged by their caption): each is logged once, and answered when
+// --answer-box says so.
 BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     static std::vector<HWND> logged;
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
     char cls[32] = "";
     ::GetClassNameA(window, cls, sizeof cls);
+    const bool quitRequest = ::GetDlgItem(window, 1912) != nullptr;
     const int textId = ::GetDlgItem(window, 0xFFFF) ? 0xFFFF : ::GetDlgItem(window, 1010) ? 1010 : 0;
-    if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window) || !textId) {
+    if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window) ||
+        (!textId && !quitRequest)) {
         return TRUE;
     }
     char text[512] = "";
-    ::GetDlgItemTextA(window, textId, text, sizeof text);
+    if (textId) {
+        ::GetDlgItemTextA(window, textId, text, sizeof text);
+    } else {
+        ::GetWindowTextA(window, text, sizeof text);
+    }
     if (std::find(logged.begin(), logged.end(), window) == logged.end()) {
         logged.push_back(window);
         Log("box: %s", text);
