@@ -265,6 +265,38 @@ TEST(Startup, ThePanesShowTheTableAndATypedChatLineReachesTheServer) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+// True when the parts stand in the text in that order.
+bool InTextOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        at = text.find(part, at);
+        if (at == std::string::npos) return false;
+        at += part.size();
+    }
+    return true;
+}
+
+// The wParam of the hall's log line of 0x9105: the client's main window.
+std::string AttachedWindow(const std::vector<std::string>& log) {
+    const std::string attach = Find(log, "message 0x9105 ");
+    const std::size_t at = attach.find("wParam=");
+    return at == std::string::npos ? std::string() : attach.substr(at, attach.find(' ', at) - at);
+}
+
+TEST(Startup, ADoubleClickOnAPlayerRowAsksTheHallForThatPlayersDetails) {
+    int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
+    ASSERT_NE(port, 0);
+    // Row 2 is 下家 (user 1002, chair 2); the hall gets the main window and that user.
+    std::vector<std::string> log = RunHall("--port " + std::to_string(port) +
+                                           " --double-click-player 2 --close-after-attach 5 --answer-box yes");
+    ASSERT_TRUE(HasLine(log, "double-clicked player row 2"));
+    const std::string window = AttachedWindow(log);
+    ASSERT_NE(window, "");
+    EXPECT_TRUE(HasLine(log, "message 0x9108 " + window + " lParam=1002")) << window;
+    EXPECT_EQ(LinesWith(log, "message 0x9108 ").size(), 1u);
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 struct Pane {
     long x = 0, y = 0, w = 0, h = 0;
     bool found = false;
@@ -440,6 +472,13 @@ TEST(Startup, TheTableBlockAndRoundResultTheServerPushesReachTheGameData) {
     EXPECT_TRUE(LogHas(client, "Game entered"));
     EXPECT_TRUE(LogHas(client, "Table block stored: deal 3, status 0x3"));
     EXPECT_TRUE(LogHas(client, "Round result stored: winner 0"));
+    // The score pane's first row (我, chair 0): the total, then the round's column (silver and fee).
+    const std::vector<std::string> scores = LinesWith(log, "list pane=0xe910 row=");
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_EQ(scores[0], "0: 我|190|190") << scores[0];
+    for (int row = 1; row < 3; ++row) {
+        EXPECT_TRUE(InTextOrder(scores[row], {std::to_string(row) + ": ", "|-100|-100"})) << scores[row];
+    }
     EXPECT_FALSE(LogHas(client, "refused"));
     // Closing asks the game's leave question, then leaves: the leave query, then the leave.
     EXPECT_TRUE(HasLine(log, "box: 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
@@ -514,10 +553,8 @@ TEST(Startup, TheServersFrameworkNotificationsAfterTheEntryReachWhatTheClientSho
     EXPECT_FALSE(LogHas(client, "has no handler"));
     EXPECT_TRUE(LogHas(client, "Notification 211030 updated the table records: 1"));
     // 211025 went on to the hall with the main window and the body's int.
-    const std::string attach = Find(log, "message 0x9105 ");
-    ASSERT_NE(attach, "");
-    const std::string window = attach.substr(attach.find("wParam="), attach.find(' ', attach.find("wParam=")) -
-                                                                         attach.find("wParam="));
+    const std::string window = AttachedWindow(log);
+    ASSERT_NE(window, "");
     EXPECT_TRUE(HasLine(log, "message 0x9107 " + window + " lParam=42")) << window;
     // The chat pane shows their lines; the player list the scores and the deposit.
     const std::vector<std::string> chat = LinesWith(log, "chat pane=0xe930 text: ");

@@ -145,7 +145,11 @@ void CLongCardNotifyHandler::OnGameEnd(const NotifyBody& body) {
     const lc::RoundResultBlock& result = data.GetRoundResultBlock();
     WriteLog("Round result stored: winner %d", result.winner);
     m_game.SetGameEndRecord(result.end);
-    if (ITableSceneNotices* scene = m_game.GetScene()) scene->EndRound(result);
+    // The scene's round end gives the score pane the round's column first.
+    if (ITableSceneNotices* scene = m_game.GetScene()) {
+        if (IScorePaneNotices* pane = m_game.GetScorePane()) pane->AddRoundScores(result);
+        scene->EndRound(result);
+    }
     RefreshScorePane();
 }
 

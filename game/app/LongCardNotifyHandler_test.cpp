@@ -75,6 +75,7 @@ public:
     void SetScoreRows(const PlayerRecord& r) override { Call("score row " + Num(r.userId)); }
     void RemoveScoreRow(const PlayerRecord& r) override { Call("score remove " + Num(r.userId)); }
     void FillScoreRows() override { Call("score fill"); }
+    void AddRoundScores(const lc::RoundResultBlock& r) override { Call("score round " + Num(r.winner)); }
     void StartPane(const std::string& address) override { Call("score start " + address); }
 };
 
@@ -283,7 +284,7 @@ TEST_F(GameNotify, ARoundResultClearsTheStatusWordAndKeepsTheGameEndRecord) {
     Dispatch(211040, TableBytes(0x3, 4));
     Take();
     EXPECT_EQ(Dispatch(211080, ResultBytes(2)), 1);
-    EXPECT_EQ(Take(), Lines{"end round 2"});
+    EXPECT_EQ(Take(), (Lines{"score round 2", "end round 2"}));
     EXPECT_EQ(host.data.IsDealRunning(), 0);
     EXPECT_EQ(host.data.GetRoundResultBlock().winner, 2);
     EXPECT_EQ(host.gameEnd.gameCounter, 9);

@@ -6,7 +6,7 @@
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
-//           [--type-after-attach TEXT] [--room-type N]
+//           [--type-after-attach TEXT] [--room-type N] [--double-click-player ROW]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 (with the chat output's text
 // and every list's rows) and posts it WM_CLOSE that many seconds after 0x9105 came;
@@ -15,6 +15,8 @@
 // --type-after-attach types TEXT and Enter into the client's chat input (the drop-down combo box
 // with id 1) once it shows, from 3 seconds after 0x9105 came; --room-type sets the room type word
 // of the command line and the hand-over (default 0x1000000; decimal or 0x hex);
+// --double-click-player double-clicks row ROW of the client's player list (the list of pane 0xE920)
+// once it has that row, from 3 seconds after 0x9105 came;
 // --records sends the records of FILE, in order, 2 seconds after the hand-over (the client has
 // entered its table by then). One record a line; blank lines and lines from '#' are skipped:
 //   KIND BODY [MODIFIER...]
@@ -72,11 +74,13 @@ struct Options {
     int timeoutSeconds = 120;
     std::string typeAfterAttach;  // a chat line typed once the client shows its chat input
     int roomType = 0x1000000;     // the room type word (0x2: a room that starts by itself)
+    int doubleClickPlayer = -1;   // the player list's row to double-click; -1: none
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
 enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002 };
-const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4, kTypeTimer = 5;
+const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4, kTypeTimer = 5,
+                 kClickTimer = 6;
 const UINT kTypeDelayMs = 3000, kTypeRetryMs = 500;
 const int kTypeTries = 60;
 const UINT kRecordsDelayMs = 2000;
@@ -135,6 +139,7 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--forge-hand-over") g_options.forgeHandOver = std::atoi(value) != 0;
         else if (key == "--records") g_options.records = value;
         else if (key == "--type-after-attach") g_options.typeAfterAttach = value;
+        else if (key == "--double-click-player") g_options.doubleClickPlayer = std::atoi(value);
         else if (key == "--room-type") g_options.roomType = static_cast<int>(std::strtoul(value, nullptr, 0));
         else return false;
     }
@@ -412,22 +417,42 @@ BOOL CALLBACK LogPane(HWND pane, LPARAM frame) {
     return TRUE;
 }
 
-// The text of a cell of another process's list view, read through memory of that process.
+// Memory in the client's process for the messages of its controls that take pointers.
+class RemoteMemory {
+public:
+    explicit RemoteMemory(SIZE_T size)
+        : m_at(g_client.hProcess ? static_cast<BYTE*>(::VirtualAllocEx(g_client.hProcess, nullptr, size, MEM_COMMIT,
+                                                                       PAGE_READWRITE))
+                                 : nullptr) {}
+    ~RemoteMemory() {
+        if (m_at) ::VirtualFreeEx(g_client.hProcess, m_at, 0, MEM_RELEASE);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    BYTE* At() const { return m_at; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
+        return m_at && ::WriteProcessMemory(g_client.hProcess, m_at + offset, data, size, nullptr);
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const {
+        return m_at && ::ReadProcessMemory(g_client.hProcess, m_at + offset, data, size, nullptr);
+    }
+
+private:
+    BYTE* m_at;
+};
+
+// The text of a cell of another process's list view.
 std::string ListCell(HWND list, int row, int column) {
-    HANDLE process = g_client.hProcess;
-    const SIZE_T size = sizeof(LVITEMA) + 256;
-    BYTE* remote = process ? static_cast<BYTE*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) : nullptr;
-    if (!remote) return std::string();
+    RemoteMemory remote(sizeof(LVITEMA) + 256);
     LVITEMA item{};
     item.iSubItem = column;
-    item.pszText = reinterpret_cast<char*>(remote + sizeof item);
+    item.pszText = reinterpret_cast<char*>(remote.At() + sizeof item);
     item.cchTextMax = 256;
     char text[257] = "";
-    if (::WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
-        ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
-        ::ReadProcessMemory(process, remote + sizeof item, text, 256, nullptr);
+    if (remote.Write(0, &item, sizeof item)) {
+        ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.At()));
+        remote.Read(sizeof item, text, 256);
     }
-    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return text;
 }
 
@@ -462,6 +487,40 @@ void LogPanes(HWND frame) {
     Log("frame client w=%ld h=%ld", client.right, client.bottom);
     ::EnumChildWindows(frame, LogPane, reinterpret_cast<LPARAM>(frame));
     ::EnumChildWindows(frame, LogPaneText, 0);
+}
+
+const unsigned kPlayerPane = 0xE920;
+
+BOOL CALLBACK FindPlayerList(HWND window, LPARAM found) {
+    char cls[32] = "";
+    ::GetClassNameA(window, cls, sizeof cls);
+    if (lstrcmpiA(cls, "SysListView32") != 0 || static_cast<unsigned>(::GetDlgCtrlID(::GetParent(window))) != kPlayerPane) {
+        return TRUE;
+    }
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Double-clicks the middle of the player list's row with the mouse's messages; false while the
+// list does not have that row yet.
+bool DoubleClickPlayer() {
+    HWND list = nullptr;
+    if (g_clientFrame) ::EnumChildWindows(g_clientFrame, FindPlayerList, reinterpret_cast<LPARAM>(&list));
+    const int row = g_options.doubleClickPlayer;
+    if (!list || ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) <= row) return false;
+    RemoteMemory remote(sizeof(RECT));
+    RECT bounds{LVIR_LABEL, 0, 0, 0};
+    if (!remote.Write(0, &bounds, sizeof bounds) ||
+        !::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.At())) ||
+        !remote.Read(0, &bounds, sizeof bounds)) {
+        return false;
+    }
+    const LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        ::PostMessageA(list, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    }
+    Log("double-clicked player row %d", row);
+    return true;
 }
 
 BOOL CALLBACK FindChatInput(HWND window, LPARAM found) {
@@ -520,6 +579,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 ::SetTimer(window, kDestroyTimer, static_cast<UINT>(g_options.destroyAfterAttach) * 1000, nullptr);
             }
             if (!g_options.typeAfterAttach.empty()) ::SetTimer(window, kTypeTimer, kTypeDelayMs, nullptr);
+            if (g_options.doubleClickPlayer >= 0) ::SetTimer(window, kClickTimer, kTypeDelayMs, nullptr);
         } else if (message == HALL_MSG_SIGN_REQUEST) {
             ::PostMessageA(window, HALL_SEND_SIGN, wParam, lParam);
         }
@@ -538,6 +598,15 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (TypeChatLine() || ++tries >= kTypeTries) {
                 if (tries >= kTypeTries) Log("typed nothing: the client shows no chat input");
                 ::KillTimer(window, kTypeTimer);
+            }
+            return 0;
+        }
+        if (wParam == kClickTimer) {
+            static int tries = 0;
+            ::SetTimer(window, kClickTimer, kTypeRetryMs, nullptr);
+            if (DoubleClickPlayer() || ++tries >= kTypeTries) {
+                if (tries >= kTypeTries) Log("double-clicked nothing: the player list has no row %d", g_options.doubleClickPlayer);
+                ::KillTimer(window, kClickTimer);
             }
             return 0;
         }
