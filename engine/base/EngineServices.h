@@ -23,6 +23,8 @@ public:
     virtual void ReleaseGdi() = 0;
     // Sets up a screen of that logical size for the device (an HDC on Windows); the view is centred.
     virtual void InitScreen(void* deviceContext, int width, int height) = 0;
+    // The same for a new size of a running screen: its background picture and flags stay.
+    virtual void ResizeScreen(void* deviceContext, int width, int height) = 0;
     // Draws one frame into the target; 0 when drawn, -1 when nothing was dirty.
     virtual int Render(DWORD frameTime, void* deviceContext) = 0;
     virtual int SetDisplayMode(int mode) = 0;

@@ -17,6 +17,7 @@ class NullRenderer : public IScreenRenderer {
 public:
     void ReleaseGdi() override {}
     void InitScreen(void*, int, int) override {}
+    void ResizeScreen(void*, int, int) override {}
     int Render(DWORD, void*) override { return -1; }
     int SetDisplayMode(int) override { return 0; }
     int SetBackgroundMode(int) override { return 0; }

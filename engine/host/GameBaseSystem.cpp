@@ -110,7 +110,7 @@ void CGameBaseSystem::ResizeScreen(void* deviceContext, int width, int height) {
     if (m_fixedLogical) return;
     m_logicalWidth = width;
     m_logicalHeight = height;
-    BuildScreen(deviceContext);
+    BuildScreen(deviceContext, true);
 }
 
 void CGameBaseSystem::CreateScriptHost() {
@@ -207,7 +207,7 @@ void CGameBaseSystem::InitScreen(void* deviceContext, int width, int height) {
         m_logicalWidth = width;
         m_logicalHeight = height;
     }
-    BuildScreen(deviceContext);
+    BuildScreen(deviceContext, false);
     SetDeviceSize(deviceContext, width, height);
     m_graphicsReady = 1;
     WriteLog("GameBase图形引擎初始化完毕...!");
@@ -224,7 +224,7 @@ void CGameBaseSystem::SetLogicalSize(void* deviceContext, int width, int height,
     m_fixedLogical = fixed;
     m_logicalWidth = fixed ? width : m_deviceWidth;
     m_logicalHeight = fixed ? height : m_deviceHeight;
-    if (m_graphicsReady && deviceContext) BuildScreen(deviceContext);
+    if (m_graphicsReady && deviceContext) BuildScreen(deviceContext, true);
 }
 
 void CGameBaseSystem::CleanUpSystem() {
@@ -246,10 +246,14 @@ void CGameBaseSystem::CleanUpSystem() {
 }
 
 // The renderer's screen follows the logical size (a resize included, so that its frame fills the
-// new back buffer), then the back buffers are remade and the whole screen drawn into them.
-void CGameBaseSystem::BuildScreen(void* deviceContext) {
+// new back buffer; a resize keeps the background picture), then the back buffers are remade and
+// the whole screen drawn into them.
+void CGameBaseSystem::BuildScreen(void* deviceContext, bool resize) {
     IScreenRenderer* renderer = GetScreenRenderer();
-    if (renderer) renderer->InitScreen(deviceContext, m_logicalWidth, m_logicalHeight);
+    if (renderer && resize)
+        renderer->ResizeScreen(deviceContext, m_logicalWidth, m_logicalHeight);
+    else if (renderer)
+        renderer->InitScreen(deviceContext, m_logicalWidth, m_logicalHeight);
     m_surface->BuildBackBuffers(deviceContext, m_logicalWidth, m_logicalHeight);
     if (renderer) renderer->InvalidateRect(0, 0, m_deviceWidth, m_deviceHeight);
     if (RenderBackBuffer() >= 0) m_presented = IHostSurface::kBack;

@@ -161,7 +161,7 @@ protected:
     POINT DeviceToLogical(int x, int y) const;
     bool PointerInside(const CResourceObject& entity) const;
     int RenderBackBuffer();
-    void BuildScreen(void* deviceContext);
+    void BuildScreen(void* deviceContext, bool resize);
     // The resource manager forgets the core's script host before the host goes.
     void DetachScriptHost();
 

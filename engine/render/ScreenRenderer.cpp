@@ -45,11 +45,15 @@ void CScreenRenderer::ReleaseGdi() {
 }
 
 void CScreenRenderer::InitScreen(void* deviceContext, int width, int height) {
-    m_deviceBits = m_presenter ? m_presenter->DeviceBits(deviceContext) : 32;
-    m_deviceBytes = m_deviceBits >> 3;
     m_backImageSet = false;
     m_backImageId = 0;
     m_backFlags = 0;
+    ResizeScreen(deviceContext, width, height);
+}
+
+void CScreenRenderer::ResizeScreen(void* deviceContext, int width, int height) {
+    m_deviceBits = m_presenter ? m_presenter->DeviceBits(deviceContext) : 32;
+    m_deviceBytes = m_deviceBits >> 3;
     SetWorldSize(width, height);
     CreateSurface(deviceContext, width, height);
     SetViewCenter(width / 2 + 1, height / 2 + 1, 1);

@@ -41,6 +41,7 @@ public:
 
     void ReleaseGdi() override;
     void InitScreen(void* deviceContext, int width, int height) override;
+    void ResizeScreen(void* deviceContext, int width, int height) override;
     int Render(DWORD frameTime, void* deviceContext) override;
     int SetDisplayMode(int mode) override;
     int SetBackgroundMode(int mode) override;

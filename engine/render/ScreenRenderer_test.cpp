@@ -357,6 +357,26 @@ TEST(ScreenRenderer, BackgroundModesAndTheCache) {
     for (DWORD p : s.presenter.screen) EXPECT_EQ(p, 0u);  // an unknown mode draws black
 }
 
+// A window that grows after the scene set its picture keeps it; a new screen starts without one.
+TEST(ScreenRenderer, AResizeKeepsTheBackgroundPictureAndANewScreenClearsIt) {
+    for (DWORD flags : {0u, 1u}) {
+        Scene s(4, 4);
+        ImageRes* im = s.resources.AddImage(5, nullptr, 1, 1, 1);
+        *reinterpret_cast<DWORD*>(im->pixels) = 0xFF123456u;
+        ASSERT_EQ(s.renderer.SetBackgroundImage(5, 0, 0, 1, 1, flags), 999999);
+        s.presenter.width = s.presenter.height = 8;
+        s.renderer.ResizeScreen(nullptr, 8, 8);
+        s.renderer.InvalidateAll();
+        ASSERT_EQ(s.renderer.Render(1, nullptr), 0);
+        ASSERT_EQ(s.presenter.screen.size(), 64u);
+        for (DWORD p : s.presenter.screen) EXPECT_EQ(p, 0xFF123456u) << flags;
+        s.renderer.InitScreen(nullptr, 8, 8);
+        s.renderer.InvalidateAll();
+        ASSERT_EQ(s.renderer.Render(2, nullptr), 0);
+        for (DWORD p : s.presenter.screen) EXPECT_EQ(p & 0xFFFFFF, 0u) << flags;
+    }
+}
+
 TEST(ScreenRenderer, DisplayModesAreStoredByCode) {
     Scene s(4, 4);
     EXPECT_EQ(s.renderer.SetDisplayMode(4096), 0);

@@ -540,7 +540,7 @@ protected:
             keypad.SetChallenge(challenge);
             keypad.drive = [&](CProtectPwdDlg&, HWND h) {
                 for (char digit : password) {
-                    for (int key = IDC_KEYPAD_FIRST_DIGIT; key < IDC_KEYPAD_FIRST_DIGIT + 10; ++key) {
+                    for (int key = IDC_KEYPAD_FIRST_DIGIT; key < int(IDC_KEYPAD_FIRST_DIGIT) + 10; ++key) {
                         if (ItemText(h, key) == std::string(1, digit)) Click(h, key);
                     }
                 }

@@ -29,6 +29,7 @@ public:
     void InitScreen(void*, int w, int h) override {
         view = ViewRect{w / 2, h / 2, w, h, w / 2, h / 2, w, h};
     }
+    void ResizeScreen(void* dc, int w, int h) override { InitScreen(dc, w, h); }
     int Render(DWORD time, void* context) override {
         renders.push_back({time, context});
         return changed ? 0 : -1;
