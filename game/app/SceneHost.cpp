@@ -170,6 +170,7 @@ int CSceneHost::TakeSilver(std::int64_t amount) {
 void CSceneHost::OnWelfareRecord(const std::int32_t*) {}
 
 void CSceneHost::OpenPayPage() { m_app.OpenPayPage(); }
+void CSceneHost::ShowGameEndInPlayerList() { m_app.ShowGameEndInPlayerList(); }
 
 void CSceneHost::OnWelfareButton() { WriteLog("welfare: the welfare dialog is not built"); }
 

@@ -32,6 +32,7 @@ public:
     void FlashCaption() override;
     void BringToFront() override;
     void OpenPayPage() override;
+    void ShowGameEndInPlayerList() override;
     void ShowCountdownBox(const std::string& text, int seconds, const std::string& first,
                           const std::string& second) override;
     void SendIdlePlayerAway() override;

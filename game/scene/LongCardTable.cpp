@@ -467,6 +467,7 @@ void CLongCardTable::OnRoundEnd() {
     KillSceneTimer(m_turnTimerId);
     if (m_lookButton && m_lookButton->Entity()) CancelEntityApplies(m_lookButton->Entity()->GetId(), 3, 0);
     ShowStartButtons();
+    m_host.ShowGameEndInPlayerList();
     Sync();
     LogRoundEnd(m_model);
     if (m_model.autoPlay) OnStartButton();

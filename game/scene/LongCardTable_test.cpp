@@ -385,6 +385,7 @@ TEST_F(SceneTest, TheRoundResultShowsItsPanelForFifteenSeconds) {
     EXPECT_TRUE(Near(Pixel(left + 3, top + 160), ImagePixel("结果框", 0, 3, 160)));
     EXPECT_FALSE(scene->TurnClock()->IsVisible());
     EXPECT_TRUE(scene->StartButton()->IsVisible());
+    EXPECT_EQ(host.gameEndsShown, 1) << "the player list gets the round's game-end record";
     EXPECT_FALSE(scene->TimerRunning(kStartTimer)) << "the deal stopped the start count-down";
     // The hidden hand of chair 1 turned face up.
     int faceUp = 0;

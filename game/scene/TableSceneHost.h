@@ -70,6 +70,8 @@ public:
     virtual void BringToFront() = 0;
     // The pay page (UI event 210018 of the charge tip).
     virtual void OpenPayPage() = 0;
+    // The round's game-end record goes to the player list (at the round end).
+    virtual void ShowGameEndInPlayerList() = 0;
     // A modeless count-down box of the game with the text and its two buttons (an empty caption:
     // no button) for the seconds.
     virtual void ShowCountdownBox(const std::string& text, int seconds, const std::string& first,

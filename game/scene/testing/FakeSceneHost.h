@@ -47,6 +47,7 @@ public:
     void FlashCaption() override {}
     void BringToFront() override {}
     void OpenPayPage() override { ++payPages; }
+    void ShowGameEndInPlayerList() override { ++gameEndsShown; }
     void ShowCountdownBox(const std::string& text, int seconds, const std::string&, const std::string&) override {
         boxes.push_back(text + "/" + std::to_string(seconds));
     }
@@ -92,7 +93,7 @@ public:
     int requestsSucceed = 1;
     int restoresSucceed = 1;
     int startSucceeds = 1;
-    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, payPages = 0;
+    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, payPages = 0, gameEndsShown = 0;
     int tableChanges = 0, welfareRecords = 0, sentAway = 0, takeSucceeds = 1;
     std::int64_t silver = 0;
     AutoFill autoFill;
