@@ -145,13 +145,13 @@ private:
 
 // A 32-bit .pps picture of 4 x 4 frames with the given delays.
 std::vector<BYTE> AnimationPps(const std::vector<DWORD>& delays) {
-    PpsSpec s;
+    PpsPicture s;
     s.codec = 1;
     s.flags = 0x10;
     s.width = 4;
     s.height = 4;
     for (DWORD delay : delays) {
-        PpsFrameSpec f;
+        PpsFrame f;
         f.pixels.assign(4 * 4 * 4, static_cast<BYTE>(delay));
         f.delay = delay;
         s.frames.push_back(f);

@@ -169,17 +169,7 @@ TEST(EngineControls, ButtonFrameRefusesAnIndexPastItsEnd) {
 
 // A 32-bit picture of four 8 x 8 frames: a button's normal, hover, pressed and disabled looks.
 std::vector<BYTE> ButtonPicture() {
-    PpsSpec spec;
-    spec.codec = 1;
-    spec.flags = 0x10;
-    spec.width = 8;
-    spec.height = 8;
-    for (BYTE look = 1; look <= 4; ++look) {
-        PpsFrameSpec frame;
-        frame.pixels.assign(8 * 8 * 4, look);
-        spec.frames.push_back(frame);
-    }
-    return WritePps(spec);
+    return SolidFramesPps(8, 8, {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}});
 }
 
 // Without the audio library a sound resource id plays the program's resource through PlaySound,

@@ -232,20 +232,9 @@ TEST(RQGameTableView, StartWithoutACoreDoesNothing) {
 
 // A 32-bit picture of frames of one colour each (COLORREF), size x size pixels.
 std::vector<BYTE> FramesOfColours(const std::vector<COLORREF>& colours, int size) {
-    PpsSpec spec;
-    spec.codec = 1;
-    spec.flags = 0x10;
-    spec.width = static_cast<WORD>(size);
-    spec.height = static_cast<WORD>(size);
-    for (COLORREF c : colours) {
-        PpsFrameSpec frame;
-        for (int i = 0; i < size * size; ++i) {
-            const BYTE bgra[4] = {GetBValue(c), GetGValue(c), GetRValue(c), 255};
-            frame.pixels.insert(frame.pixels.end(), bgra, bgra + 4);
-        }
-        spec.frames.push_back(frame);
-    }
-    return WritePps(spec);
+    std::vector<std::array<BYTE, 4>> pixels;
+    for (COLORREF c : colours) pixels.push_back({GetBValue(c), GetGValue(c), GetRValue(c), 255});
+    return SolidFramesPps(size, size, pixels);
 }
 
 TEST(RQGameTableView, HoverAndPressShowTheButtonsPictures) {

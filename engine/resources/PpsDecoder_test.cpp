@@ -37,8 +37,8 @@ void Decode(const std::vector<BYTE>& bytes, Decoded& d) {
     d.result = DecodePps(bytes.data(), bytes.size(), d.image, &d.paletteName, &d.error);
 }
 
-PpsSpec PaletteSpec(BYTE codec, DWORD flags, WORD w, WORD h, int frames, unsigned seed) {
-    PpsSpec s;
+PpsPicture PaletteSpec(BYTE codec, DWORD flags, WORD w, WORD h, int frames, unsigned seed) {
+    PpsPicture s;
     s.codec = codec;
     s.flags = flags;
     s.width = w;
@@ -48,7 +48,7 @@ PpsSpec PaletteSpec(BYTE codec, DWORD flags, WORD w, WORD h, int frames, unsigne
     s.paletteName = "pal";
     const std::size_t bpp = (flags & 8) ? 2 : 1;
     for (int k = 0; k < frames; ++k) {
-        PpsFrameSpec f;
+        PpsFrame f;
         f.pixels = RandomPixels(static_cast<std::size_t>(w) * h * bpp, seed + k, 16);
         f.delay = 40 + k;
         s.frames.push_back(f);
@@ -56,14 +56,14 @@ PpsSpec PaletteSpec(BYTE codec, DWORD flags, WORD w, WORD h, int frames, unsigne
     return s;
 }
 
-PpsSpec ColourSpec(BYTE codec, bool alphaPlane, WORD w, WORD h, int frames, unsigned seed) {
-    PpsSpec s;
+PpsPicture ColourSpec(BYTE codec, bool alphaPlane, WORD w, WORD h, int frames, unsigned seed) {
+    PpsPicture s;
     s.codec = codec;
     s.flags = alphaPlane ? 8 : 0;
     s.width = w;
     s.height = h;
     for (int k = 0; k < frames; ++k) {
-        PpsFrameSpec f;
+        PpsFrame f;
         f.pixels = RandomPixels(static_cast<std::size_t>(w) * h * 4, seed + k, 6);
         if (!alphaPlane)
             for (std::size_t i = 3; i < f.pixels.size(); i += 4) f.pixels[i] = 255;
@@ -74,9 +74,9 @@ PpsSpec ColourSpec(BYTE codec, bool alphaPlane, WORD w, WORD h, int frames, unsi
     return s;
 }
 
-std::vector<BYTE> Concat(const PpsSpec& s) {
+std::vector<BYTE> Concat(const PpsPicture& s) {
     std::vector<BYTE> all;
-    for (const PpsFrameSpec& f : s.frames) all.insert(all.end(), f.pixels.begin(), f.pixels.end());
+    for (const PpsFrame& f : s.frames) all.insert(all.end(), f.pixels.begin(), f.pixels.end());
     return all;
 }
 
@@ -154,7 +154,7 @@ TEST(PpsDecode, RefusesBytesWithoutTheLetters) {
 }
 
 TEST(PpsDecode, LocalPaletteWithoutTransparencyGetsKey256) {
-    PpsSpec s = PaletteSpec(3, 4, 8, 6, 1, 2);
+    PpsPicture s = PaletteSpec(3, 4, 8, 6, 1, 2);
     s.key = 3;
     Decoded d;
     Decode(WritePps(s), d);
@@ -169,7 +169,7 @@ TEST(PpsDecode, LocalPaletteWithoutTransparencyGetsKey256) {
 
 TEST(PpsDecode, KeepsEveryEntryOfALongLocalPalette) {
     for (int count : {257, 300, 1000}) {
-        PpsSpec s = PaletteSpec(5, 4 | 1, 16, 16, 1, 9);
+        PpsPicture s = PaletteSpec(5, 4 | 1, 16, 16, 1, 9);
         s.key = 255;
         s.paletteCount = static_cast<WORD>(count);
         s.palette.clear();
@@ -186,7 +186,7 @@ TEST(PpsDecode, KeepsEveryEntryOfALongLocalPalette) {
 }
 
 TEST(PpsDecode, GlobalPaletteKeepsKeyAndNamesThePalette) {
-    PpsSpec s = PaletteSpec(4, 2 | 1 | 4, 8, 6, 1, 3); // flags 2 and 4 together: 2 wins
+    PpsPicture s = PaletteSpec(4, 2 | 1 | 4, 8, 6, 1, 3); // flags 2 and 4 together: 2 wins
     s.key = 9;
     s.paletteName = "common";
     Decoded d;
@@ -199,7 +199,7 @@ TEST(PpsDecode, GlobalPaletteKeepsKeyAndNamesThePalette) {
 }
 
 TEST(PpsDecode, DelaysAndHotSpot) {
-    PpsSpec s = PaletteSpec(3, 4 | 0x10 | 0x20, 4, 4, 2, 4);
+    PpsPicture s = PaletteSpec(3, 4 | 0x10 | 0x20, 4, 4, 2, 4);
     s.hotSpot = 0x000A0005; // bytes 05 00 0A 00
     Decoded d;
     Decode(WritePps(s), d);
@@ -220,7 +220,7 @@ TEST(PpsDecode, DelaysAndHotSpot) {
 TEST(PpsDecode, RoundTripsEveryCodecAndPixelKind) {
     for (BYTE codec : {1, 3, 4, 5, 6}) {
         for (int kind = 0; kind < 4; ++kind) {
-            PpsSpec s = kind < 2 ? PaletteSpec(codec, 4 | (kind == 1 ? 8 : 0), 37, 23, 3, codec * 10 + kind)
+            PpsPicture s = kind < 2 ? PaletteSpec(codec, 4 | (kind == 1 ? 8 : 0), 37, 23, 3, codec * 10 + kind)
                                  : ColourSpec(codec, kind == 3, 37, 23, 3, codec * 10 + kind);
             Decoded d;
             Decode(WritePps(s), d);
@@ -235,7 +235,7 @@ TEST(PpsDecode, RoundTripsEveryCodecAndPixelKind) {
 }
 
 TEST(PpsDecode, LongRunsUseTwoCountBytes) {
-    PpsSpec s = PaletteSpec(3, 4, 200, 100, 1, 5);
+    PpsPicture s = PaletteSpec(3, 4, 200, 100, 1, 5);
     s.frames[0].pixels.assign(20000, 7);
     std::vector<BYTE> bytes = WritePps(s);
     Decoded d;
@@ -246,7 +246,7 @@ TEST(PpsDecode, LongRunsUseTwoCountBytes) {
 }
 
 TEST(PpsDecode, CodecTwoIsStoredUndecoded) {
-    PpsSpec s = PaletteSpec(2, 4, 4, 4, 1, 6);
+    PpsPicture s = PaletteSpec(2, 4, 4, 4, 1, 6);
     Decoded d;
     Decode(WritePps(s), d);
     ASSERT_EQ(d.result, 16u) << d.error;
@@ -262,15 +262,15 @@ TEST(PpsDecode, RefusesMalformedStructures) {
         return b;
     };
     auto cut = [&](std::size_t n) { return std::vector<BYTE>(good.begin(), good.begin() + n); };
-    PpsSpec unterminated = PaletteSpec(3, 2, 4, 4, 1, 7);
+    PpsPicture unterminated = PaletteSpec(3, 2, 4, 4, 1, 7);
     std::vector<BYTE> noTerminator = WritePps(unterminated);
     std::memset(noTerminator.data() + 32, 'x', 32);
-    PpsSpec bigPalette = PaletteSpec(3, 4, 4, 4, 1, 7);
+    PpsPicture bigPalette = PaletteSpec(3, 4, 4, 4, 1, 7);
     bigPalette.paletteCount = 300;
     bigPalette.palette.resize(300 * 3);
     const std::vector<BYTE> bigBytes = WritePps(bigPalette);
     const std::vector<BYTE> bigPaletteCut(bigBytes.begin(), bigBytes.begin() + 32 + 299 * 3);
-    PpsSpec huge = PaletteSpec(2, 4, 8192, 8192, 1, 7);
+    PpsPicture huge = PaletteSpec(2, 4, 8192, 8192, 1, 7);
     huge.frames[0].pixels.clear();
     std::vector<BYTE> hugeBytes = WritePps(huge);
     hugeBytes[20] = 0; hugeBytes[21] = 0; hugeBytes[22] = 0; hugeBytes[23] = 0x04; // 64 Mi bytes
@@ -311,14 +311,14 @@ TEST(PpsDecode, RefusesMalformedStructures) {
 }
 
 TEST(PpsDecode, RefusesCorruptZlibAndOverlongRuns) {
-    PpsSpec s = ColourSpec(5, true, 16, 16, 1, 8);
+    PpsPicture s = ColourSpec(5, true, 16, 16, 1, 8);
     std::vector<BYTE> bytes = WritePps(s);
     bytes[32 + 20 + 4] ^= 0xFF; // inside part 1's deflate stream
     Decoded d;
     Decode(bytes, d);
     EXPECT_EQ(d.result, 0u);
 
-    PpsSpec r = PaletteSpec(3, 4, 4, 4, 1, 9);
+    PpsPicture r = PaletteSpec(3, 4, 4, 4, 1, 9);
     r.frames[0].pixels.assign(16, 1);
     std::vector<BYTE> rle = WritePps(r);
     const std::size_t part = 32 + 48 + 20;

@@ -16,7 +16,7 @@ namespace {
 const std::string kFolder = "c:\\game\\";
 
 std::vector<BYTE> SmallPps(BYTE value, DWORD flags = 4, const std::string& paletteName = "") {
-    PpsSpec s;
+    PpsPicture s;
     s.codec = 3;
     s.flags = flags;
     s.width = 2;
@@ -24,7 +24,7 @@ std::vector<BYTE> SmallPps(BYTE value, DWORD flags = 4, const std::string& palet
     s.paletteCount = 2;
     s.palette = {1, 2, 3, 4, 5, 6};
     s.paletteName = paletteName;
-    PpsFrameSpec f;
+    PpsFrame f;
     f.pixels.assign(4, value);
     s.frames.push_back(f);
     return WritePps(s);

@@ -44,7 +44,7 @@ std::vector<BYTE> SpritePixels(std::size_t pixels, int bytesPerPixel, unsigned s
 }
 
 std::vector<BYTE> Picture(BYTE codec, int kind) {
-    PpsSpec s;
+    PpsPicture s;
     s.codec = codec;
     s.width = kSide;
     s.height = kSide;
@@ -54,7 +54,7 @@ std::vector<BYTE> Picture(BYTE codec, int kind) {
     s.paletteCount = palette ? 64 : 0;
     if (palette) s.palette.assign(64 * 3, 9);
     for (int k = 0; k < kFrames; ++k) {
-        PpsFrameSpec f;
+        PpsFrame f;
         f.pixels = SpritePixels(static_cast<std::size_t>(kSide) * kSide, bpp, k + 1);
         if (kind == 2)
             for (std::size_t i = 3; i < f.pixels.size(); i += 4) f.pixels[i] = 255;

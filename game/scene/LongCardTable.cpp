@@ -49,12 +49,12 @@ bool IsQueuedCode(int code) {
 }
 
 // The action buttons: bit, image, click code.
-struct ActionButtonSpec {
+struct ActionButtonEntry {
     std::uint32_t bit;
     const char* image;
     int code;
 };
-constexpr ActionButtonSpec kActionButtons[] = {
+constexpr ActionButtonEntry kActionButtons[] = {
     {ACTION_PENG, "按钮碰", 210004},  {ACTION_CHI, "按钮吃", 210003},   {ACTION_OPEN, "按钮起", 210008},
     {ACTION_PASS, "按钮过", 210009},  {ACTION_THROW, "按钮打", 210007}, {ACTION_STEAL, "按钮偷", 210007},
     {ACTION_KOU, "按钮扣", 210010},   {ACTION_HU, "按钮胡", 210012},    {BUTTON_CANCEL_CHI, "按钮消", 210013},
@@ -232,8 +232,8 @@ void CLongCardTable::BuildUi() {
         m_promptBox = prompt->GetId();
     }
     m_startButton = CreateButton("Pelora开始", 210002, nullptr, 4);
-    for (const ActionButtonSpec& spec : kActionButtons) {
-        m_actionButtons[spec.bit] = CreateButton(spec.image, spec.code, nullptr, 4);
+    for (const ActionButtonEntry& entry : kActionButtons) {
+        m_actionButtons[entry.bit] = CreateButton(entry.image, entry.code, nullptr, 4);
     }
     m_kouDetailsButton = CreateButton("扣牌详细", 210014, nullptr, 4);
     if (CCanvasResource* details = CreateCanvas(4, GetScreenWidth() / 2, GetScreenHeight() / 2, 400, 200, 0xFF0000)) {

@@ -50,20 +50,20 @@ std::vector<BYTE> Rgb(const SkinCanvas& c, bool alpha) {
 }
 
 std::vector<BYTE> Pps(const std::vector<SkinCanvas>& frames) {
-    PpsSpec spec;
-    spec.codec = 6;
-    spec.flags = 8 | (frames.size() > 1 ? 0x10 : 0);
-    spec.width = static_cast<WORD>(frames[0].Width());
-    spec.height = static_cast<WORD>(frames[0].Height());
+    PpsPicture picture;
+    picture.codec = 6;
+    picture.flags = 8 | (frames.size() > 1 ? 0x10 : 0);
+    picture.width = static_cast<WORD>(frames[0].Width());
+    picture.height = static_cast<WORD>(frames[0].Height());
     for (const SkinCanvas& c : frames) {
-        PpsFrameSpec f;
+        PpsFrame f;
         f.pixels = Bgra(c);
         f.delay = 120;
         f.alphaPlane = true;
         f.zlib = true;
-        spec.frames.push_back(f);
+        picture.frames.push_back(f);
     }
-    return WritePps(spec);
+    return WritePps(picture);
 }
 
 std::string BaseName(const std::string& path) { return fs::path(path).stem().string(); }
