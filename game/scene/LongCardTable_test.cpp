@@ -668,6 +668,30 @@ TEST_F(SceneTest, TheTableChangesOnlyInARoomThatAllowsItAndNotDuringADeal) {
     }
 }
 
+TEST_F(SceneTest, ScreenshotsTakenTogetherAreEachKept) {
+    Run(60);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        host.chat.clear();
+        Send(210042);
+        ASSERT_EQ(host.chat.size(), 3u);
+        EXPECT_EQ(host.chat[1], "<e=l>file:///" + GetProgramFolder() + "temp/");
+        const std::string& line = host.chat[2];  // "<c=8388608>NAME.jpg\r\n"
+        const std::size_t start = line.find('>') + 1, end = line.find(".jpg\r\n");
+        ASSERT_NE(end, std::string::npos) << line;
+        names.push_back(line.substr(start, end - start));
+        EXPECT_EQ(names.back().rfind("mlkp_" + std::to_string(host.UserId()) + "_", 0), 0u) << names.back();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+        const std::string path = GetProgramFolder() + "temp/" + names[i] + ".jpg";
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file.good()) << path;
+        file.close();
+        std::remove(path.c_str());
+    }
+}
+
 TEST_F(SceneTest, AnIdlePlayerIsSentAwayAfterThirtySeconds) {
     Run(29 * 1000);
     EXPECT_EQ(host.sentAway, 0);
