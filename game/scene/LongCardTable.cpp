@@ -437,6 +437,7 @@ int CLongCardTable::RouteGameMessage(const void* body, std::size_t size) {
 }
 
 void CLongCardTable::OnTableData() {
+    if (!m_activityKnown) m_host.QueryExchangeTickets();
     for (auto* group : {FindEntity(m_tileGroup)}) {
         if (group) group->RemoveAllChildren();
     }
@@ -1099,6 +1100,11 @@ void CLongCardTable::ShowGrantResult(const void* record, std::size_t size) {
     std::int32_t fields[7];
     std::memcpy(fields, record, sizeof fields);
     m_grantPanel->ShowResult(fields[5], fields[6]);
+}
+
+void CLongCardTable::OnTicketQueryAnswered(bool activityOn) {
+    m_activityKnown = true;
+    if (activityOn) ShowActivityButton();
 }
 
 void CLongCardTable::ShowActivityButton() {
