@@ -45,6 +45,7 @@ public:
     bool IsSmallScreen() const override;
     std::string ChairPlayerName(int chair) const override;
     std::string ChairPlayerDisplayName(int chair) const override;
+    std::string ChairLevelName(int chair) const override;
     bool IsChairFemale(int chair) const override;
     int UserId() const override;
     std::uint32_t RoomType() const override;

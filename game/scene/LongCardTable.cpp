@@ -129,6 +129,11 @@ void CLongCardTable::OnScreenReady() {
 }
 
 void CLongCardTable::OnScreenChanged() {
+    if (IScreenRenderer* renderer = GetScreenRenderer()) {
+        ViewRect view{};
+        renderer->GetViewRect(&view);
+        SetViewCenter(view.centerX, view.centerY);
+    }
     m_model.SetScreen(GetScreenWidth(), GetScreenHeight());
     m_model.LayoutScene(m_lookButton && m_lookButton->Entity() ? m_lookButton->Entity()->GetHeight() : 0);
     for (int c = 0; c < kChairs; ++c) {
@@ -321,7 +326,7 @@ void CLongCardTable::CreateSeats() {
     for (int c = 0; c < kChairs; ++c) {
         auto* seat = CreateEngineObject(Entities(), new CPlayerSeatCtrl(*this, c));
         m_seats[c] = seat;
-        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), "", false);
+        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), m_host.ChairLevelName(c), false);
         const bool female = m_host.IsChairFemale(c);
         seat->Place(m_model.seats[c]);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
@@ -519,7 +524,7 @@ void CLongCardTable::OnPlayerChanged(int chair) {
     if (chair < 0 || chair >= kChairs) return;
     const std::string name = m_host.ChairPlayerName(chair);
     if (m_seats[chair]) {
-        m_seats[chair]->Init(ChairToSeat(chair), name, "", true);
+        m_seats[chair]->Init(ChairToSeat(chair), name, m_host.ChairLevelName(chair), true);
         const bool female = m_host.IsChairFemale(chair);
         m_seats[chair]->LoadAvatar(GetProgramFolder() + "sound\\" + (female ? "10\\" : "00\\"), female);
     }
@@ -557,7 +562,7 @@ void CLongCardTable::ReloadAvatarAndVoice(const std::vector<int>& readyChairs) {
         if (!seat) continue;
         seat->SetNameColour(255);
         seat->ShowReadyMark(false);
-        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), "", true);
+        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), m_host.ChairLevelName(c), true);
         const bool female = m_host.IsChairFemale(c);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
         m_model.SetChairName(c, m_host.ChairPlayerName(c));
