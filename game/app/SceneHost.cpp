@@ -99,6 +99,8 @@ std::string CSceneHost::ChairPlayerDisplayName(int chair) const {
     return m_app.Records().GetChairPlayerDisplayName(chair);
 }
 
+bool CSceneHost::IsStandalone() const { return m_app.IsStandaloneMode() != 0; }
+
 std::string CSceneHost::ChairLevelName(int chair) const {
     const PlayerRecord* record = m_app.GetChairRecord(chair);
     if (!record || !record->userName[0]) return std::string();  // an empty chair

@@ -43,6 +43,7 @@ public:
     bool IsEnteredAsPlayer() const override;
     bool IsRestarted() const override;
     bool IsSmallScreen() const override;
+    bool IsStandalone() const override;
     std::string ChairPlayerName(int chair) const override;
     std::string ChairPlayerDisplayName(int chair) const override;
     std::string ChairLevelName(int chair) const override;

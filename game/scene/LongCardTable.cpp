@@ -13,6 +13,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoundManager.h"
 #include "engine/text/TextRenderer.h"
+#include "framework/logic/TableRandom.h"
 
 #ifdef _WIN32
 #include "engine/host/RQGameTableView.h"
@@ -184,6 +185,8 @@ void CLongCardTable::OnStarted() {
     context.roomTypeBit1 = (room & ROOM_STARTS_BY_ITSELF) != 0;
     context.restarted = m_host.IsRestarted();
     context.roomTypeBits67 = (room & ROOM_CHANGE_TABLE_A) && (room & ROOM_CHANGE_TABLE_B);
+    context.standalone = m_host.IsStandalone();
+    if (context.standalone) SharedTableRandom().Seed(GetEngineTickCount());
     m_model.SetStarted(true);
     m_model.OnStarted(context);
     if (m_model.startCountdown) {
@@ -443,6 +446,10 @@ int CLongCardTable::RouteGameMessage(const void* body, std::size_t size) {
 
 void CLongCardTable::OnTableData() {
     if (!m_activityKnown) m_host.QueryExchangeTickets();
+    Deal();
+}
+
+void CLongCardTable::Deal() {
     for (auto* group : {FindEntity(m_tileGroup)}) {
         if (group) group->RemoveAllChildren();
     }
@@ -926,6 +933,12 @@ void CLongCardTable::SceneService(std::int32_t code, std::int32_t data) {
 void CLongCardTable::OnStartButton() {
     if (m_host.IsLookerOn()) return;
     CloseResultPanel();
+    if (m_host.IsStandalone()) {
+        // Nothing goes out: the box, then the deal of the table block as it stands.
+        m_host.ShowCountdownBox("123", 15, "ok?", "cancel");
+        Deal();
+        return;
+    }
     m_model.resultPanel.shown = false;
     if (m_host.IsForcedEnd()) {
         m_model.startButton = false;

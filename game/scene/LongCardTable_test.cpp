@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/base/EngineFiles.h"
 #include "engine/core/EngineClock.h"
@@ -38,6 +39,11 @@ protected:
         InstallEngineServices();
         g_now = GetLastEngineTime() + 1000;
         SetEngineTimeSource(TestTime);
+        StartScene();
+    }
+    // A scene over the host as it is set up, started as the host view starts it.
+    void StartScene() {
+        if (scene) scene->CleanUpSystem();
         scene = std::make_unique<CLongCardTable>(host);
         scene->LoadDefaultSettings();
         scene->OnAttached();
@@ -685,6 +691,37 @@ TEST_F(SceneTest, EachSeatShowsItsNameAndUnderItItsLevelNameAsText) {
     EXPECT_NE(pixels(scene->Seat(1)->SecondNameBox()), tagged);
     scene->OnPlayerLeft(1);
     EXPECT_EQ(inked(pixels(scene->Seat(1)->SecondNameBox())), 0);
+}
+
+TEST_F(SceneTest, StandAloneTheOwnHandIsDealtWithoutAServer) {
+    host.standalone = true;
+    host.table = TableBlock{};
+    host.requests.clear();
+    StartScene();
+    // 20 tiles, each id once, and the own turn of a running game.
+    const ChairRecord& own = host.table.chairs[0];
+    ASSERT_EQ(own.tileCount, 20);
+    std::set<int> hand(own.tiles, own.tiles + 20);
+    EXPECT_EQ(hand.size(), 20u);
+    EXPECT_GE(*hand.begin(), 0);
+    EXPECT_LT(*hand.rbegin(), kTileCount);
+    EXPECT_EQ(host.table.status, STATUS_RUNNING | STATUS_THROW);
+    Run(60);
+    ASSERT_TRUE(scene->StartButton()->IsVisible());
+
+    // The start button sends nothing: the box, then the deal of that hand, face up.
+    const std::size_t sent = host.requests.size();
+    Send(210002);
+    EXPECT_EQ(host.starts, 0);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back(), "123/15");
+    Run(4000);
+    EXPECT_EQ(host.requests.size(), sent);
+    std::set<int> dealt;
+    for (const TileModel& t : scene->Model().tiles) {
+        if (t.chair == 0 && t.state == TILE_IN_HAND) dealt.insert(t.tile);
+    }
+    EXPECT_EQ(dealt, hand);
 }
 
 TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {

@@ -88,6 +88,8 @@ public:
     virtual bool IsEnteredAsPlayer() const = 0;
     virtual bool IsRestarted() const = 0;
     virtual bool IsSmallScreen() const = 0;
+    // The test mode without hall and server.
+    virtual bool IsStandalone() const = 0;
     // The chair's player's name (empty for an empty chair) and its display name.
     virtual std::string ChairPlayerName(int chair) const = 0;
     virtual std::string ChairPlayerDisplayName(int chair) const = 0;
