@@ -80,7 +80,8 @@ private:
     int OperateCanvas(CScriptInstance& caller);
 
     int LoadBlocks(const std::string& text);
-    std::int32_t MakeInstance(const CScriptInstance& scriptTemplate);
+    // A copy of the template under the next id, in the table.
+    CScriptInstance& MakeInstance(const CScriptInstance& scriptTemplate);
     int EndInstance(std::int32_t id);
     // Reports the error text, frees the instance and fails the callers waiting on it.
     int FailInstance(std::int32_t id);
