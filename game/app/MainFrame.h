@@ -9,6 +9,7 @@
 #include "framework/frame/GameFrameWnd.h"
 #include "utility/ui/CSkinSplitterWnd.h"
 
+class CPlayerDetailDlg;
 class IGamePaneServices;
 
 class CMainFrame : public CGameFrameWnd {
@@ -30,6 +31,13 @@ public:
     // Leaving a running game: outside rooms of type bit 0x2, and while the own chair has quit
     // requests left, the quit-request dialog decides (OK forces the quit); else the framework's boxes.
     int ConfirmLeave() override;
+
+    // 0x8679 (the hall's record of kind 7, handed on by the framework): a player's 320-byte
+    // record shown in the player detail popup, created on first use beside the player list; a
+    // shorter record is refused.
+    void ShowPlayerDetail(const BYTE* data, std::size_t length);
+    // The popup, null before the first record.
+    CPlayerDetailDlg* PlayerDetail() const { return m_playerDetail; }
 
     // Width of the table pane and heights of the right column's first three rows at creation.
     static int TablePaneWidth(int screenWidth, bool smallScreen);
@@ -53,6 +61,7 @@ private:
     CWnd* m_playerPane = nullptr;
     CWnd* m_chatPane = nullptr;
     CWnd* m_operationPane = nullptr;
+    CPlayerDetailDlg* m_playerDetail = nullptr;  // deletes itself with its window
     // What the game's panes ask of the application.
     std::unique_ptr<IGamePaneServices> m_paneServices;
 };
