@@ -16,8 +16,11 @@ std::int32_t CScriptHost::NextInstanceId() {
 }
 
 CScriptInstance* CScriptHost::FindInstance(std::int32_t id) {
+    if (m_lastFound && m_lastFound->Id() == id) return m_lastFound;
     auto it = m_instances.find(id);
-    return it == m_instances.end() ? nullptr : it->second.get();
+    if (it == m_instances.end()) return nullptr;
+    m_lastFound = it->second.get();
+    return m_lastFound;
 }
 
 const CScriptInstance* CScriptHost::FindTemplate(const std::string& name) const {
@@ -108,6 +111,7 @@ int CScriptHost::LoadBlocks(const std::string& text) {
 
 CScriptInstance& CScriptHost::MakeInstance(const CScriptInstance& scriptTemplate) {
     const std::int32_t id = NextInstanceId();
+    m_lastFound = nullptr;  // after the counter wrapped, the id's old entry may be replaced
     if (m_spare.empty()) {
         auto instance = std::make_unique<CScriptInstance>(scriptTemplate);
         instance->SetId(id);
@@ -126,6 +130,7 @@ CScriptInstance& CScriptHost::MakeInstance(const CScriptInstance& scriptTemplate
 
 void CScriptHost::DestroyInstance(std::int32_t id) {
     Instances::node_type node = m_instances.extract(id);
+    if (node && node.mapped().get() == m_lastFound) m_lastFound = nullptr;
     if (node && m_spare.size() < kSpareInstances) m_spare.push_back(std::move(node));
 }
 

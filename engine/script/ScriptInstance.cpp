@@ -199,7 +199,11 @@ void CScriptInstance::CopyFrom(const CScriptInstance& other) {
     m_read = other.m_read;
     m_caller = other.m_caller;
     if (m_name != other.m_name) m_name = other.m_name;
-    m_errorText = other.m_errorText;
+    if (other.m_errorText.empty()) {
+        m_errorText.clear();
+    } else {
+        m_errorText = other.m_errorText;
+    }
     m_version = other.m_version;
     m_cursor = other.m_cursor;
     m_status = other.m_status;
@@ -209,7 +213,11 @@ void CScriptInstance::CopyFrom(const CScriptInstance& other) {
     std::copy(std::begin(other.m_blocks), std::end(other.m_blocks), std::begin(m_blocks));
     m_depth = other.m_depth;
     m_functionName = other.m_functionName;
-    m_arguments = other.m_arguments;
+    if (other.m_arguments.empty()) {
+        m_arguments.clear();
+    } else {
+        m_arguments = other.m_arguments;
+    }
     if (other.m_slots.empty()) {
         for (Slot& s : m_slots) s.set = false;
     } else {
