@@ -98,6 +98,16 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
+int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
+    if (CGameFrameWnd::OnCreate(cs) == -1) return -1;
+    if (!m_dialogBar.Create(this, kDialogBar, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY,
+                            kDialogBar)) {
+        WriteLog("main frame: the dialog bar could not be created");
+        return -1;
+    }
+    return 0;
+}
+
 int CMainFrame::ConfirmLeave() {
     CLongCardApp* app = GetLongCardApp();
     if (app && !app->IsRoomTypeBit1() && gamedlg::QuitRequestCount(app->GetChair()) < gamedlg::kMaxQuitRequests) {
@@ -221,6 +231,7 @@ void CMainFrame::OnGameStart() {
     for (CWnd* pane : {m_chatPane, m_playerPane, m_tablePane}) {
         if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, FRAME_MSG_START, 0, 0);
     }
+    if (::IsWindow(m_dialogBar.m_hWnd)) m_dialogBar.PostMessage(FRAME_MSG_START);
     CGameApp* app = GetGameApp();
     if (auto* score = dynamic_cast<IScorePaneNotices*>(GetScorePane())) {
         score->StartPane(app ? app->GetAdvertUrl().GetString() : "");

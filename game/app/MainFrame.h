@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/frame/GameFrameWnd.h"
+#include "platform/mfc/CDialogBar.h"
 #include "utility/ui/CSkinSplitterWnd.h"
 
 class CPlayerDetailDlg;
@@ -19,8 +20,12 @@ public:
     ~CMainFrame() override;
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The framework's creation, then the dialog bar from template 141 along the top; -1 when
+    // either fails.
+    int OnCreate(CREATESTRUCTA* cs) override;
     BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) override;
 
+    CWnd* GetDialogBar() override { return &m_dialogBar; }
     CWnd* GetTableView() override { return m_tablePane; }
     CWnd* GetChatView() override { return m_chatPane; }
     CWnd* GetPlayerView() override { return m_playerPane; }
@@ -55,6 +60,8 @@ private:
     // Style 2 with the skin's bar bitmaps, then repaint.
     void SkinSplitters();
 
+    enum : UINT { kDialogBar = 141 };
+    CDialogBar m_dialogBar;
     CSkinSplitterWnd m_outer;  // one row, two columns
     CSkinSplitterWnd m_inner;  // four rows in the outer splitter's second column
     CWnd* m_tablePane = nullptr;

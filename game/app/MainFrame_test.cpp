@@ -183,6 +183,30 @@ TEST(CMainFrame, TheSkinMenuSwitchesToTheChosenSkin) {
     skin.UnloadSkin();
 }
 
+TEST(CMainFrame, TheDialogBarRunsAlongTheTopAboveThePanes) {
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    const HWND window = frame->m_hWnd;
+    ::KillTimer(window, FRAME_TIMER_HALL_WATCH);
+    frame->MoveWindow(0, 0, 1000, 700);
+    const HWND bar = ::GetDlgItem(window, 141);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame->GetDialogBar()->m_hWnd, bar);
+    RECT client{}, placed{}, panes{};
+    ::GetClientRect(window, &client);
+    ::GetWindowRect(bar, &placed);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
+    ::GetWindowRect(::GetDlgItem(window, static_cast<int>(AFX_IDW_PANE_FIRST)), &panes);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&panes), 2);
+    // The template holds nothing: the bar is its bottom border, and the splitters start below it.
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, client.right);
+    EXPECT_EQ(placed.bottom, 1);
+    EXPECT_EQ(panes.top, placed.bottom);
+    EXPECT_EQ(panes.bottom, client.bottom);
+    ::DestroyWindow(window);
+}
+
 // A frame that is handed the hall's records as the framework's hall dispatch hands them.
 class RecordMainFrame : public CMainFrame {
 public:
