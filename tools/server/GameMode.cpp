@@ -27,6 +27,9 @@ struct GameSession : CSessionState {
     // Since when the table waits for the client's answer to an offered tile.
     bool waiting = false;
     std::chrono::steady_clock::time_point since;
+    // When the simulated players start the next deal that the client has started.
+    bool startPending = false;
+    std::chrono::steady_clock::time_point startAt;
     // Messages for the client that are not due yet, in order.
     struct Due {
         std::chrono::steady_clock::time_point at;
@@ -51,6 +54,13 @@ void LogRoundResult(int session, const std::string& body) {
         std::vector<std::int32_t> hand(r.hands[c], r.hands[c] + std::clamp(r.tileCounts[c], 0, lc::kHandSlots));
         std::sort(hand.begin(), hand.end());
         for (std::int32_t id : hand) std::printf(" %d", id);
+    }
+    // What the player list shows after it: each chair's score and silver with the round's.
+    std::printf("\nsession %d: round totals:", session);
+    for (int c = 0; c < lc::kChairs; ++c) {
+        std::printf(" chair %d score %lld silver %lld;", c,
+                    static_cast<long long>(r.end.scoresBefore[c]) + r.end.scoreResults[c],
+                    static_cast<long long>(r.end.silverBefore[c]) + r.end.silverResults[c]);
     }
     std::printf("\n");
 }
@@ -102,6 +112,13 @@ void Flush(CSession& s, CDealTable& table) {
     game->waiting = waiting;
 }
 
+// The client has started and the simulated players start too.
+void StartDeal(CSession& s, CDealTable& table) {
+    table.Start(kClientChair);
+    std::printf("session %d: deal started\n", s.Id());
+    Flush(s, table);
+}
+
 void ReplyIfWanted(CSession& s, const MessageOrigin& o, long code, const std::string& body) {
     if (o.replyWanted) s.Reply(o, code, body);
 }
@@ -130,6 +147,10 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
     scenario.OnIdle([](CSession& s) {
         SendDue(s, false);
         auto* game = dynamic_cast<GameSession*>(s.State());
+        if (game && game->startPending && std::chrono::steady_clock::now() >= game->startAt) {
+            game->startPending = false;
+            StartDeal(s, game->table);
+        }
         if (!game || !game->waiting) return;
         if (!game->due.empty()) {
             game->since = std::chrono::steady_clock::now();  // the clock runs once the client has it all
@@ -146,9 +167,16 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         CDealTable& table = TableOf(s, options);
         if (!ReadSeat(s, r, table, 0)) return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
-        table.Start(kClientChair);
-        std::printf("session %d: deal started\n", s.Id());
-        Flush(s, table);
+        auto* game = static_cast<GameSession*>(s.State());
+        if (table.Deals() > 0 && !table.Running() && options.nextDealDelayMs > 0) {
+            if (!game->startPending) {
+                game->startPending = true;
+                game->startAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.nextDealDelayMs);
+                std::printf("session %d: the simulated players start in %d ms\n", s.Id(), options.nextDealDelayMs);
+            }
+            return;
+        }
+        StartDeal(s, table);
     });
     scenario.On(lc::CODE_REFRESH_TABLE, [options](CSession& s, const MessageOrigin& o, const PacketRecord&) {
         ReplyIfWanted(s, o, lc::CODE_OK, TableOf(s, options).TableBlockFor(kClientChair));
@@ -187,8 +215,8 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         }
         ReplyIfWanted(s, o, reply.code, reply.body);
         if (options.autoStart && head.subCode == lc::GM_APPEARANCE && table.Deals() == 0 && !table.Running()) {
-            table.Start(kClientChair);
-            std::printf("session %d: deal started\n", s.Id());
+            StartDeal(s, table);
+            return;
         }
         Flush(s, table);
     });
