@@ -12,6 +12,8 @@
 #include "engine/render/ScreenRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoundManager.h"
+#include "engine/text/TextRenderer.h"
+#include "framework/logic/TableRandom.h"
 
 #ifdef _WIN32
 #include "engine/host/RQGameTableView.h"
@@ -135,6 +137,11 @@ void CLongCardTable::OnScreenReady() {
 }
 
 void CLongCardTable::OnScreenChanged() {
+    if (IScreenRenderer* renderer = GetScreenRenderer()) {
+        ViewRect view{};
+        renderer->GetViewRect(&view);
+        SetViewCenter(view.centerX, view.centerY);
+    }
     m_model.SetScreen(GetScreenWidth(), GetScreenHeight());
     m_model.LayoutScene(m_lookButton && m_lookButton->Entity() ? m_lookButton->Entity()->GetHeight() : 0);
     for (int c = 0; c < kChairs; ++c) {
@@ -185,6 +192,8 @@ void CLongCardTable::OnStarted() {
     context.roomTypeBit1 = (room & ROOM_STARTS_BY_ITSELF) != 0;
     context.restarted = m_host.IsRestarted();
     context.roomTypeBits67 = (room & ROOM_CHANGE_TABLE_A) && (room & ROOM_CHANGE_TABLE_B);
+    context.standalone = m_host.IsStandalone();
+    if (context.standalone) SharedTableRandom().Seed(GetEngineTickCount());
     m_model.SetStarted(true);
     m_model.OnStarted(context);
     if (m_model.startCountdown) {
@@ -327,7 +336,7 @@ void CLongCardTable::CreateSeats() {
     for (int c = 0; c < kChairs; ++c) {
         auto* seat = CreateEngineObject(Entities(), new CPlayerSeatCtrl(*this, c));
         m_seats[c] = seat;
-        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), "", false);
+        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), m_host.ChairLevelName(c), false);
         const bool female = m_host.IsChairFemale(c);
         seat->Place(m_model.seats[c]);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
@@ -443,6 +452,11 @@ int CLongCardTable::RouteGameMessage(const void* body, std::size_t size) {
 }
 
 void CLongCardTable::OnTableData() {
+    if (!m_activityKnown) m_host.QueryExchangeTickets();
+    Deal();
+}
+
+void CLongCardTable::Deal() {
     for (auto* group : {FindEntity(m_tileGroup)}) {
         if (group) group->RemoveAllChildren();
     }
@@ -524,7 +538,7 @@ void CLongCardTable::OnPlayerChanged(int chair) {
     if (chair < 0 || chair >= kChairs) return;
     const std::string name = m_host.ChairPlayerName(chair);
     if (m_seats[chair]) {
-        m_seats[chair]->Init(ChairToSeat(chair), name, "", true);
+        m_seats[chair]->Init(ChairToSeat(chair), name, m_host.ChairLevelName(chair), true);
         const bool female = m_host.IsChairFemale(chair);
         m_seats[chair]->LoadAvatar(GetProgramFolder() + "sound\\" + (female ? "10\\" : "00\\"), female);
     }
@@ -562,7 +576,7 @@ void CLongCardTable::ReloadAvatarAndVoice(const std::vector<int>& readyChairs) {
         if (!seat) continue;
         seat->SetNameColour(255);
         seat->ShowReadyMark(false);
-        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), "", true);
+        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), m_host.ChairLevelName(c), true);
         const bool female = m_host.IsChairFemale(c);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
         m_model.SetChairName(c, m_host.ChairPlayerName(c));
@@ -925,6 +939,12 @@ void CLongCardTable::SceneService(std::int32_t code, std::int32_t data) {
 void CLongCardTable::OnStartButton() {
     if (m_host.IsLookerOn()) return;
     CloseResultPanel();
+    if (m_host.IsStandalone()) {
+        // Nothing goes out: the box, then the deal of the table block as it stands.
+        m_host.ShowCountdownBox("123", 15, "ok?", "cancel");
+        Deal();
+        return;
+    }
     m_model.resultPanel.shown = false;
     if (m_host.IsForcedEnd()) {
         m_model.startButton = false;
@@ -981,18 +1001,20 @@ void CLongCardTable::ToggleMusic() {
 
 void CLongCardTable::TakeScreenshot() {
     const EngineLocalTime now = GetEngineLocalTime();
-    const std::string name = ScreenshotName("mlkp", m_host.UserId(), now.year, now.month, now.day, now.hour,
-                                            now.minute, now.second);
-    const std::string path = GetProgramFolder() + "temp\\" + name + ".jpg";
+    const std::string folder = GetProgramFolder() + "temp\\";
+    const std::string name = FreeScreenshotName(
+        ScreenshotName("mlkp", m_host.UserId(), now.year, now.month, now.day, now.hour, now.minute, now.second),
+        [&](const std::string& n) { return FileExists(("temp\\" + n + ".jpg").c_str()) != 0; });
+    const std::string path = folder + name + ".jpg";
     if (!CaptureScreen(path)) WriteLog("截图失败");
-    std::string folder = path.substr(0, path.find_last_of("\\/") + 1);
-    for (char& c : folder) {
+    std::string link = path.substr(0, path.find_last_of("\\/") + 1);
+    for (char& c : link) {
         if (c == '\\') c = '/';
     }
     char line[512];
     std::snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图已保存到", 0xFF0000);
     m_host.AppendChat(line);
-    m_host.AppendChat("<e=l>file:///" + folder);
+    m_host.AppendChat("<e=l>file:///" + link);
     std::snprintf(line, sizeof line, "<c=%d>%s.jpg\r\n", 0x800000, name.c_str());
     m_host.AppendChat(line);
 }
@@ -1016,7 +1038,9 @@ int CLongCardTable::CaptureScreen(const std::string& path) {
             rgb.push_back(static_cast<BYTE>(p));
         }
     }
-    return SaveRgbAsJpeg(path, rgb.data(), frame.width, frame.height, 75);
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return SaveRgbAsJpeg(native, rgb.data(), frame.width, frame.height, 75);
 #endif
 }
 
@@ -1100,6 +1124,11 @@ void CLongCardTable::ShowGrantResult(const void* record, std::size_t size) {
     std::int32_t fields[7];
     std::memcpy(fields, record, sizeof fields);
     m_grantPanel->ShowResult(fields[5], fields[6]);
+}
+
+void CLongCardTable::OnTicketQueryAnswered(bool activityOn) {
+    m_activityKnown = true;
+    if (activityOn) ShowActivityButton();
 }
 
 void CLongCardTable::ShowActivityButton() {
@@ -1348,7 +1377,7 @@ void CLongCardTable::DrawResultPanel(CCanvasResource& panel, const ResultPanelMo
         if (row.bao && image("图标包", 0)) panel.DrawImage(15, y, ref, 20, 20, 0.0, 1.0, kKey);
         char text[64];
         panel.SetTextColor(0x64316F);
-        panel.DrawText(40, y, row.name.c_str());
+        panel.DrawText(40, y, PlainTextMarkup(row.name).c_str());
         panel.SetTextColor(row.colour);
         std::snprintf(text, sizeof text, "%d分", static_cast<int>(row.points));
         panel.DrawText(155, y, text);

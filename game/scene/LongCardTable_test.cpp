@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/base/EngineFiles.h"
 #include "engine/core/EngineClock.h"
@@ -37,6 +39,11 @@ protected:
         InstallEngineServices();
         g_now = GetLastEngineTime() + 1000;
         SetEngineTimeSource(TestTime);
+        StartScene();
+    }
+    // A scene over the host as it is set up, started as the host view starts it.
+    void StartScene() {
+        if (scene) scene->CleanUpSystem();
         scene = std::make_unique<CLongCardTable>(host);
         scene->LoadDefaultSettings();
         scene->OnAttached();
@@ -613,6 +620,110 @@ TEST_F(SceneTest, TheActivityButtonOpensTheExchangePanelOfTheGeneratedPack) {
     EXPECT_FALSE(panel->IsVisible());
 }
 
+TEST_F(SceneTest, TheTicketAnswerShowsTheActivityButtonAndAClickOnItOpensTheExchangePanel) {
+    // Asked at the start and at every deal until the answer comes; not after it.
+    EXPECT_EQ(host.exchangeQueries, 1);
+    scene->OnTableData();
+    Run(3000);
+    EXPECT_EQ(host.exchangeQueries, 2);
+    CEngineButton* button = scene->ActivityButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsVisible());
+    scene->OnTicketQueryAnswered(false);
+    EXPECT_FALSE(button->IsVisible());
+    scene->OnTableData();
+    Run(3000);
+    EXPECT_EQ(host.exchangeQueries, 2);
+
+    scene->OnTicketQueryAnswered(true);
+    Run(60);
+    ASSERT_TRUE(button->IsVisible());
+    const ScreenPoint at = scene->Model().layout.activityButton;
+    EXPECT_GT(Shows("btnShowAct", 0, at.x, at.y), 0.9);
+    // The click asks for the information and opens page 0; the user's information fills it.
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
+    EXPECT_EQ(host.exchangeInfoQueries, 1);
+    CExchangeActPanel* panel = scene->ExchangePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->GetPage(), 0);
+    ExchangeInfo info;
+    StoreLe32(info.bytes.data(), static_cast<std::uint32_t>(host.UserId()));
+    panel->TakeInfo(info.bytes.data(), info.bytes.size());
+    EXPECT_TRUE(panel->IsInfoReceived());
+}
+
+TEST_F(SceneTest, EachSeatShowsItsNameAndUnderItItsLevelNameAsText) {
+    // The pixels of a seat's box.
+    auto pixels = [](const CResourceObject* box) {
+        const auto* canvas = AsKind<CCanvasResource>(const_cast<CResourceObject*>(box));
+        const CanvasRecord* r = canvas ? canvas->Record() : nullptr;
+        return r && r->pixels ? std::vector<DWORD>(r->pixels, r->pixels + r->width * r->height) : std::vector<DWORD>();
+    };
+    auto inked = [](const std::vector<DWORD>& p) {
+        return std::count_if(p.begin(), p.end(), [](DWORD v) { return (v >> 24) != 0; });
+    };
+    Run(60);
+    for (int c = 0; c < 3; ++c) {
+        CPlayerSeatCtrl* seat = scene->Seat(c);
+        ASSERT_NE(seat->SecondNameBox(), nullptr);
+        EXPECT_TRUE(seat->SecondNameBox()->IsVisible()) << c;
+        EXPECT_EQ(seat->SecondNameBox()->GetX(), seat->NameBox()->GetX()) << c;
+        EXPECT_EQ(seat->SecondNameBox()->GetY(), seat->NameBox()->GetY() + 25) << c;
+        EXPECT_GT(inked(pixels(seat->NameBox())), 0) << c;
+    }
+    // Chair 0's level in its colour; chair 2 has none.
+    const std::vector<DWORD> level = pixels(scene->Seat(0)->SecondNameBox());
+    EXPECT_GT(std::count(level.begin(), level.end(), 0xFF39C9D0u), 0);
+    EXPECT_EQ(inked(pixels(scene->Seat(2)->SecondNameBox())), 0);
+
+    // A tag in a level or a name is drawn as text; a changed player brings the new level.
+    const std::vector<DWORD> tagged = pixels(scene->Seat(1)->SecondNameBox());
+    host.levelNames[1] = "＜c=255>高手";
+    scene->OnPlayerChanged(1);
+    EXPECT_EQ(pixels(scene->Seat(1)->SecondNameBox()), tagged);
+    host.levelNames[1] = "高手";
+    scene->OnPlayerChanged(1);
+    EXPECT_NE(pixels(scene->Seat(1)->SecondNameBox()), tagged);
+    scene->OnPlayerLeft(1);
+    EXPECT_EQ(inked(pixels(scene->Seat(1)->SecondNameBox())), 0);
+}
+
+TEST_F(SceneTest, StandAloneTheOwnHandIsDealtWithoutAServer) {
+    host.standalone = true;
+    host.table = TableBlock{};
+    host.requests.clear();
+    StartScene();
+    // 20 tiles, each id once, and the own turn of a running game.
+    const ChairRecord& own = host.table.chairs[0];
+    ASSERT_EQ(own.tileCount, 20);
+    std::set<int> hand(own.tiles, own.tiles + 20);
+    EXPECT_EQ(hand.size(), 20u);
+    EXPECT_GE(*hand.begin(), 0);
+    EXPECT_LT(*hand.rbegin(), kTileCount);
+    EXPECT_EQ(host.table.status, STATUS_RUNNING | STATUS_THROW);
+    Run(60);
+    ASSERT_TRUE(scene->StartButton()->IsVisible());
+
+    // The start button sends nothing: the box, then the deal of that hand, face up.
+    const std::size_t sent = host.requests.size();
+    Send(210002);
+    EXPECT_EQ(host.starts, 0);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back(), "123/15");
+    Run(4000);
+    EXPECT_EQ(host.requests.size(), sent);
+    std::set<int> dealt;
+    for (const TileModel& t : scene->Model().tiles) {
+        if (t.chair == 0 && t.state == TILE_IN_HAND) dealt.insert(t.tile);
+    }
+    EXPECT_EQ(dealt, hand);
+}
+
 TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
     Run(60);
     Send(210002);
@@ -665,6 +776,30 @@ TEST_F(SceneTest, TheTableChangesOnlyInARoomThatAllowsItAndNotDuringADeal) {
         host.table.status = c.status;
         Send(210046);
         EXPECT_EQ(host.tableChanges, c.changes) << std::hex << c.room << " " << c.status;
+    }
+}
+
+TEST_F(SceneTest, ScreenshotsTakenTogetherAreEachKept) {
+    Run(60);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        host.chat.clear();
+        Send(210042);
+        ASSERT_EQ(host.chat.size(), 3u);
+        EXPECT_EQ(host.chat[1], "<e=l>file:///" + GetProgramFolder() + "temp/");
+        const std::string& line = host.chat[2];  // "<c=8388608>NAME.jpg\r\n"
+        const std::size_t start = line.find('>') + 1, end = line.find(".jpg\r\n");
+        ASSERT_NE(end, std::string::npos) << line;
+        names.push_back(line.substr(start, end - start));
+        EXPECT_EQ(names.back().rfind("mlkp_" + std::to_string(host.UserId()) + "_", 0), 0u) << names.back();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+        const std::string path = GetProgramFolder() + "temp/" + names[i] + ".jpg";
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file.good()) << path;
+        file.close();
+        std::remove(path.c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/MouseControl.h"
+#include "engine/text/TextRenderer.h"
 #include "game/scene/LongCardTable.h"
 
 using namespace lc;
@@ -138,6 +139,7 @@ CResourceObject* CPlayerSeatCtrl::Avatar() const { return Find(m_avatar); }
 CResourceObject* CPlayerSeatCtrl::ReadyMark() const { return Find(m_readyMark); }
 CResourceObject* CPlayerSeatCtrl::ActionWord() const { return Find(m_actionWord); }
 CResourceObject* CPlayerSeatCtrl::NameBox() const { return Find(m_nameBox); }
+CResourceObject* CPlayerSeatCtrl::SecondNameBox() const { return Find(m_secondBox); }
 
 void CPlayerSeatCtrl::Init(int side, const std::string& name, const std::string& secondName, bool again) {
     m_side = side;
@@ -201,7 +203,7 @@ void CPlayerSeatCtrl::DrawNameBoxes() {
         box->SetTextRenderer(GetTextRenderer(), 1);
         box->SetFont(14, 400, "宋体");
         box->SetTextColor(colour);
-        if (!text.empty()) box->DrawText(4, 5, text.c_str());
+        if (!text.empty()) box->DrawText(4, 5, PlainTextMarkup(text).c_str());
         box->Show();
         box->UpdateResourceObject();
     };

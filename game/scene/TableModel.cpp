@@ -70,6 +70,16 @@ std::string ScreenshotName(const std::string& gameCode, int userId, int year, in
     return name;
 }
 
+std::string FreeScreenshotName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+    if (!taken(name)) return name;
+    std::string candidate;
+    for (int n = 2; n <= 1000; ++n) {
+        candidate = name + "_" + std::to_string(n);
+        if (!taken(candidate)) break;
+    }
+    return candidate;
+}
+
 int PromptWidth(const std::string& text) { return static_cast<int>(text.size() * 15 / 2 + 16); }
 
 ResultPanelModel BuildResultPanel(const RoundResultBlock& r, const TableBlock& table, const std::string names[kChairs]) {
@@ -1442,10 +1452,25 @@ void CLongCardTableModel::OnStarted(const StartContext& context) {
             changeTableButton = context.roomTypeBits67;
             startButton = true;
         }
+        if (context.standalone) DealStandaloneHand();
         avatarFrame[ownChair_] = faceId_ & 0xFFFF;
         SendAppearance();
     }
     UpdateTurnCursor();
+}
+
+void CLongCardTableModel::DealStandaloneHand() {
+    // The first 20 places of a shuffle: ids drawn with repeats would put one tile in two places.
+    std::array<std::int32_t, kTileCount> ids;
+    for (int i = 0; i < kTileCount; ++i) ids[i] = i;
+    ChairRecord& own = block_.chairs[ownChair_];
+    constexpr int kHand = 20;
+    for (int i = 0; i < kHand; ++i) {
+        std::swap(ids[i], ids[i + random_(kTileCount - i)]);
+        own.tiles[i] = ids[i];
+    }
+    own.tileCount = kHand;
+    block_.status = STATUS_RUNNING | STATUS_THROW;
 }
 
 void CLongCardTableModel::SendAppearance() { out_.SendGameRequest(GM_APPEARANCE, AppearanceBody(ownChair_, faceId_), true); }

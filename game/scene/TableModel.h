@@ -59,6 +59,10 @@ public:
 std::string ChargeTipKey(int userId, int year, int month, int day);  // "%dAt%04d%02d%02d"
 std::string ScreenshotName(const std::string& gameCode, int userId, int year, int month, int day, int hour,
                            int minute, int second);
+// The name a new shot is saved under so that it keeps the shots already saved: `name` while
+// `taken` says no file has it, else the first free of name + "_2", "_3", ... (the last tried,
+// "_1000", when all are taken).
+std::string FreeScreenshotName(const std::string& name, const std::function<bool(const std::string&)>& taken);
 int PromptWidth(const std::string& text);
 
 // The action buttons (bits of the allowed-action word) and the two the word does not name.
@@ -119,6 +123,7 @@ struct StartContext {
     bool roomTypeBit1 = false;    // a room that starts by itself
     bool restarted = false;       // the client was restarted by itself
     bool roomTypeBits67 = false;  // a room that lets players change tables
+    bool standalone = false;      // the test mode without hall and server
 };
 
 ResultPanelModel BuildResultPanel(const RoundResultBlock& result, const TableBlock& table,
@@ -163,8 +168,12 @@ public:
     void ToggleKouDetails();
     void UpdateTurnCursor();
 
-    // The scene has started: a running table is rebuilt, a table never entered waits.
+    // The scene has started: a running table is rebuilt, a table never entered waits (stand-alone:
+    // with a hand of its own, below).
     void OnStarted(const StartContext& context);
+    // Stand-alone, without a server: the own hand of the table block holds 20 random tiles, each
+    // id once, and it is the own turn of a running game (state word 0x101).
+    void DealStandaloneHand();
     // The own avatar as game sub-code 19840334.
     void SendAppearance();
     void OnPlayerChanged(int chair, const std::string& name);

@@ -36,6 +36,11 @@ public:
     int SendLookRequest() override { return ++lookRequests; }
     void QueryWelfareRecord() override { ++welfareQueries; }
     void QueryExchangeTickets() override { ++exchangeQueries; }
+    ExchangeServices ExchangeActivityServices() override {
+        ExchangeServices s;
+        s.queryExchangeInfo = [this] { ++exchangeInfoQueries; };
+        return s;
+    }
     int ChangeTable() override { return ++tableChanges; }
     int TakeSilver(std::int64_t amount) override {
         taken.push_back(amount);
@@ -58,8 +63,10 @@ public:
     bool IsEnteredAsPlayer() const override { return false; }
     bool IsRestarted() const override { return false; }
     bool IsSmallScreen() const override { return false; }
+    bool IsStandalone() const override { return standalone; }
     std::string ChairPlayerName(int chair) const override { return "玩家" + std::to_string(chair); }
     std::string ChairPlayerDisplayName(int chair) const override { return ChairPlayerName(chair); }
+    std::string ChairLevelName(int chair) const override { return chair >= 0 && chair < 3 ? levelNames[chair] : ""; }
     bool IsChairFemale(int chair) const override { return chair == 1; }
     int UserId() const override { return 7; }
     std::uint32_t RoomType() const override { return roomType; }
@@ -93,7 +100,7 @@ public:
     int requestsSucceed = 1;
     int restoresSucceed = 1;
     int startSucceeds = 1;
-    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, payPages = 0, gameEndsShown = 0;
+    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, exchangeInfoQueries = 0, payPages = 0, gameEndsShown = 0;
     int tableChanges = 0, welfareRecords = 0, sentAway = 0, takeSucceeds = 1;
     std::int64_t silver = 0;
     AutoFill autoFill;
@@ -102,6 +109,8 @@ public:
     std::vector<Request> requests;
     std::vector<int> restores;
     std::vector<std::string> chat, boxes;
+    bool standalone = false;
+    std::string levelNames[3] = {"新手", "<c=255>高手", ""};
     std::map<std::string, std::string> profile;
 };
 
