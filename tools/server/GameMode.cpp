@@ -28,9 +28,6 @@ struct GameSession : CSessionState {
     // Since when the table waits for the client's answer to an offered tile.
     bool waiting = false;
     std::chrono::steady_clock::time_point since;
-    // When the simulated players start the next deal that the client has started.
-    bool startPending = false;
-    std::chrono::steady_clock::time_point startAt;
     // Messages for the client that are not due yet, in order.
     struct Due {
         std::chrono::steady_clock::time_point at;
@@ -113,13 +110,6 @@ void Flush(CSession& s, CDealTable& table) {
     game->waiting = waiting;
 }
 
-// The client has started and the simulated players start too.
-void StartDeal(CSession& s, CDealTable& table) {
-    table.Start(kClientChair);
-    std::printf("session %d: deal started\n", s.Id());
-    Flush(s, table);
-}
-
 void ReplyIfWanted(CSession& s, const MessageOrigin& o, long code, const std::string& body) {
     if (o.replyWanted) s.Reply(o, code, body);
 }
@@ -148,10 +138,6 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
     scenario.OnIdle([](CSession& s) {
         SendDue(s, false);
         auto* game = dynamic_cast<GameSession*>(s.State());
-        if (game && game->startPending && std::chrono::steady_clock::now() >= game->startAt) {
-            game->startPending = false;
-            StartDeal(s, game->table);
-        }
         if (!game || !game->waiting) return;
         if (!game->due.empty()) {
             game->since = std::chrono::steady_clock::now();  // the clock runs once the client has it all
@@ -168,16 +154,9 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         CDealTable& table = TableOf(s, options);
         if (!ReadSeat(s, r, table, 0)) return ReplyIfWanted(s, o, lc::CODE_RESTORE, std::string());
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
-        auto* game = static_cast<GameSession*>(s.State());
-        if (table.Deals() > 0 && !table.Running() && options.nextDealDelayMs > 0) {
-            if (!game->startPending) {
-                game->startPending = true;
-                game->startAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.nextDealDelayMs);
-                std::printf("session %d: the simulated players start in %d ms\n", s.Id(), options.nextDealDelayMs);
-            }
-            return;
-        }
-        StartDeal(s, table);
+        table.Start(kClientChair);
+        std::printf("session %d: deal started\n", s.Id());
+        Flush(s, table);
     });
     scenario.On(lc::CODE_REFRESH_TABLE, [options](CSession& s, const MessageOrigin& o, const PacketRecord&) {
         ReplyIfWanted(s, o, lc::CODE_OK, TableOf(s, options).TableBlockFor(kClientChair));
@@ -216,8 +195,8 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         }
         ReplyIfWanted(s, o, reply.code, reply.body);
         if (options.autoStart && head.subCode == lc::GM_APPEARANCE && table.Deals() == 0 && !table.Running()) {
-            StartDeal(s, table);
-            return;
+            table.Start(kClientChair);
+            std::printf("session %d: deal started\n", s.Id());
         }
         Flush(s, table);
     });

@@ -12,9 +12,6 @@ struct GameModeOptions {
     std::uint32_t seed = 0;  // the first deal's seed when seeded, else taken from the clock
     int moveDelayMs = 1500;  // between a simulated player's move and the message before it
     bool autoStart = false;  // a deal starts at the client's first appearance, without 201160
-    // After a deal, the simulated players start the next one this long after the client did, as
-    // people who look at the round result first.
-    int nextDealDelayMs = 3000;
 };
 
 void AddGameMode(CScenario& scenario, const GameModeOptions& options);

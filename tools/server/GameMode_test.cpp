@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -66,7 +65,6 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
     options.seeded = true;
     options.seed = 11;
     options.moveDelayMs = 0;
-    options.nextDealDelayMs = 300;
     AddGameMode(scenario, options);
     // The session ends when the client end is shut down, also when the test stops early.
     struct Server {
@@ -91,13 +89,8 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
         const std::string seat = Ints({1001, 5, 2, 0, 0, 0, 0, 0});
         for (int round = 0; round < 2; ++round) {
             client.notifications.clear();
-            const auto started = std::chrono::steady_clock::now();
             client.Request(201160, seat, false);
             ASSERT_TRUE(client.WaitFor(CODE_TABLE_DATA));
-            // After a deal the simulated players take their time to start the next one.
-            if (round > 0) {
-                EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
-            }
             int word = 0;
             bool ended = false;
             std::size_t seen = 0;

@@ -2,8 +2,7 @@
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
 //   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--auto-start] [--seed N]
-//             [--move-ms N] [--next-deal-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first]
-//             [--never-accept]
+//             [--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
 // --speak-first: each session sends a greeting first and expects none.
 // --never-accept: a full accept queue that is never served, so connects to it time out.
@@ -12,8 +11,6 @@
 // --move-ms N: a simulated player's move follows the message before it after N ms (1500).
 // --auto-start: a room that starts by itself: a deal starts once the client's scene has started
 // (its appearance, 19840334), without the start request.
-// --next-deal-ms N: after a deal, the simulated players start the next one N ms after the client
-// did (3000), so the round result can be seen.
 // --log-dir DIR: each session's bytes both ways go to DIR/session-ID-TIME.replay.
 // --dump-replay FILE: prints the messages of a replay log (read with the settings' key) and ends.
 #include <arpa/inet.h>
@@ -46,7 +43,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] "
-                         "[--auto-start] [--move-ms N] [--next-deal-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
+                         "[--auto-start] [--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
     return 2;
 }
 
@@ -165,11 +162,6 @@ int main(int argc, char** argv) {
             const long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 0 || value > 60000) return Usage();
             gameOptions.moveDelayMs = static_cast<int>(value);
-        } else if (arg == "--next-deal-ms") {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end || value < 0 || value > 60000) return Usage();
-            gameOptions.nextDealDelayMs = static_cast<int>(value);
         } else if (arg == "--log-dir") {
             logDir = argv[++i];
         } else if (arg == "--dump-replay") {
