@@ -14,6 +14,7 @@
 #include "engine/render/SoundManager.h"
 #include "engine/text/TextRenderer.h"
 #include "framework/logic/TableRandom.h"
+#include "utility/ui/ChatMarkup.h"
 
 #ifdef _WIN32
 #include "engine/host/RQGameTableView.h"
@@ -1053,7 +1054,7 @@ void CLongCardTable::AskToLookAtCards() {
     m_host.SendLookRequest();
     char line[256];
     std::snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", 0x2C5858,
-                  m_host.ChairPlayerDisplayName(m_model.SeatToChair(0)).c_str());
+                  chat::NeutraliseText(m_host.ChairPlayerDisplayName(m_model.SeatToChair(0))).c_str());
     m_host.AppendChat(line);
 }
 
