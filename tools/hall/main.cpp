@@ -58,6 +58,7 @@
 #include "platform/compat/LeReader.h"
 #include "utility/base/Paths.h"
 #include "utility/base/Settings.h"
+#include "utility/net/testing/TestCodes.h"
 
 namespace {
 
@@ -215,8 +216,8 @@ void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, 
     PlayerRecord player;
     player.userId = userId;
     player.chair = chair;
-    player.silver = 5000;
-    player.score = 100;
+    player.silver = kTestPlayerSilver;
+    player.score = kTestPlayerScore;
     SetFieldText(player.userName, sizeof player.userName, name);
     BYTE bytes[PlayerRecord::kSize];
     WritePlayerRecord(player, bytes);

@@ -41,6 +41,8 @@ CDealTable::CDealTable(const Options& options)
         if (Real(c)) options_.watched[c] = true;
         auto user = std::make_unique<CTableUser>();
         user->userId = options_.userIds[c];
+        user->score = options_.startScore;
+        user->silver = options_.startSilver;
         logic_->AddUser(std::move(user));
         logic_->SeatPlayer(c, options_.userIds[c]);
         logic_->Avatars()[c] = c;

@@ -15,6 +15,7 @@
 #include "tools/server/Scenario.h"
 #include "tools/server/Session.h"
 #include "platform/compat/LeReader.h"
+#include "utility/net/testing/TestCodes.h"
 
 using lc::CDealTable;
 
@@ -87,6 +88,8 @@ CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
     o.seed = options.seeded ? options.seed
                             : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     o.moveDelayMs = options.moveDelayMs;
+    o.startScore = kTestPlayerScore;
+    o.startSilver = kTestPlayerSilver;
     std::printf("session %d: game table, chair %d real, seed %u\n", s.Id(), kClientChair, o.seed);
     auto game = std::make_unique<GameSession>(o);
     CDealTable& table = game->table;

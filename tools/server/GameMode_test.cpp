@@ -23,6 +23,7 @@
 #include "tools/server/Session.h"
 #include "tools/server/TestClient.h"
 #include "platform/compat/LeReader.h"
+#include "utility/net/testing/TestCodes.h"
 #include "utility/net/FrameReceiver.h"
 #include "utility/net/PacketFilter.h"
 
@@ -151,6 +152,7 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
         std::vector<ReplayMessage> messages;
         ASSERT_TRUE(DecodeReplay(log, kFilters, messages, error)) << error;
         int toClient = 0, blocks = 0, results = 0;
+        long long totals[kChairs][2] = {};
         std::uint32_t last = 0;
         for (const ReplayMessage& m : messages) {
             EXPECT_GE(m.ms, last);
@@ -165,6 +167,14 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
             if (m.code == CODE_ROUND_RESULT) {
                 RoundResultBlock r;
                 EXPECT_TRUE(ReadRoundResult(m.body.data(), m.body.size(), r, &error)) << error;
+                // The first deal starts from what the stand-in hall gives its players; each
+                // later one from the totals of the deal before.
+                for (int c = 0; c < kChairs; ++c) {
+                    EXPECT_EQ(r.end.scoresBefore[c], results == 0 ? kTestPlayerScore : totals[c][0]) << c;
+                    EXPECT_EQ(r.end.silverBefore[c], results == 0 ? kTestPlayerSilver : totals[c][1]) << c;
+                    totals[c][0] = r.end.scoresBefore[c] + r.end.scoreResults[c];
+                    totals[c][1] = r.end.silverBefore[c] + r.end.silverResults[c];
+                }
                 ++results;
             }
         }

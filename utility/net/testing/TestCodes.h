@@ -17,3 +17,8 @@ enum : long {
 };
 
 const long kTestReplyOk = 10;
+
+// What every player the stand-in hall hands over holds, and so what the loopback server's game
+// table starts its chairs with.
+const int kTestPlayerSilver = 5000;
+const int kTestPlayerScore = 100;
