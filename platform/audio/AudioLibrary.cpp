@@ -67,25 +67,35 @@ public:
         m_event = nullptr;
     }
 
-    void SetRunning(bool on) { m_running = on; }
+    void SetRunning(bool on) {
+        m_running = on;
+        Wake();
+    }
+    // A playback started: the thread fills the device again.
+    void Wake() { SetEvent(m_event); }
 
 private:
     // Entered from the thread's start with the 4-byte stack alignment Windows gives; the
     // mixer's vector code below needs 16.
+    // With nothing to play the device runs dry and the thread sleeps until Wake.
     __attribute__((force_align_arg_pointer)) void Run() {
         while (!m_quit) {
+            bool queued = false;
             for (int i = 0; i < kBuffers; ++i) {
                 WAVEHDR& h = m_headers[i];
-                if (h.dwFlags & WHDR_INQUEUE) continue;
-                if (m_running) {
+                if (h.dwFlags & WHDR_INQUEUE) {
+                    queued = true;
+                    continue;
+                }
+                {
                     std::lock_guard<std::mutex> hold(m_lock);
+                    if (!m_running || m_mixer.PlayingCount() == 0) continue;
                     m_mixer.Mix(m_buffers[i].data(), kBufferFrames);
-                } else {
-                    std::fill(m_buffers[i].begin(), m_buffers[i].end(), 0);
                 }
                 waveOutWrite(m_device, &h, sizeof h);
+                queued = true;
             }
-            WaitForSingleObject(m_event, 100);
+            WaitForSingleObject(m_event, queued ? 100 : INFINITE);
         }
     }
 
@@ -213,7 +223,9 @@ HCHANNEL WINAPI BASS_SampleGetChannel(HSAMPLE sample, BOOL) {
 BOOL WINAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
     Library& l = State();
     std::lock_guard<std::mutex> hold(l.lock);
-    return l.mixer && l.mixer->Play(handle, restart != FALSE) ? TRUE : FALSE;
+    if (!l.mixer || !l.mixer->Play(handle, restart != FALSE)) return FALSE;
+    if (l.output) l.output->Wake();
+    return TRUE;
 }
 
 BOOL WINAPI BASS_ChannelPause(DWORD handle) { return BASS_ChannelStop(handle); }
