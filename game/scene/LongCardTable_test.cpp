@@ -525,6 +525,50 @@ TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
     EXPECT_EQ(host.profile.begin()->second, "1");
 }
 
+TEST_F(SceneTest, TheWelfareButtonShowsWithAnOfferAndItsNoteWhileThePointerIsOnIt) {
+    Run(60);
+    CEngineButton* button = scene->WelfareButton();
+    CResourceObject* note = scene->WelfareNote();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(button->IsVisible()) << "no offer yet";
+    scene->ShowWelfareButton(34, {{16, "1.当您的游戏和保险箱的"}, {35, "总银两低于1000两时，可"}});
+    Run(60);
+    ASSERT_TRUE(button->IsVisible());
+    EXPECT_FALSE(note->IsVisible());
+    const ScreenPoint at = scene->Model().layout.welfareButton;
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    ASSERT_TRUE(note->IsVisible()) << "the pointer on the button shows the note";
+    // The note's picture at its place, with the lines over it in the note's colour (COLORREF
+    // 0xAECD1B).
+    const ScreenPoint place = scene->Model().layout.welfareHover;
+    EXPECT_EQ(note->GetX(), place.x);
+    EXPECT_EQ(note->GetY(), place.y);
+    EXPECT_GT(Shows("dibaonote", 0, place.x, place.y), 0.6);
+    const int left = place.x - note->GetWidth() / 2, top = place.y - note->GetHeight() / 2;
+    int inked = 0;
+    for (int y = top + 14; y < top + 52; ++y) {
+        for (int x = left + 34; x < left + 200; ++x) inked += Near(Pixel(x, y), 0x1BCDAE, 24) ? 1 : 0;
+    }
+    EXPECT_GT(inked, 40) << "the note's two lines";
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
+    EXPECT_EQ(host.welfareButtons, 1);
+    scene->OnMouseMove(0, 5, 300);
+    Run(60);
+    EXPECT_FALSE(note->IsVisible());
+    scene->HideWelfareButton();
+    Run(60);
+    EXPECT_FALSE(button->IsVisible());
+    // A looker-on never gets the button.
+    host.lookerOn = true;
+    scene->ShowWelfareButton(34, {});
+    Run(60);
+    EXPECT_FALSE(button->IsVisible());
+}
+
 TEST_F(SceneTest, AutoFillTakesWhatIsMissingUpToTheLevel) {
     struct Case {
         std::int64_t silver, threshold;
