@@ -745,6 +745,41 @@ TEST(Welfare, TheTablesButtonOpensTheOfferAndItsClaimShowsTheGrant) {
     }
 }
 
+// After a game the client claims the grant on its own once when the player qualifies at half the
+// line (400 in the game, an empty safe box): the server grants 1600, and the scene shows the gift
+// with the offer's line and grants a day.
+TEST(Welfare, AfterAGameThePlayerBelowHalfTheLineGetsTheGrantOnItsOwn) {
+    const int port = ServerPort("LC_SERVER_DEAL_PORT_FILE");
+    ASSERT_NE(port, 0);
+    const std::string serverLog = ServerLogPath("LC_SERVER_DEAL_PORT_FILE");
+    const std::size_t first = ReadLines(serverLog).size();
+    HANDLE hall = StartHall("--port " + std::to_string(port) +
+                                " --chair 0 --silver 400 --room-type 0x1000002 --type-after-attach /Fcqfzu0951 --answer-box yes",
+                            300);
+    ASSERT_NE(hall, nullptr);
+    const std::string gift = "box: 您的银子已经少于1000两，系统赠送给您1600两，每天限送3次。";
+    std::size_t result = 0;
+    bool gifted = false;
+    for (int i = 0; i < 2400 && !gifted; ++i) {
+        result = FindFrom(ReadLines(serverLog), first, ": round result sent");
+        gifted = !Find(ReadLines(HallLogPath()), gift).empty();
+        if (::WaitForSingleObject(hall, 0) == WAIT_OBJECT_0) break;
+        ::Sleep(100);
+    }
+    const std::string attach = Find(ReadLines(HallLogPath()), "message 0x9105 ");
+    if (!attach.empty()) {
+        ::PostMessageA(reinterpret_cast<HWND>(std::strtoul(attach.c_str() + attach.find("wParam=") + 7, nullptr, 16)),
+                       WM_CLOSE, 0, 0);
+    }
+    const std::vector<std::string> log = EndHall(hall, 60000);
+    ASSERT_NE(attach, "") << "no 0x9105";
+    EXPECT_LT(result, ReadLines(serverLog).size()) << "no round result";
+    EXPECT_TRUE(gifted) << "no gift after the game";
+    const std::vector<long> requests = LastSessionRequests("LC_SERVER_DEAL_PORT_FILE");
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), 214001L), 1) << "one claim for one game end";
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
 // The auto-fill button (at (W - 40, H - 50) of the table) opens the auto-fill dialog; its OK with
 // the switch on and a level above the 400 in the game takes what is missing from the safe box of
 // 500 at once: the server takes 400 for a level of 800 and refuses 1600 for a level of 2000.

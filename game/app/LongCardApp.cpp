@@ -4,12 +4,12 @@
 
 #include <gdiplus.h>
 
+#include "engine/render/SoundManager.h"
 #include "framework/common/Helpers.h"
 #include "framework/frame/GameFrameWnd.h"
 #include "framework/panes/GamePlayerView.h"
 #include "game/app/GameSetDlg.h"
 #include "game/app/MainFrame.h"
-#include "engine/render/SoundManager.h"
 #include "utility/base/Log.h"
 
 namespace {
