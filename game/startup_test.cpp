@@ -283,7 +283,7 @@ std::string AttachedWindow(const std::vector<std::string>& log) {
     return at == std::string::npos ? std::string() : attach.substr(at, attach.find(' ', at) - at);
 }
 
-TEST(Startup, ADoubleClickOnAPlayerRowAsksTheHallForThatPlayersDetails) {
+TEST(Startup, ADoubleClickOnAPlayerRowAsksTheHallForThatPlayersDetailsAndShowsItsAnswer) {
     int port = ServerPort("LC_SERVER_ENTRY_PORT_FILE");
     ASSERT_NE(port, 0);
     // Row 2 is 下家 (user 1002, chair 2); the hall gets the main window and that user.
@@ -294,6 +294,9 @@ TEST(Startup, ADoubleClickOnAPlayerRowAsksTheHallForThatPlayersDetails) {
     ASSERT_NE(window, "");
     EXPECT_TRUE(HasLine(log, "message 0x9108 " + window + " lParam=1002")) << window;
     EXPECT_EQ(LinesWith(log, "message 0x9108 ").size(), 1u);
+    // The hall answers with that player's record (kind 7): the detail popup shows it.
+    EXPECT_NE(Find(log, "sent kind=7 size=320 to "), "");
+    EXPECT_TRUE(HasLine(log, "detail: 下家|5000两|"));
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
@@ -642,6 +645,36 @@ std::size_t FindFrom(const std::vector<std::string>& lines, std::size_t from, co
 long IntAfter(const std::string& line, const std::string& key, long fallback = -999) {
     const std::size_t at = line.find(key);
     return at == std::string::npos ? fallback : std::strtol(line.c_str() + at + key.size(), nullptr, 10);
+}
+
+// The body of the server log's last request with the code, as hex.
+std::string LastRequestBody(const char* portFileVariable, long code) {
+    const std::vector<std::string> lines = ReadLines(ServerLogPath(portFileVariable));
+    const std::string key = " code=" + std::to_string(code) + " ";
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const std::size_t body = line->find(" body=");
+        if (line->find(key) != std::string::npos && body != std::string::npos) return line->substr(body + 6);
+    }
+    return "";
+}
+
+TEST(Startup, AnotherPlayersQuitRequestIsPutToTheVoteAndTheAnswerReachesTheServer) {
+    int port = ServerPort("LC_SERVER_NOTICES_PORT_FILE");
+    ASSERT_NE(port, 0);
+    const std::vector<std::string> log = RunHall("--port " + std::to_string(port) +
+                                                 " --table 12 --answer-vote agree --close-after-attach 5 --answer-box yes");
+    // The popup names the requester and shows the reason; its "同意" was clicked.
+    EXPECT_TRUE(HasLine(log, "quit vote: 下家|有事先走"));
+    EXPECT_TRUE(HasLine(log, "quit vote answered: agree"));
+    const std::vector<std::string> chat = LinesWith(log, "chat pane=0xe930 text: ");
+    ASSERT_EQ(chat.size(), 1u);
+    EXPECT_TRUE(InTextOrder(chat[0], {"下家请求退出", "我答应下家的退出请求"})) << chat[0];
+    // 400007 before the close, with the requester (1002) at 16 and the agreement at 20.
+    EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_NOTICES_PORT_FILE"), {200110, 400007, 201130}));
+    const std::string body = LastRequestBody("LC_SERVER_NOTICES_PORT_FILE", 400007);
+    ASSERT_EQ(body.size(), 80u) << body;
+    EXPECT_EQ(body.substr(32, 16), "ea03000001000000");
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
 // One seeded deal against the server's game mode in a room that starts by itself: the hall types

@@ -368,3 +368,20 @@ bool CTextRenderer::ApplyTagPair(const char* key, const char* value) {
     }
     return true;
 }
+
+std::string PlainTextMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x81 && i + 1 < text.size()) {
+            out.append(text, i, 2);
+            ++i;
+        } else if (c == '<') {
+            out += "＜";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

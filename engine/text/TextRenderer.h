@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CTextRenderer : public ITextRenderer {
 public:
@@ -93,6 +94,11 @@ private:
     std::int64_t m_widestX = 0;
     std::int64_t m_lastBottom = 0;
 };
+
+// Outside text (a player's name) as markup that draws exactly that text: every "<" becomes the
+// full-width "＜", so no part of it is read as a tag. Two-byte characters are stepped over as the
+// renderer steps over them.
+std::string PlainTextMarkup(const std::string& text);
 
 // Chooses a character size, pitch, row space and left margin that fit a short text into a
 // box of width x height and writes them into the style; may shorten the text in place (ending

@@ -126,6 +126,32 @@ TEST(TextRenderer, ColourKeysDrawAndRestore) {
     }
 }
 
+TEST(TextRenderer, PlainTextMarkupDrawsEveryCharacterInTheDefaultColour) {
+    struct Case {
+        std::string text, drawn;
+    } cases[] = {
+        {"<c=255>甲", "＜c=255>甲"},
+        {"<script:Start(1)>", "＜script:Start(1)>"},
+        {"<//:x>乙<break>", "＜//:x>乙＜break>"},
+        {"a<<b>", "a＜＜b>"},
+        {"\x81<c=255>", "\x81<c=255>"},  // a lead byte takes the next byte, as the renderer does
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        Renderer r;
+        Canvas canvas(600, 30);
+        const std::string markup = PlainTextMarkup(c.text);
+        canvas.Draw(r.text, markup);
+        EXPECT_EQ(r.glyphs->rendered, c.drawn) << c.text;
+        EXPECT_EQ(canvas.At(2, 5), Argb(kInk)) << c.text;
+        r.glyphs->rendered.clear();
+        canvas.Draw(r.text, c.text);
+        if (c.drawn != c.text) {
+            EXPECT_NE(r.glyphs->rendered, c.drawn) << "already plain: " << c.text;
+        }
+    }
+}
+
 TEST(TextRenderer, FontKeysRebuildTheFont) {
     struct Case {
         const char* markup;

@@ -152,6 +152,8 @@ CWnd* CLongCardApp::GetChatPane() {
     return frame ? frame->GetChatView() : nullptr;
 }
 
+IGameChatNotices* CLongCardApp::GetGameChat() { return dynamic_cast<IGameChatNotices*>(GetChatPane()); }
+
 IGamePlayerListNotices* CLongCardApp::GetGamePlayerList() {
     auto* frame = dynamic_cast<CGameFrameWnd*>(m_pMainWnd);
     return frame ? dynamic_cast<IGamePlayerListNotices*>(frame->GetPlayerView()) : nullptr;

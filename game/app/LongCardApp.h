@@ -106,6 +106,7 @@ private:
     // ILongCardNotifyHost.
     CLongCardData& GameData() override { return m_data; }
     ITableSceneNotices* GetScene() override { return m_sceneNotices.get(); }
+    IGameChatNotices* GetGameChat() override;
     IGamePlayerListNotices* GetGamePlayerList() override;
     IScorePaneNotices* GetScorePane() override;
     void SetGameEndRecord(const lc::GameEndRecord& record) override { m_gameEnd = record; }

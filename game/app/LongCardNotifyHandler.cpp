@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "framework/hall/RecordView.h"
+#include "game/dialogs/GameDialogRules.h"
+#include "game/panes/PaneRules.h"
 #include "platform/compat/Gbk.h"
 #include "utility/base/Log.h"
 
@@ -72,24 +74,6 @@ std::string Format(const char* format, ...) {
 
 }  // namespace
 
-std::string GameStartedLine(const std::string& name) {
-    return Format("<c=%u> %s 已经开始\r\n", static_cast<unsigned>(kChatColourStarted), name.c_str());
-}
-
-std::string LookPermissionLine(const std::string& decider, bool allow, const std::string& concerned) {
-    return Format(" <c=%u>%s%s%s看牌 \r\n", static_cast<unsigned>(kChatColourRequests), decider.c_str(),
-                  allow ? "允许" : "禁止", concerned.c_str());
-}
-
-std::string QuitRequestLine(const std::string& requester) {
-    return Format(" <c=%u>%s请求退出 \r\n", static_cast<unsigned>(kChatColourRequests), requester.c_str());
-}
-
-std::string QuitAnswerLine(const std::string& answerer, bool agree, const std::string& requester) {
-    return Format(" <c=%u>%s%s%s的退出请求 \r\n", static_cast<unsigned>(kChatColourRequests), answerer.c_str(),
-                  agree ? "答应" : "拒绝", requester.c_str());
-}
-
 std::string TicketsGrantedLine(int count) {
     return Format(" <c=%u>恭喜您获得 %d 张兑换券\r\n", static_cast<unsigned>(kChatColourWarning), count);
 }
@@ -127,7 +111,7 @@ void CLongCardNotifyHandler::OnGameStarted(const NotifyBody& body) {
         WriteLog("notification 201160: chair %d refused", chair);
         return;
     }
-    if (Host().GetChatView()) m_game.AppendChat(GameStartedLine(DisplayName(userId)));
+    if (IGameChatNotices* chat = m_game.GetGameChat()) chat->AppendStartedLine(body);
     if (ITableSceneNotices* scene = m_game.GetScene()) scene->MarkReady(chair);
 }
 
@@ -185,9 +169,9 @@ void CLongCardNotifyHandler::OnLookRequest(const NotifyBody& body) {
 }
 
 void CLongCardNotifyHandler::OnLookPermission(const NotifyBody& body) {
-    std::int32_t decider = 0, concerned = 0, allow = 0;
-    if (!Ints(body, NOTIFY_LOOK_PERMISSION, {{0, &decider}, {16, &concerned}, {20, &allow}})) return;
-    m_game.AppendChat(LookPermissionLine(DisplayName(decider), allow != 0, DisplayName(concerned)));
+    std::int32_t allow = 0;  // the record's last field; the chat pane reads the whole record
+    if (!Ints(body, NOTIFY_LOOK_PERMISSION, {{20, &allow}})) return;
+    if (IGameChatNotices* chat = m_game.GetGameChat()) chat->AppendLookLine(body.data, body.length);
 }
 
 void CLongCardNotifyHandler::OnHandOrder(const NotifyBody& body) {
@@ -200,13 +184,13 @@ void CLongCardNotifyHandler::OnQuitRequest(const NotifyBody& body) {
     if (IGamePlayerListNotices* list = m_game.GetGamePlayerList()) {
         list->ShowQuitVote(requester, TextAt(body, 16, 64));
     }
-    m_game.AppendChat(QuitRequestLine(DisplayName(requester)));
+    m_game.AppendChat(gamedlg::QuitRequestLine(DisplayName(requester)));
 }
 
 void CLongCardNotifyHandler::OnQuitAnswer(const NotifyBody& body) {
     std::int32_t answerer = 0, requester = 0, agree = 0;
     if (!Ints(body, NOTIFY_QUIT_ANSWER, {{0, &answerer}, {16, &requester}, {20, &agree}})) return;
-    m_game.AppendChat(QuitAnswerLine(DisplayName(answerer), agree != 0, DisplayName(requester)));
+    m_game.AppendChat(gamepanes::QuitAnswerLine(DisplayName(answerer), agree != 0, DisplayName(requester)));
 }
 
 void CLongCardNotifyHandler::OnWelfareRecord(const NotifyBody& body) {

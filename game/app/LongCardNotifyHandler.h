@@ -36,8 +36,6 @@ enum : DWORD {
 };
 
 // Chat markup colours of the game's lines.
-const std::uint32_t kChatColourStarted = 8421504;
-const std::uint32_t kChatColourRequests = 2906200;
 const std::uint32_t kChatColourWarning = 255;
 const std::size_t kAdvertAddressLimit = 255;
 const int kForcedQuitBoxSeconds = 10;
@@ -98,6 +96,8 @@ public:
     virtual CLongCardData& GameData() = 0;
     // The table scene, null while it does not exist.
     virtual ITableSceneNotices* GetScene() = 0;
+    // The game's panes, null while they do not exist.
+    virtual IGameChatNotices* GetGameChat() = 0;
     virtual IGamePlayerListNotices* GetGamePlayerList() = 0;
     virtual IScorePaneNotices* GetScorePane() = 0;
     virtual bool IsRejectingLookRequests() = 0;
@@ -153,10 +153,6 @@ private:
 };
 
 // The texts of the handlers (GBK markup of the chat pane).
-std::string GameStartedLine(const std::string& name);
-std::string LookPermissionLine(const std::string& decider, bool allow, const std::string& concerned);
-std::string QuitRequestLine(const std::string& requester);
-std::string QuitAnswerLine(const std::string& answerer, bool agree, const std::string& requester);
 std::string TicketsGrantedLine(int count);
 // 211000: forced (with the silver and score deducted, shown positive) or a plain leave.
 std::string ForcedQuitText(const std::string& name, bool forced, std::int32_t score, std::int32_t silver);

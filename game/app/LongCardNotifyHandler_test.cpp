@@ -61,6 +61,12 @@ public:
     IExchangeResultPanel* GetExchangeResultPanel() override { return panels ? &resultPanel : nullptr; }
 };
 
+class GameChat : public IGameChatNotices {
+public:
+    void AppendStartedLine(const NotifyBody& body) override { Call("started line " + Num(static_cast<long long>(body.length))); }
+    void AppendLookLine(const BYTE*, std::size_t length) override { Call("look line " + Num(static_cast<long long>(length))); }
+};
+
 class List : public IGamePlayerListNotices {
 public:
     void ShowLookRequest(std::int32_t id) override { Call("look ask " + Num(id)); }
@@ -85,6 +91,7 @@ public:
     CTableRecords records;
     CLongCardData data;
     Chat chat;
+    GameChat gameChat;
     Scene scene;
     List list;
     Score score;
@@ -115,6 +122,7 @@ public:
 
     CLongCardData& GameData() override { return data; }
     ITableSceneNotices* GetScene() override { return hasScene ? &scene : nullptr; }
+    IGameChatNotices* GetGameChat() override { return hasPanes ? &gameChat : nullptr; }
     IGamePlayerListNotices* GetGamePlayerList() override { return hasPanes ? &list : nullptr; }
     IScorePaneNotices* GetScorePane() override { return hasPanes ? &score : nullptr; }
     bool IsRejectingLookRequests() override { return rejecting; }
@@ -185,15 +193,14 @@ TEST_F(GameNotify, GoodShortAndHostileBodiesOfEveryHandler) {
         Bytes body;
         Lines calls;
     } cases[] = {
-        {"started", 201160, Bytes(16).Int(0, 22).Int(12, 1), {"chat <c=8421504> 乙 已经开始\r\n", "ready 1"}},
+        {"started", 201160, Bytes(16).Int(0, 22).Int(12, 1), {"started line 16", "ready 1"}},
         {"started short", 201160, Bytes(12).Int(0, 22), {}},
         {"started chair 3", 201160, Bytes(16).Int(0, 22).Int(12, 3), {}},
         {"started chair -1", 201160, Bytes(16).Int(0, 22).Int(12, -1), {}},
         {"game message", 229500, Bytes(44), {"route 44"}},
         {"waiting", 211300, none, {"waiting"}},
         {"hand order", 229580, Bytes(12), {"reveal 12"}},
-        {"look permission", 229570, Bytes(24).Int(0, 22).Int(16, 33).Int(20, 1), {"chat  <c=2906200>乙允许丙看牌 \r\n"}},
-        {"look forbidden", 229570, Bytes(24).Int(0, 22).Int(16, 33), {"chat  <c=2906200>乙禁止丙看牌 \r\n"}},
+        {"look permission", 229570, Bytes(24).Int(0, 22).Int(16, 33).Int(20, 1), {"look line 24"}},
         {"look permission short", 229570, Bytes(20).Int(0, 22), {}},
         {"look request", 229550, Bytes(4).Int(0, 22), {"look ask 22"}},
         {"look request short", 229550, Bytes(3), {}},

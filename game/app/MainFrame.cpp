@@ -90,6 +90,12 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         *result = 0;
         return TRUE;
     }
+    if (message == FRAME_MSG_GAME_HALL_RECORD) {
+        // The framework passes on only the record it is handing on, with its length.
+        ShowPlayerDetail(reinterpret_cast<const BYTE*>(wParam), static_cast<std::size_t>(lParam));
+        *result = 0;
+        return TRUE;
+    }
     if (message == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= kRulesCommand &&
         LOWORD(wParam) <= kCloseCommand) {
         OnGameCommand(LOWORD(wParam));
@@ -97,6 +103,16 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return TRUE;
     }
     return CGameFrameWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
+    if (CGameFrameWnd::OnCreate(cs) == -1) return -1;
+    if (!m_dialogBar.Create(this, kDialogBar, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY,
+                            kDialogBar)) {
+        WriteLog("main frame: the dialog bar could not be created");
+        return -1;
+    }
+    return 0;
 }
 
 int CMainFrame::ConfirmLeave() {
@@ -108,6 +124,33 @@ int CMainFrame::ConfirmLeave() {
         return dialog.DoModal() == IDOK ? 1 : 0;
     }
     return CGameFrameWnd::ConfirmLeave();
+}
+
+void CMainFrame::ShowPlayerDetail(const BYTE* data, std::size_t length) {
+    PlayerRecord record;
+    if (!ReadPlayerRecord(data, length, record)) {
+        WriteLog("Player detail refused: the record has %u bytes", static_cast<unsigned>(length));
+        return;
+    }
+    if (CGameApp* app = GetGameApp()) record = gamedlg::DetailRecord(record, app->Records());
+    if (!m_playerDetail) {
+        auto* dialog = new CPlayerDetailDlg;
+        if (!dialog->Create(this)) {
+            delete dialog;
+            WriteLog("Player detail: the popup could not be created");
+            return;
+        }
+        m_playerDetail = dialog;
+    }
+    RECT dialog{}, list{}, table{};
+    m_playerDetail->GetWindowRect(&dialog);
+    if (m_playerPane) m_playerPane->GetWindowRect(&list);
+    if (m_tablePane) m_tablePane->GetWindowRect(&table);
+    m_playerDetail->SetWindowPos(nullptr, list.left - (dialog.right - dialog.left) - 5, table.top, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_playerDetail->SetPlayer(record);
+    m_playerDetail->UpdateWindow();
+    m_playerDetail->ShowWindow(SW_SHOW);
 }
 
 CWnd* CMainFrame::GetScorePane() { return ::IsWindow(m_inner.m_hWnd) ? m_inner.GetPane(1, 0) : nullptr; }
@@ -198,6 +241,7 @@ void CMainFrame::OnGameStart() {
     for (CWnd* pane : {m_chatPane, m_playerPane, m_tablePane}) {
         if (pane && ::IsWindow(pane->m_hWnd)) ::SendMessageA(pane->m_hWnd, FRAME_MSG_START, 0, 0);
     }
+    if (::IsWindow(m_dialogBar.m_hWnd)) m_dialogBar.PostMessage(FRAME_MSG_START);
     CGameApp* app = GetGameApp();
     if (auto* score = dynamic_cast<IScorePaneNotices*>(GetScorePane())) {
         score->StartPane(app ? app->GetAdvertUrl().GetString() : "");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "framework/skin/GameSkin.h"
+#include "game/dialogs/GameDialogs.h"
 #include "platform/skin/SkinLibrary.h"
 #include "tests/fixtures/SkinWriter.h"
 
@@ -179,6 +181,89 @@ TEST(CMainFrame, TheSkinMenuSwitchesToTheChosenSkin) {
     EXPECT_EQ(BarColour(*outer, vertical), RGB(0, 0, 200));
     ::DestroyWindow(window);
     skin.UnloadSkin();
+}
+
+TEST(CMainFrame, TheDialogBarRunsAlongTheTopAboveThePanes) {
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    const HWND window = frame->m_hWnd;
+    ::KillTimer(window, FRAME_TIMER_HALL_WATCH);
+    frame->MoveWindow(0, 0, 1000, 700);
+    const HWND bar = ::GetDlgItem(window, 141);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame->GetDialogBar()->m_hWnd, bar);
+    RECT client{}, placed{}, panes{};
+    ::GetClientRect(window, &client);
+    ::GetWindowRect(bar, &placed);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
+    ::GetWindowRect(::GetDlgItem(window, static_cast<int>(AFX_IDW_PANE_FIRST)), &panes);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&panes), 2);
+    // The template holds nothing: the bar is its bottom border, and the splitters start below it.
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, client.right);
+    EXPECT_EQ(placed.bottom, 1);
+    EXPECT_EQ(panes.top, placed.bottom);
+    EXPECT_EQ(panes.bottom, client.bottom);
+    ::DestroyWindow(window);
+}
+
+// A frame that is handed the hall's records as the framework's hall dispatch hands them.
+class RecordMainFrame : public CMainFrame {
+public:
+    void HandOn(const BYTE* data, std::size_t length) { OnGameRecord(data, length); }
+};
+
+std::string ItemText(HWND dialog, int id) {
+    char text[128] = {};
+    ::GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+TEST(CMainFrame, AHallRecordOfAPlayerShowsItsDetailBesideThePlayerList) {
+    auto* frame = new RecordMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    const HWND window = frame->m_hWnd;
+    ::KillTimer(window, FRAME_TIMER_HALL_WATCH);
+    frame->MoveWindow(0, 0, 1000, 700);
+    PlayerRecord record;
+    record.userId = 1002;
+    std::strcpy(record.userName, "下家");
+    record.silver = 4500;
+    BYTE bytes[PlayerRecord::kSize + 8] = {};
+    WritePlayerRecord(record, bytes);
+    // Shorter than a player record: refused, no popup.
+    frame->HandOn(bytes, PlayerRecord::kSize - 1);
+    EXPECT_EQ(frame->PlayerDetail(), nullptr);
+
+    frame->HandOn(bytes, PlayerRecord::kSize);
+    CPlayerDetailDlg* detail = frame->PlayerDetail();
+    ASSERT_NE(detail, nullptr);
+    const HWND popup = detail->m_hWnd;
+    EXPECT_TRUE(::IsWindowVisible(popup));
+    EXPECT_EQ(::GetWindow(popup, GW_OWNER), window);
+    EXPECT_EQ(ItemText(popup, 1040), "下家");
+    EXPECT_EQ(ItemText(popup, 1044), "4500两");
+    // Right edge 5 pixels left of the player list, top at the table pane's top.
+    RECT placed{}, list{}, table{};
+    ::GetWindowRect(popup, &placed);
+    frame->GetPlayerView()->GetWindowRect(&list);
+    frame->GetTableView()->GetWindowRect(&table);
+    EXPECT_EQ(placed.right, list.left - 5);
+    EXPECT_EQ(placed.top, table.top);
+
+    // Closed, then the next record: the same popup shows again with that record (a longer
+    // record carries the player's 320 bytes first).
+    ::SendMessageA(popup, WM_COMMAND, MAKEWPARAM(IDC_DETAIL_CLOSE, STN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(popup, IDC_DETAIL_CLOSE)));
+    EXPECT_FALSE(::IsWindowVisible(popup));
+    std::strcpy(record.userName, "上家");
+    WritePlayerRecord(record, bytes);
+    frame->HandOn(bytes, sizeof bytes);
+    EXPECT_EQ(frame->PlayerDetail(), detail);
+    EXPECT_TRUE(::IsWindowVisible(popup));
+    EXPECT_EQ(ItemText(popup, 1040), "上家");
+    ::DestroyWindow(window);
+    EXPECT_FALSE(::IsWindow(popup));
 }
 
 }  // namespace

@@ -101,9 +101,7 @@ public:
     void RevealHand(const BYTE* body, std::size_t length) override { m_table.OnHandOrder(body, length); }
     void ShowWaitingAnimation() override { m_table.ShowWaitingAnimation(); }
     void SetWelfareRecord(const BYTE* body, std::size_t length) override { m_table.SetWelfareRecord(body, length); }
-    void OnTicketQueryAnswered(bool showActivityButton) override {
-        if (showActivityButton) m_table.ShowActivityButton();
-    }
+    void OnTicketQueryAnswered(bool showActivityButton) override { m_table.OnTicketQueryAnswered(showActivityButton); }
     // The chairs the new table marks ready are not read from the seat list (where its status
     // words lie is not known here): every seat is shown unready until its next start.
     void ReloadAvatarAndVoice(const BYTE*, std::size_t) override { m_table.ReloadAvatarAndVoice({}); }

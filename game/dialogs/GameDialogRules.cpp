@@ -6,6 +6,7 @@
 
 #include "framework/common/Helpers.h"
 #include "platform/compat/Gbk.h"
+#include "utility/ui/ChatMarkup.h"
 
 namespace gamedlg {
 
@@ -41,6 +42,10 @@ std::string QuitRequestLabel(int madeSoFar) {
     return "请求退出(" + Number(left) + ")";
 }
 
+std::string QuitRequestLine(const std::string& requester) {
+    return " <c=2906200>" + chat::NeutraliseText(requester) + "请求退出 \r\n";
+}
+
 std::vector<ButtonPlace> QuitRequestLayout(bool forceQuitLocked) {
     if (forceQuitLocked) return {{1912, 62, 115, 82, 25}, {2, 187, 115, 80, 25}};
     return {{1912, 22, 115, 82, 25}, {1, 127, 115, 80, 25}, {2, 227, 115, 80, 25}};
@@ -70,6 +75,16 @@ std::string Rate(int part, long long games, const char* whenNone) {
     char text[48];
     std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(part) / static_cast<double>(games) * 100.0);
     return text;
+}
+
+PlayerRecord DetailRecord(const PlayerRecord& record, const CTableRecords& table) {
+    PlayerRecord shown = record;
+    const std::string name = record.lookerOn ? table.GetChairPlayerName(record.chair) : std::string();
+    if (name.empty()) return shown;
+    const std::size_t length = gbk::CutLength(name.c_str(), name.size(), sizeof shown.lookText - 1);
+    std::memset(shown.lookText, 0, sizeof shown.lookText);
+    std::memcpy(shown.lookText, name.data(), length);
+    return shown;
 }
 
 std::vector<std::pair<int, std::string>> PlayerDetailFields(const PlayerRecord& r) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/hall/PlayerRecord.h"
+#include "framework/hall/TableRecords.h"
 
 namespace gamedlg {
 
@@ -18,6 +19,8 @@ void ResetQuitRequests();  // for tests
 
 // "请求退出(%d)" with the requests left (never below 0).
 std::string QuitRequestLabel(int madeSoFar);
+// The chat's line of a quit request, the requester's name written as text.
+std::string QuitRequestLine(const std::string& requester);
 
 // Where the quit request's buttons go (96-DPI pixels): with the force-quit lock set the force
 // button is hidden and the other two move in.
@@ -35,6 +38,10 @@ std::string QuitVoteReason(const char* text, std::size_t length);
 // atoi reads it; what does not parse, a negative amount and what is above INT_MAX count as 0.
 int ParseAutoFillAmount(const std::string& text);
 
+// The record the player detail shows: a looker-on's record gets the name of the player at the
+// chair it watches as its watched player (cut to the field on a character boundary); any other
+// record, and one whose chair holds no player (or is no chair), stays as the hall sent it.
+PlayerRecord DetailRecord(const PlayerRecord& record, const CTableRecords& table);
 // The player detail's fields (control id, text).
 std::vector<std::pair<int, std::string>> PlayerDetailFields(const PlayerRecord& record);
 // "%.2f%%" of part / games x 100; whenNone for no games.

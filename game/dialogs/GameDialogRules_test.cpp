@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "framework/panes/testing/TestSeats.h"
 #include "game/dialogs/GameDialogRules.h"
 
 namespace {
@@ -23,6 +24,13 @@ TEST(GameDialogRules, QuitRequestsCountDownFromTwo) {
     CountQuitRequest(8);
     EXPECT_EQ(QuitRequestCount(8), 0);
     ResetQuitRequests();
+}
+
+TEST(GameDialogRules, TheQuitRequestLineWritesTheNameAsText) {
+    EXPECT_EQ(QuitRequestLine("丙"), " <c=2906200>丙请求退出 \r\n");
+    const std::string hostile = QuitRequestLine("<c=255>乙");
+    EXPECT_EQ(hostile.find("<c=255>"), std::string::npos) << hostile;
+    EXPECT_NE(hostile.find("乙请求退出 \r\n"), std::string::npos) << hostile;
 }
 
 TEST(GameDialogRules, TheLockHidesForceQuitAndMovesTheOthersIn) {
@@ -98,6 +106,31 @@ TEST(GameDialogRules, PlayerDetailFieldsAndRates) {
     EXPECT_EQ(fields[1048], "0.00%");
     EXPECT_EQ(fields[1053], "100%");
     EXPECT_EQ(Rate(2, 3, "-"), "66.67%");
+}
+
+TEST(GameDialogRules, ALookerOnsDetailNamesThePlayerOfTheWatchedChair) {
+    CTableRecords table;
+    SeatAtTable4(table, {{10, 0, "甲"}, {30, 2, "丙"}});
+    struct {
+        int lookerOn, chair;
+        const char* watched;
+    } cases[] = {
+        {1, 2, "丙"},       // the chair's player
+        {1, 1, "旧名"},     // an empty chair: as the hall sent it
+        {1, 9, "旧名"},     // no such chair
+        {1, -1, "旧名"},
+        {0, 2, "旧名"},     // a player, not a looker-on
+    };
+    for (const auto& c : cases) {
+        PlayerRecord r;
+        r.userId = 77;
+        r.lookerOn = c.lookerOn;
+        r.chair = c.chair;
+        std::strcpy(r.lookText, "旧名");
+        const PlayerRecord shown = DetailRecord(r, table);
+        EXPECT_STREQ(shown.lookText, c.watched) << c.lookerOn << " " << c.chair;
+        EXPECT_EQ(shown.userId, 77);
+    }
 }
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include "platform/compat/WindowMessages.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/System.h"
-#include "utility/ui/ChatMarkup.h"
 
 namespace {
 
 const char kAutoFillSection[] = "FIXDEPOSIT";
-const COLORREF kQuitLineColor = 2906200;
 
 std::string ItemText(HWND dialog, int id, int capacity) {
     std::string text(static_cast<std::size_t>(capacity) + 1, '\0');
@@ -96,12 +94,7 @@ void CQuitRequestDlg::OnRequest() {
     const std::string reason = ItemText(m_hWnd, IDC_QUIT_REASON, gamedlg::kQuitReasonChars);
     if (m_send) m_send(reason.c_str());
     gamedlg::CountQuitRequest(m_chair);
-    if (app) {
-        const std::string name = chat::NeutraliseText(app->GetPlayerName(app->GetUserId()).GetString());
-        char line[160];
-        std::snprintf(line, sizeof line, " <c=%d>%s请求退出 \r\n", static_cast<int>(kQuitLineColor), name.c_str());
-        app->AppendChatText(line);
-    }
+    if (app) app->AppendChatText(gamedlg::QuitRequestLine(app->GetPlayerName(app->GetUserId()).GetString()).c_str());
     EndDialog(IDCANCEL);
 }
 

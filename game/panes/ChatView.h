@@ -6,10 +6,11 @@
 #include <string>
 
 #include "framework/panes/GameChatView.h"
+#include "game/panes/GamePaneNotices.h"
 #include "game/panes/GamePaneServices.h"
 #include "platform/mfc/CGdiObject.h"
 
-class CChatView : public CGameChatView {
+class CChatView : public CGameChatView, public IGameChatNotices {
     DECLARE_DYNCREATE(CChatView)
 public:
     static const COLORREF kBackground = 0xFFFFF0;
@@ -23,10 +24,9 @@ public:
     void SetServices(IGamePaneServices* services) { m_services = services; }
     // The typed line: sent, or one of the commands, or shown here without being sent.
     void HandleChatInput();
-    // 201160: "<name> 已经开始".
-    void AppendStartedLine(const NotifyBody& body);
-    // A look-permission record: the deciding user at 0, the other at 16, the flag at 20.
-    void AppendLookLine(const BYTE* record, std::size_t length);
+    // IGameChatNotices.
+    void AppendStartedLine(const NotifyBody& body) override;
+    void AppendLookLine(const BYTE* record, std::size_t length) override;
 
 protected:
     void OnLinkClicked(const ChatLinkRecord& link) override;

@@ -7,7 +7,19 @@
 #include <string>
 
 #include "framework/hall/PlayerRecord.h"
+#include "framework/notify/NotifyPanes.h"
 #include "game/rules/TableBlocks.h"
+
+// The chat pane's game lines.
+class IGameChatNotices {
+public:
+    virtual ~IGameChatNotices() = default;
+    // 201160: "<name> 已经开始" for the user in field 0 of the body.
+    virtual void AppendStartedLine(const NotifyBody& body) = 0;
+    // A look-permission record (229570, or the player list's own decision): the deciding user
+    // at 0, the other at 16, the allow flag at 20.
+    virtual void AppendLookLine(const BYTE* record, std::size_t length) = 0;
+};
 
 // The player-list pane.
 class IGamePlayerListNotices {

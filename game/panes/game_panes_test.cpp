@@ -187,6 +187,25 @@ TEST_F(GamePanesTest, ChatCommandsStayLocalAndPlainLinesGoToTheServer) {
     EXPECT_EQ(chat->opened, (std::vector<std::string>{app.GetAppFolder().str() + "temp\\"}));
 }
 
+TEST_F(GamePanesTest, TheChatsGameLinesNameThePlayersOfTheirRecords) {
+    CChatView* chat = Create(Served(new CChatView), 300);
+    HWND output = chat->Output().m_hWnd;
+    const Bytes started = Bytes(16).Int(0, 30).Int(12, 2);
+    chat->AppendStartedLine(NotifyBody{started.data(), started.size()});
+    EXPECT_NE(WindowText(output).find("丙 已经开始"), std::string::npos) << WindowText(output);
+    const Bytes allowed = Bytes(24).Int(0, 10).Int(16, 30).Int(20, 1);
+    chat->AppendLookLine(allowed.data(), allowed.size());
+    const Bytes forbidden = Bytes(24).Int(0, 30).Int(16, 10);
+    chat->AppendLookLine(forbidden.data(), forbidden.size());
+    const std::string text = WindowText(output);
+    EXPECT_NE(text.find("甲允许丙看牌"), std::string::npos) << text;
+    EXPECT_NE(text.find("丙禁止甲看牌"), std::string::npos) << text;
+    // A record without its flag, or a body without its user, adds nothing.
+    chat->AppendLookLine(allowed.data(), 20);
+    chat->AppendStartedLine(NotifyBody{started.data(), 3});
+    EXPECT_EQ(WindowText(output), text);
+}
+
 TEST_F(GamePanesTest, LookPermissionsAndQuitAnswersGoToTheServer) {
     CPlayerView* list = Create(Served(new CPlayerView), 200);
     ::SendMessageA(list->m_hWnd, FRAME_MSG_START, 0, 0);

@@ -5,6 +5,7 @@
 #include "engine/base/EngineFiles.h"
 #include "engine/base/EngineLog.h"
 #include "engine/core/MouseControl.h"
+#include "engine/text/TextRenderer.h"
 
 using namespace lc;
 
@@ -204,7 +205,7 @@ void CExchangeActPanel::Draw(int centre) {
     canvas->SetFont(12, 400, kFont);
     const std::vector<std::string> winners = WinnerLines(m_info);
     for (std::size_t i = 0; i < winners.size(); ++i)
-        canvas->DrawText(336, 311 + 24 * static_cast<int>(i), winners[i].c_str());
+        canvas->DrawText(336, 311 + 24 * static_cast<int>(i), PlainTextMarkup(winners[i]).c_str());
     canvas->SetTextColor(kTicketColour);
     canvas->SetFont(16, 400, kFont);
     canvas->DrawText(100, 420, TicketCountText(m_tickets).c_str());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/scene/ExchangeTestScene.h"
 
 namespace {
@@ -101,6 +103,28 @@ TEST_F(ExchangeActivityTest, PrizeFlagsDisableTheirButtonsAndTheCountIsDrawn) {
     a.Panel()->SetTickets(4321);
     a.Panel()->Refresh();
     EXPECT_NE(countPixels(), unknown);
+}
+
+TEST_F(ExchangeActivityTest, WinnerNamesAreDrawnAsTheyStand) {
+    // The winners' rows of a panel whose first winner has this name.
+    auto rows = [](const char* name) {
+        Activity a;
+        auto info = InfoBody(1001);
+        StoreLe32(info.data() + ExchangeInfo::kWinnerIndexOffset, 0);
+        std::memcpy(info.data() + ExchangeInfo::kWinnerNameOffset, name, std::strlen(name));
+        a.Panel()->TakeInfo(info.data(), info.size());
+        a.activity.OnGameEvent(EXCHANGE_EV_OPEN);
+        const CanvasRecord* r = a.Panel()->Canvas()->Record();
+        std::vector<DWORD> block;
+        for (int y = 311; y < 330; ++y)
+            for (int x = 336; x < 560; ++x) block.push_back(r->pixels[y * r->width + x]);
+        return block;
+    };
+    // A colour tag or a comment in a name shows as text, drawn like the same text with a
+    // full-width bracket, in the rows' own colour.
+    EXPECT_EQ(rows("<c=255>甲"), rows("＜c=255>甲"));
+    EXPECT_EQ(rows("<//:x>乙"), rows("＜//:x>乙"));
+    EXPECT_NE(rows("<c=255>甲"), rows("甲"));
 }
 
 TEST_F(ExchangeActivityTest, PrizeClicksDecideByTheTicketCount) {

@@ -12,6 +12,7 @@
 #include "engine/render/ScreenRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoundManager.h"
+#include "engine/text/TextRenderer.h"
 
 #ifdef _WIN32
 #include "engine/host/RQGameTableView.h"
@@ -436,6 +437,7 @@ int CLongCardTable::RouteGameMessage(const void* body, std::size_t size) {
 }
 
 void CLongCardTable::OnTableData() {
+    if (!m_activityKnown) m_host.QueryExchangeTickets();
     for (auto* group : {FindEntity(m_tileGroup)}) {
         if (group) group->RemoveAllChildren();
     }
@@ -975,18 +977,20 @@ void CLongCardTable::ToggleMusic() {
 
 void CLongCardTable::TakeScreenshot() {
     const EngineLocalTime now = GetEngineLocalTime();
-    const std::string name = ScreenshotName("mlkp", m_host.UserId(), now.year, now.month, now.day, now.hour,
-                                            now.minute, now.second);
-    const std::string path = GetProgramFolder() + "temp\\" + name + ".jpg";
+    const std::string folder = GetProgramFolder() + "temp\\";
+    const std::string name = FreeScreenshotName(
+        ScreenshotName("mlkp", m_host.UserId(), now.year, now.month, now.day, now.hour, now.minute, now.second),
+        [&](const std::string& n) { return FileExists(("temp\\" + n + ".jpg").c_str()) != 0; });
+    const std::string path = folder + name + ".jpg";
     if (!CaptureScreen(path)) WriteLog("截图失败");
-    std::string folder = path.substr(0, path.find_last_of("\\/") + 1);
-    for (char& c : folder) {
+    std::string link = path.substr(0, path.find_last_of("\\/") + 1);
+    for (char& c : link) {
         if (c == '\\') c = '/';
     }
     char line[512];
     std::snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图已保存到", 0xFF0000);
     m_host.AppendChat(line);
-    m_host.AppendChat("<e=l>file:///" + folder);
+    m_host.AppendChat("<e=l>file:///" + link);
     std::snprintf(line, sizeof line, "<c=%d>%s.jpg\r\n", 0x800000, name.c_str());
     m_host.AppendChat(line);
 }
@@ -1010,7 +1014,9 @@ int CLongCardTable::CaptureScreen(const std::string& path) {
             rgb.push_back(static_cast<BYTE>(p));
         }
     }
-    return SaveRgbAsJpeg(path, rgb.data(), frame.width, frame.height, 75);
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return SaveRgbAsJpeg(native, rgb.data(), frame.width, frame.height, 75);
 #endif
 }
 
@@ -1122,6 +1128,11 @@ void CLongCardTable::ShowGrantResult(const void* record, std::size_t size) {
     std::int32_t fields[7];
     std::memcpy(fields, record, sizeof fields);
     m_grantPanel->ShowResult(fields[5], fields[6]);
+}
+
+void CLongCardTable::OnTicketQueryAnswered(bool activityOn) {
+    m_activityKnown = true;
+    if (activityOn) ShowActivityButton();
 }
 
 void CLongCardTable::ShowActivityButton() {
@@ -1371,7 +1382,7 @@ void CLongCardTable::DrawResultPanel(CCanvasResource& panel, const ResultPanelMo
         if (row.bao && image("图标包", 0)) panel.DrawImage(15, y, ref, 20, 20, 0.0, 1.0, kKey);
         char text[64];
         panel.SetTextColor(0x64316F);
-        panel.DrawText(40, y, row.name.c_str());
+        panel.DrawText(40, y, PlainTextMarkup(row.name).c_str());
         panel.SetTextColor(row.colour);
         std::snprintf(text, sizeof text, "%d分", static_cast<int>(row.points));
         panel.DrawText(155, y, text);

@@ -85,8 +85,11 @@ public:
     const std::int32_t* WelfareRecord() const { return m_welfare; }
     // Notification 401004 for the own user: the grant record.
     void ShowGrantResult(const void* record, std::size_t size);
-    // Notification 400012 with the activity on; notification 401001 with n tickets granted.
+    // Notification 400012: the activity is known from then on (no deal asks again), and its
+    // button shows when the activity is on. Notification 401001 with n tickets granted.
+    void OnTicketQueryAnswered(bool activityOn);
     void ShowActivityButton();
+    CEngineButton* ActivityButton() const { return m_activityButton; }
     void PlayTicketAnimation(int n);
     // Fills the own silver up to the target from the safe box (the auto-fill dialog calls it).
     void TakeSilverUpTo(std::int64_t target);
@@ -231,6 +234,7 @@ private:
     CEngineButton *m_screenshotButton = nullptr, *m_musicButton = nullptr, *m_sortButton = nullptr,
                   *m_avatarButton = nullptr, *m_changeTableButton = nullptr, *m_closeButton = nullptr;
     CEngineButton *m_welfareButton = nullptr, *m_autoFillButton = nullptr, *m_activityButton = nullptr;
+    bool m_activityKnown = false;
     CDigitClock *m_turnClock = nullptr, *m_resultClock = nullptr, *m_startClock = nullptr;
     CDigitClock *m_scoreClock = nullptr, *m_baseScoreDigits = nullptr, *m_baseSilverDigits = nullptr;
     DWORD m_promptBox = 0, m_kouDetails = 0, m_resultPanel = 0, m_baseScoreLabel = 0, m_baseSilverLabel = 0;

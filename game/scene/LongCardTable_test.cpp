@@ -657,6 +657,43 @@ TEST_F(SceneTest, TheActivityButtonOpensTheExchangePanelOfTheGeneratedPack) {
     EXPECT_FALSE(panel->IsVisible());
 }
 
+TEST_F(SceneTest, TheTicketAnswerShowsTheActivityButtonAndAClickOnItOpensTheExchangePanel) {
+    // Asked at the start and at every deal until the answer comes; not after it.
+    EXPECT_EQ(host.exchangeQueries, 1);
+    scene->OnTableData();
+    Run(3000);
+    EXPECT_EQ(host.exchangeQueries, 2);
+    CEngineButton* button = scene->ActivityButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsVisible());
+    scene->OnTicketQueryAnswered(false);
+    EXPECT_FALSE(button->IsVisible());
+    scene->OnTableData();
+    Run(3000);
+    EXPECT_EQ(host.exchangeQueries, 2);
+
+    scene->OnTicketQueryAnswered(true);
+    Run(60);
+    ASSERT_TRUE(button->IsVisible());
+    const ScreenPoint at = scene->Model().layout.activityButton;
+    EXPECT_GT(Shows("btnShowAct", 0, at.x, at.y), 0.9);
+    // The click asks for the information and opens page 0; the user's information fills it.
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
+    EXPECT_EQ(host.exchangeInfoQueries, 1);
+    CExchangeActPanel* panel = scene->ExchangePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->GetPage(), 0);
+    ExchangeInfo info;
+    StoreLe32(info.bytes.data(), static_cast<std::uint32_t>(host.UserId()));
+    panel->TakeInfo(info.bytes.data(), info.bytes.size());
+    EXPECT_TRUE(panel->IsInfoReceived());
+}
+
 TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {
     Run(60);
     Send(210002);
@@ -709,6 +746,30 @@ TEST_F(SceneTest, TheTableChangesOnlyInARoomThatAllowsItAndNotDuringADeal) {
         host.table.status = c.status;
         Send(210046);
         EXPECT_EQ(host.tableChanges, c.changes) << std::hex << c.room << " " << c.status;
+    }
+}
+
+TEST_F(SceneTest, ScreenshotsTakenTogetherAreEachKept) {
+    Run(60);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        host.chat.clear();
+        Send(210042);
+        ASSERT_EQ(host.chat.size(), 3u);
+        EXPECT_EQ(host.chat[1], "<e=l>file:///" + GetProgramFolder() + "temp/");
+        const std::string& line = host.chat[2];  // "<c=8388608>NAME.jpg\r\n"
+        const std::size_t start = line.find('>') + 1, end = line.find(".jpg\r\n");
+        ASSERT_NE(end, std::string::npos) << line;
+        names.push_back(line.substr(start, end - start));
+        EXPECT_EQ(names.back().rfind("mlkp_" + std::to_string(host.UserId()) + "_", 0), 0u) << names.back();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+        const std::string path = GetProgramFolder() + "temp/" + names[i] + ".jpg";
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file.good()) << path;
+        file.close();
+        std::remove(path.c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/MouseControl.h"
+#include "engine/text/TextRenderer.h"
 #include "game/scene/LongCardTable.h"
 
 using namespace lc;
@@ -201,7 +202,7 @@ void CPlayerSeatCtrl::DrawNameBoxes() {
         box->SetTextRenderer(GetTextRenderer(), 1);
         box->SetFont(14, 400, "宋体");
         box->SetTextColor(colour);
-        if (!text.empty()) box->DrawText(4, 5, text.c_str());
+        if (!text.empty()) box->DrawText(4, 5, PlainTextMarkup(text).c_str());
         box->Show();
         box->UpdateResourceObject();
     };

@@ -70,6 +70,16 @@ std::string ScreenshotName(const std::string& gameCode, int userId, int year, in
     return name;
 }
 
+std::string FreeScreenshotName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+    if (!taken(name)) return name;
+    std::string candidate;
+    for (int n = 2; n <= 1000; ++n) {
+        candidate = name + "_" + std::to_string(n);
+        if (!taken(candidate)) break;
+    }
+    return candidate;
+}
+
 int PromptWidth(const std::string& text) { return static_cast<int>(text.size() * 15 / 2 + 16); }
 
 ResultPanelModel BuildResultPanel(const RoundResultBlock& r, const TableBlock& table, const std::string names[kChairs]) {

@@ -59,6 +59,10 @@ public:
 std::string ChargeTipKey(int userId, int year, int month, int day);  // "%dAt%04d%02d%02d"
 std::string ScreenshotName(const std::string& gameCode, int userId, int year, int month, int day, int hour,
                            int minute, int second);
+// The name a new shot is saved under so that it keeps the shots already saved: `name` while
+// `taken` says no file has it, else the first free of name + "_2", "_3", ... (the last tried,
+// "_1000", when all are taken).
+std::string FreeScreenshotName(const std::string& name, const std::function<bool(const std::string&)>& taken);
 int PromptWidth(const std::string& text);
 
 // The action buttons (bits of the allowed-action word) and the two the word does not name.

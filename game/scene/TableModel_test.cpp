@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "game/scene/SceneTestUtil.h"
 
@@ -1344,6 +1345,21 @@ TEST(SceneTexts, KeysNamesAndWidths) {
     EXPECT_EQ(ChargeTipKey(123, 2026, 1, 5), "123At20260105");
     EXPECT_EQ(ScreenshotName("mlkp", 7, 2025, 5, 3, 9, 5, 7), "mlkp_7_2025503_90507");
     EXPECT_EQ(ScreenshotName("mlkp", 7, 2026, 1, 1, 0, 0, 5), "mlkp_7_2026101_5");
+    struct Case {
+        std::set<std::string> saved;
+        std::string name;
+    } cases[] = {
+        {{}, "a_1"},
+        {{"a_1"}, "a_1_2"},
+        {{"a_1", "a_1_2", "a_1_3"}, "a_1_4"},
+        {{"a_1", "a_1_3"}, "a_1_2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FreeScreenshotName("a_1", [&](const std::string& n) { return c.saved.count(n) > 0; }), c.name);
+    }
+    int asked = 0;
+    EXPECT_EQ(FreeScreenshotName("a", [&](const std::string&) { return ++asked, true; }), "a_1000");
+    EXPECT_EQ(asked, 1000);
     EXPECT_EQ(PromptWidth("0123456789"), 91);
     EXPECT_EQ(PromptWidth(""), 16);
 }

@@ -1,5 +1,6 @@
 #include "platform/mfc/CFrameWnd.h"
 
+#include "platform/mfc/CDialogBar.h"
 #include "platform/mfc/CWinApp.h"
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
@@ -45,11 +46,25 @@ BOOL CFrameWnd::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
+    RECT client;
+    GetClientRect(&client);
+    // The visible bars take their edges, in the order of the frame's children.
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        auto* bar = dynamic_cast<CDialogBar*>(CWnd::FromHandlePermanent(child));
+        if (!bar || !(::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        const int height = bar->GetHeight();
+        if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) {
+            client.bottom -= height;
+            ::MoveWindow(child, client.left, client.bottom, client.right - client.left, height, TRUE);
+        } else {
+            ::MoveWindow(child, client.left, client.top, client.right - client.left, height, TRUE);
+            client.top += height;
+        }
+    }
     HWND pane = ::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST));
     if (pane) {
-        RECT client;
-        GetClientRect(&client);
-        ::MoveWindow(pane, 0, 0, client.right, client.bottom, TRUE);
+        ::MoveWindow(pane, client.left, client.top, client.right - client.left,
+                     client.bottom > client.top ? client.bottom - client.top : 0, TRUE);
     }
 }
 

@@ -16,7 +16,7 @@ public:
     virtual int OnCreate(CREATESTRUCTA* cs);
     // Creates the view of the context as the pane AFX_IDW_PANE_FIRST.
     virtual BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context);
-    // Fits the first pane to the client area.
+    // Gives the visible dialog bars their edges of the client area and fits the first pane to the rest.
     virtual void RecalcLayout(BOOL notify = TRUE);
     virtual void ActivateFrame(int cmdShow = -1);
     virtual void OnClose();

@@ -5,7 +5,7 @@ endif()
 set(_mfc ${CMAKE_CURRENT_LIST_DIR})
 lc_library(lc_mfc_windows
   WIN_SOURCES
-    ${_mfc}/CWnd.cpp ${_mfc}/CWinThread.cpp ${_mfc}/CWinApp.cpp ${_mfc}/CDialog.cpp
+    ${_mfc}/CWnd.cpp ${_mfc}/CWinThread.cpp ${_mfc}/CWinApp.cpp ${_mfc}/CDialog.cpp ${_mfc}/CDialogBar.cpp
     ${_mfc}/MessageBox.cpp ${_mfc}/CRichEditCtrl.cpp ${_mfc}/CToolTipCtrl.cpp ${_mfc}/CDC.cpp
     ${_mfc}/CImageList.cpp ${_mfc}/CSplitterWnd.cpp ${_mfc}/CView.cpp ${_mfc}/CFrameWnd.cpp
     ${_mfc}/CSingleDocTemplate.cpp ${_mfc}/CInternetSession.cpp ${_mfc}/CListCtrl.cpp ${_mfc}/CMenu.cpp

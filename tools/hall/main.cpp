@@ -6,8 +6,8 @@
 //   lc_standin_hall --client EXE --log FILE [--server HOST] [--port N] [--fields N] [--table N] [--chair N]
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
-//           [--type-after-attach TEXT] [--room-type N] [--double-click-player ROW] [--silver N]
-//           [--click-table X,Y] [--fill-amount N]
+//           [--type-after-attach TEXT] [--room-type N] [--double-click-player ROW] [--answer-vote agree|refuse]
+//           [--silver N] [--click-table X,Y] [--fill-amount N]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 (with the chat output's text
 // and every list's rows) and posts it WM_CLOSE that many seconds after 0x9105 came;
@@ -17,10 +17,14 @@
 // with id 1) once it shows, from 3 seconds after 0x9105 came; --room-type sets the room type word
 // of the command line and the hand-over (default 0x1000000; decimal or 0x hex);
 // --double-click-player double-clicks row ROW of the client's player list (the list of pane 0xE920)
-// once it has that row, from 3 seconds after 0x9105 came; --silver gives the user's record that
-// much silver (default 5000); --click-table clicks the table pane at (X, Y) of its client area (a
-// negative X counts from the right, a negative Y from the bottom) 8 seconds after 0x9105 came; --fill-amount types N into the
-// client's auto-fill dialog, ticks its switch and presses OK;
+// once it has that row, from 3 seconds after 0x9105 came; the hall answers each 0x9108 (show a
+// user's details) with that player's record (kind 7) when the user is one of the hand-over's;
+// the client's player detail and quit-vote popups are logged once each ("detail: NAME|SILVER|
+// WATCHED", "quit vote: NAME|REASON"), and --answer-vote clicks the vote's "同意" or "拒绝";
+// --silver gives the user's record that much silver (default 5000); --click-table clicks the table
+// pane at (X, Y) of its client area (a negative X counts from the right, a negative Y from the
+// bottom) 8 seconds after 0x9105 came; --fill-amount types N into the client's auto-fill dialog,
+// ticks its switch and presses OK;
 // --records sends the records of FILE, in order, 2 seconds after the hand-over (the client has
 // entered its table by then). One record a line; blank lines and lines from '#' are skipped:
 //   KIND BODY [MODIFIER...]
@@ -79,14 +83,15 @@ struct Options {
     std::string typeAfterAttach;  // a chat line typed once the client shows its chat input
     int roomType = 0x1000000;     // the room type word (0x2: a room that starts by itself)
     int doubleClickPlayer = -1;   // the player list's row to double-click; -1: none
+    std::string answerVote;       // "agree", "refuse" or empty: leave the quit vote alone
     int silver = 5000;            // the user's silver
     bool clickTable = false;
-    int clickX = 0, clickY = 0;   // where the table pane is clicked (a negative y: from the bottom)
+    int clickX = 0, clickY = 0;   // where the table pane is clicked (negative: from the right, the bottom)
     std::string fillAmount;       // typed into the auto-fill dialog; empty: leave it alone
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
-enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002 };
+enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002, HALL_SEND_DETAILS = 0xB003 };
 const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4, kTypeTimer = 5,
                  kClickTimer = 6, kTableClickTimer = 7;
 const UINT kTableClickDelayMs = 8000;
@@ -150,6 +155,7 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--records") g_options.records = value;
         else if (key == "--type-after-attach") g_options.typeAfterAttach = value;
         else if (key == "--double-click-player") g_options.doubleClickPlayer = std::atoi(value);
+        else if (key == "--answer-vote") g_options.answerVote = value;
         else if (key == "--silver") g_options.silver = std::atoi(value);
         else if (key == "--fill-amount") g_options.fillAmount = value;
         else if (key == "--click-table") {
@@ -218,16 +224,27 @@ void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record, const SendFor
         static_cast<unsigned>(reinterpret_cast<UINT_PTR>(sender)));
 }
 
-void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, const char* name, int silver = 5000) {
+void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, const char* name) {
     PlayerRecord player;
     player.userId = userId;
     player.chair = chair;
-    player.silver = silver;
+    player.silver = userId == g_options.user ? g_options.silver : 5000;
     player.score = 100;
     SetFieldText(player.userName, sizeof player.userName, name);
     BYTE bytes[PlayerRecord::kSize];
     WritePlayerRecord(player, bytes);
     out.insert(out.end(), bytes, bytes + sizeof bytes);
+}
+
+// The hand-over's players: the user and the next two users at the chairs after the user's.
+struct TablePlayer {
+    std::int32_t user, chair;
+    const char* name;
+};
+std::vector<TablePlayer> TablePlayers() {
+    return {{g_options.user, g_options.chair, "我"},
+            {g_options.user + 1, (g_options.chair + 1) % 3, "下家"},
+            {g_options.user + 2, (g_options.chair + 2) % 3, "上家"}};
 }
 
 // The table hand-over: header, block, the user's record and two more players, no lookers-on, no
@@ -239,11 +256,8 @@ std::vector<BYTE> BuildHandOver() {
     SetFieldText(reinterpret_cast<char*>(&out[212]), 64, "测试房间");
     StoreLe32(&out[280], 0);  // no notice downloads
     StoreLe32(&out[292], g_options.roomType);
-    const int chairs[] = {g_options.chair, (g_options.chair + 1) % 3, (g_options.chair + 2) % 3};
     StoreLe32(&out[kTableHeaderSize + 8], 3);
-    PutPlayer(out, g_options.user, chairs[0], "我", g_options.silver);
-    PutPlayer(out, g_options.user + 1, chairs[1], "下家");
-    PutPlayer(out, g_options.user + 2, chairs[2], "上家");
+    for (const TablePlayer& p : TablePlayers()) PutPlayer(out, p.user, p.chair, p.name);
     return out;
 }
 
@@ -402,6 +416,38 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     Log("box answered: %s", g_options.answerBox.c_str());
     ::PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(button), 0);
     return FALSE;
+}
+
+std::string ItemText(HWND window, int id) {
+    char text[256] = "";
+    ::GetDlgItemTextA(window, id, text, sizeof text);
+    return text;
+}
+
+// The client's player detail popup (item 1040) and quit vote (link 1909), each logged once; the
+// vote answered when --answer-vote says so, by a click on its link.
+BOOL CALLBACK LogPopup(HWND window, LPARAM) {
+    static std::vector<HWND> logged;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    const bool detail = ::GetDlgItem(window, 1040) != nullptr, vote = ::GetDlgItem(window, 1909) != nullptr;
+    if (pid != g_client.dwProcessId || !::IsWindowVisible(window) || (!detail && !vote) ||
+        std::find(logged.begin(), logged.end(), window) != logged.end()) {
+        return TRUE;
+    }
+    logged.push_back(window);
+    if (detail) {
+        Log("detail: %s|%s|%s", ItemText(window, 1040).c_str(), ItemText(window, 1044).c_str(),
+            ItemText(window, 1056).c_str());
+        return TRUE;
+    }
+    Log("quit vote: %s|%s", ItemText(window, 1908).c_str(), ItemText(window, 1913).c_str());
+    if (g_options.answerVote.empty()) return TRUE;
+    HWND link = ::GetDlgItem(window, g_options.answerVote == "agree" ? 1909 : 1910);
+    ::PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ::PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    Log("quit vote answered: %s", g_options.answerVote.c_str());
+    return TRUE;
 }
 
 // The client's auto-fill dialog (amount edit 1101, switch 1102): --fill-amount is typed, the switch
@@ -629,6 +675,15 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     }
+    if (message == HALL_SEND_DETAILS) {
+        for (const TablePlayer& p : TablePlayers()) {
+            if (p.user != static_cast<std::int32_t>(lParam)) continue;
+            std::vector<BYTE> record;
+            PutPlayer(record, p.user, p.chair, p.name);
+            SendRecord(g_clientFrame, HALL_KIND_FOR_GAME, record);
+        }
+        return 0;
+    }
     if (message == HALL_SEND_SIGN) {
         SendRecord(reinterpret_cast<HWND>(wParam), HALL_KIND_SIGN_ANSWER, BuildSignAnswer(static_cast<DWORD>(lParam)));
         return 0;
@@ -648,6 +703,8 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (!g_options.typeAfterAttach.empty()) ::SetTimer(window, kTypeTimer, kTypeDelayMs, nullptr);
             if (g_options.doubleClickPlayer >= 0) ::SetTimer(window, kClickTimer, kTypeDelayMs, nullptr);
             if (g_options.clickTable) ::SetTimer(window, kTableClickTimer, kTableClickDelayMs, nullptr);
+        } else if (message == HALL_MSG_USER_DETAILS) {
+            ::PostMessageA(window, HALL_SEND_DETAILS, wParam, lParam);
         } else if (message == HALL_MSG_SIGN_REQUEST) {
             ::PostMessageA(window, HALL_SEND_SIGN, wParam, lParam);
         }
@@ -698,6 +755,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
         if (!g_options.fillAmount.empty()) ::EnumWindows(&FillAutoFill, 0);
         ::EnumWindows(&AnswerBox, 0);
+        ::EnumWindows(&LogPopup, 0);
         ::EnumWindows(&LogStatusText, 0);
         DWORD code = 0;
         if (g_client.hProcess && ::WaitForSingleObject(g_client.hProcess, 0) == WAIT_OBJECT_0) {

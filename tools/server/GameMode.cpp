@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/rules/TableBlocks.h"
+#include "game/scene/ExchangeRules.h"
 #include "tools/server/DealTable.h"
 #include "tools/server/FrameworkReplies.h"
 #include "tools/server/Scenario.h"
@@ -192,12 +193,25 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
         }
         Flush(s, table);
     });
-    // The ticket query is answered by a notification: no activity button (16: 0).
+    // The ticket query is answered by a notification after the query's head: the activity is
+    // on (16: 1), so the client shows its activity button.
     scenario.On(lc::CODE_TICKETS, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
         std::string answer = Body(r).substr(0, 16);
-        answer.resize(20, '\0');
+        answer.resize(16, '\0');
+        BYTE on[4];
+        StoreLe32(on, 1);
+        answer.append(reinterpret_cast<const char*>(on), 4);
         ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         s.Notify(lc::CODE_TICKETS, answer);
+    });
+    // The exchange information is answered by a notification for the asking user: every prize
+    // open, no winners yet.
+    scenario.On(lc::CODE_EXCHANGE_INFO, [](CSession& s, const MessageOrigin& o, const PacketRecord& r) {
+        const std::string body = Body(r);
+        lc::ExchangeInfo info;
+        std::copy_n(body.begin(), std::min<std::size_t>(4, body.size()), info.bytes.begin());
+        ReplyIfWanted(s, o, lc::CODE_OK, std::string());
+        s.Notify(lc::CODE_EXCHANGE_INFO, std::string(info.bytes.begin(), info.bytes.end()));
     });
     // The welfare query is answered by a notification: the one activity's offer, after the
     // query's head (user, room, table, chair).
@@ -237,7 +251,7 @@ void AddGameMode(CScenario& scenario, const GameModeOptions& options) {
     });
     // Requests whose answers the client does not wait for: acknowledged.
     for (long code : {long(lc::CODE_LOOK_CARDS), long(lc::CODE_QUIT_ANSWER),
-                      long(lc::CODE_SUBMIT_EXCHANGE), long(lc::CODE_EXCHANGE_INFO)}) {
+                      long(lc::CODE_SUBMIT_EXCHANGE)}) {
         scenario.On(code, [](CSession& s, const MessageOrigin& o, const PacketRecord&) {
             ReplyIfWanted(s, o, lc::CODE_OK, std::string());
         });

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "game/scene/ExchangeRules.h"
 #include "tools/server/DealTable.h"
 #include "tools/server/FrameworkReplies.h"
 #include "tools/server/ReplayLog.h"
@@ -187,20 +189,31 @@ std::int32_t IntAt(const std::string& body, std::size_t offset) {
     return body.size() >= offset + 4 ? static_cast<std::int32_t>(LoadLe32(reinterpret_cast<const std::uint8_t*>(&body[offset]))) : -1;
 }
 
-TEST(WelfareRepliesTest, OneActivityWithItsConfigurationGrantsADayAndOffer) {
+// A session of the game mode with these options on one end of a socket pair, and `talk` the
+// client on the other end; the session ends when the client's end is shut down.
+void TalkToGameMode(const GameModeOptions& options, const std::function<void(Client&)>& talk) {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     CScenario scenario;
     AddFrameworkReplies(scenario);
-    GameModeOptions options;
-    options.moveDelayMs = 0;
     AddGameMode(scenario, options);
     std::thread server([&] {
-        CSession session(fds[0], 2, kFilters, scenario);
+        CSession session(fds[0], 1, kFilters, scenario);
         session.Run();
     });
     {
         Client client(fds[1]);
+        talk(client);
+    }
+    shutdown(fds[1], SHUT_RDWR);
+    server.join();
+    close(fds[1]);
+}
+
+TEST(WelfareRepliesTest, OneActivityWithItsConfigurationGrantsADayAndOffer) {
+    GameModeOptions options;
+    options.moveDelayMs = 0;
+    TalkToGameMode(options, [](Client& client) {
         const Message config = client.Request(214010, BodyWith(320, {{20, kWelfareActivity}}), true);
         ASSERT_EQ(config.code, 10);
         ASSERT_EQ(config.body.size(), 124u);
@@ -225,24 +238,11 @@ TEST(WelfareRepliesTest, OneActivityWithItsConfigurationGrantsADayAndOffer) {
         EXPECT_EQ(IntAt(offer.body, 16), kWelfareActivity);
         EXPECT_EQ(IntAt(offer.body, 24), kWelfareLine);
         EXPECT_EQ(IntAt(offer.body, 32), 1);
-    }
-    shutdown(fds[1], SHUT_RDWR);
-    server.join();
-    close(fds[1]);
+    });
 }
 
 TEST(GameModeTest, LookPermissionsAndQuitRequestsComeBackAsTheTablesNotices) {
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    CScenario scenario;
-    AddFrameworkReplies(scenario);
-    AddGameMode(scenario, GameModeOptions());
-    std::thread server([&] {
-        CSession session(fds[0], 1, kFilters, scenario);
-        session.Run();
-    });
-    {
-        Client client(fds[1]);
+    TalkToGameMode(GameModeOptions(), [](Client& client) {
         const std::string head = Ints({1001, 5, 2, 0});
         EXPECT_EQ(client.Request(CODE_LOOK_PERMISSION, head + Ints({1002, 1, 0, 0, 0, 0}), true).code, CODE_OK);
         ASSERT_TRUE(client.WaitFor(CODE_LOOK_DECISION));
@@ -260,10 +260,32 @@ TEST(GameModeTest, LookPermissionsAndQuitRequestsComeBackAsTheTablesNotices) {
         EXPECT_EQ(client.Request(CODE_LOOK_PERMISSION, head, true).code, CODE_OK);
         EXPECT_EQ(client.Request(CODE_QUIT_REQUEST, std::string(), true).code, CODE_OK);
         EXPECT_TRUE(client.notifications.empty());
-    }
-    shutdown(fds[1], SHUT_RDWR);
-    server.join();
-    close(fds[1]);
+    });
+}
+
+TEST(GameModeTest, TheTicketActivityIsOnAndItsInformationIsTheAskingUsers) {
+    TalkToGameMode(GameModeOptions(), [](Client& client) {
+        const std::string head = Ints({1001, 5, 2, 0});
+        EXPECT_EQ(client.Request(CODE_TICKETS, head + Ints({0}), true).code, CODE_OK);
+        ASSERT_TRUE(client.WaitFor(CODE_TICKETS));
+        EXPECT_EQ(client.notifications.back().body, head + Ints({1}));
+        client.notifications.clear();
+
+        // The client's own query, answered with a record its bounded reader takes for this user.
+        ExchangeInfo query;
+        StoreLe32(query.bytes.data(), 1001);
+        StoreLe32(query.bytes.data() + 4, 5);
+        EXPECT_EQ(client.Request(CODE_EXCHANGE_INFO, std::string(query.bytes.begin(), query.bytes.end()), true).code,
+                  CODE_OK);
+        ASSERT_TRUE(client.WaitFor(CODE_EXCHANGE_INFO));
+        const std::string& body = client.notifications.back().body;
+        ExchangeInfo info;
+        ASSERT_TRUE(ReadExchangeInfo(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), info));
+        EXPECT_EQ(IntAt(body, 0), 1001);
+        EXPECT_EQ(IntAt(body, 4), 0);
+        EXPECT_TRUE(WinnerLines(info).empty());
+        for (int prize = 0; prize < kPrizeCount; ++prize) EXPECT_EQ(IntAt(body, ExchangeInfo::kFlagsOffset + 4 * prize), 0);
+    });
 }
 
 TEST(ReplayLogTest, AFileCutInsideAnEntryKeepsTheEntriesBeforeIt) {

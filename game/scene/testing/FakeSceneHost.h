@@ -36,6 +36,11 @@ public:
     int SendLookRequest() override { return ++lookRequests; }
     void QueryWelfareRecord() override { ++welfareQueries; }
     void QueryExchangeTickets() override { ++exchangeQueries; }
+    ExchangeServices ExchangeActivityServices() override {
+        ExchangeServices s;
+        s.queryExchangeInfo = [this] { ++exchangeInfoQueries; };
+        return s;
+    }
     int ChangeTable() override { return ++tableChanges; }
     int TakeSilver(std::int64_t amount) override {
         taken.push_back(amount);
@@ -93,7 +98,7 @@ public:
     int requestsSucceed = 1;
     int restoresSucceed = 1;
     int startSucceeds = 1;
-    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, payPages = 0, gameEndsShown = 0;
+    int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, exchangeInfoQueries = 0, payPages = 0, gameEndsShown = 0;
     int tableChanges = 0, welfareRecords = 0, sentAway = 0, takeSucceeds = 1, welfareButtons = 0, autoFillDialogs = 0;
     std::int64_t silver = 0;
     AutoFill autoFill;
