@@ -16,8 +16,11 @@ std::int32_t CScriptHost::NextInstanceId() {
 }
 
 CScriptInstance* CScriptHost::FindInstance(std::int32_t id) {
+    if (m_lastFound && m_lastFound->Id() == id) return m_lastFound;
     auto it = m_instances.find(id);
-    return it == m_instances.end() ? nullptr : it->second.get();
+    if (it == m_instances.end()) return nullptr;
+    m_lastFound = it->second.get();
+    return m_lastFound;
 }
 
 const CScriptInstance* CScriptHost::FindTemplate(const std::string& name) const {
@@ -106,26 +109,28 @@ int CScriptHost::LoadBlocks(const std::string& text) {
     return count;
 }
 
-std::int32_t CScriptHost::MakeInstance(const CScriptInstance& scriptTemplate) {
+CScriptInstance& CScriptHost::MakeInstance(const CScriptInstance& scriptTemplate) {
     const std::int32_t id = NextInstanceId();
+    m_lastFound = nullptr;  // after the counter wrapped, the id's old entry may be replaced
     if (m_spare.empty()) {
         auto instance = std::make_unique<CScriptInstance>(scriptTemplate);
         instance->SetId(id);
-        m_instances[id] = std::move(instance);
-        return id;
+        return *(m_instances[id] = std::move(instance));
     }
     // A freed instance and its table entry, made a copy of the template again.
     Instances::node_type node = std::move(m_spare.back());
     m_spare.pop_back();
-    node.mapped()->CopyFrom(scriptTemplate);
-    node.mapped()->SetId(id);
+    CScriptInstance& instance = *node.mapped();
+    instance.CopyFrom(scriptTemplate);
+    instance.SetId(id);
     node.key() = id;
     m_instances.insert(std::move(node));
-    return id;
+    return instance;
 }
 
 void CScriptHost::DestroyInstance(std::int32_t id) {
     Instances::node_type node = m_instances.extract(id);
+    if (node && node.mapped().get() == m_lastFound) m_lastFound = nullptr;
     if (node && m_spare.size() < kSpareInstances) m_spare.push_back(std::move(node));
 }
 
@@ -135,13 +140,12 @@ int CScriptHost::StartScript(const CScriptValue& name, const std::string& argume
         ReportText(FormatText("<break;break;>   脚本运行错误,%s不存在!<break;break>", {name.Text()}));
         return kScriptFailed;
     }
-    const std::int32_t id = MakeInstance(*scriptTemplate);
+    CScriptInstance& instance = MakeInstance(*scriptTemplate);
     if (!arguments.empty()) {
-        CScriptInstance* instance = FindInstance(id);
-        instance->ClearArguments();
-        instance->SplitArguments(arguments);
+        instance.ClearArguments();
+        instance.SplitArguments(arguments);
     }
-    return RunInstance(id);
+    return RunInstance(instance.Id());
 }
 
 int CScriptHost::RunInstance(std::int32_t id) {
@@ -227,8 +231,8 @@ int CScriptHost::CallScriptFunction(CScriptInstance& caller) {
         return kScriptFailed;
     }
     const std::int32_t callerId = caller.Id();
-    const std::int32_t id = MakeInstance(*scriptTemplate);
-    CScriptInstance* callee = FindInstance(id);
+    CScriptInstance* callee = &MakeInstance(*scriptTemplate);
+    const std::int32_t id = callee->Id();
     callee->ClearArguments();
     callee->AppendArgumentsOf(caller);
     caller.ClearArguments();

@@ -80,7 +80,8 @@ private:
     int OperateCanvas(CScriptInstance& caller);
 
     int LoadBlocks(const std::string& text);
-    std::int32_t MakeInstance(const CScriptInstance& scriptTemplate);
+    // A copy of the template under the next id, in the table.
+    CScriptInstance& MakeInstance(const CScriptInstance& scriptTemplate);
     int EndInstance(std::int32_t id);
     // Reports the error text, frees the instance and fails the callers waiting on it.
     int FailInstance(std::int32_t id);
@@ -93,6 +94,7 @@ private:
     static constexpr std::size_t kSpareInstances = 16;
     Instances m_instances;  // by id; ids grow in start order
     std::vector<Instances::node_type> m_spare;  // freed instances, kept for the next ones
+    CScriptInstance* m_lastFound = nullptr;     // the instance FindInstance found last, while it lives
     ScriptVariables m_globals;
     CScriptCompiler m_compiler;
     std::unordered_map<std::string, int> m_loadedTexts;  // text -> LoadScriptText's result

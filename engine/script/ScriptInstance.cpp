@@ -2,6 +2,8 @@
 
 #include "engine/script/ScriptReaders.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 using script::CharSize;
@@ -188,11 +190,40 @@ void CScriptInstance::Reset() {
 }
 
 void CScriptInstance::CopyFrom(const CScriptInstance& other) {
-    std::vector<Slot> slots = std::move(m_slots);
-    *this = other;
-    if (!other.m_slots.empty()) return;
-    m_slots = std::move(slots);
-    for (Slot& s : m_slots) s.set = false;
+    if (this == &other) return;
+    // Member by member, so that the texts and lists keep their storage and the shared code
+    // is not counted again when it is the same.
+    m_parallel = other.m_parallel;
+    if (m_code != other.m_code) m_code = other.m_code;
+    m_statement = other.m_statement;
+    m_read = other.m_read;
+    m_caller = other.m_caller;
+    if (m_name != other.m_name) m_name = other.m_name;
+    if (other.m_errorText.empty()) {
+        m_errorText.clear();
+    } else {
+        m_errorText = other.m_errorText;
+    }
+    m_version = other.m_version;
+    m_cursor = other.m_cursor;
+    m_status = other.m_status;
+    m_id = other.m_id;
+    m_waitedFor = other.m_waitedFor;
+    m_declaration = other.m_declaration;
+    std::copy(std::begin(other.m_blocks), std::end(other.m_blocks), std::begin(m_blocks));
+    m_depth = other.m_depth;
+    m_functionName = other.m_functionName;
+    if (other.m_arguments.empty()) {
+        m_arguments.clear();
+    } else {
+        m_arguments = other.m_arguments;
+    }
+    if (other.m_slots.empty()) {
+        for (Slot& s : m_slots) s.set = false;
+    } else {
+        m_slots = other.m_slots;
+    }
+    m_globals = other.m_globals;
 }
 
 CScriptValue CScriptInstance::PopArgument() {

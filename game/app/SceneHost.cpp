@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "framework/frame/GameFrameWnd.h"
 #include "game/app/LongCardApp.h"
 #include "platform/compat/LeReader.h"
@@ -95,6 +97,15 @@ std::string CSceneHost::ChairPlayerName(int chair) const {
 
 std::string CSceneHost::ChairPlayerDisplayName(int chair) const {
     return m_app.Records().GetChairPlayerDisplayName(chair);
+}
+
+bool CSceneHost::IsStandalone() const { return m_app.IsStandaloneMode() != 0; }
+
+std::string CSceneHost::ChairLevelName(int chair) const {
+    const PlayerRecord* record = m_app.GetChairRecord(chair);
+    if (!record || !record->userName[0]) return std::string();  // an empty chair
+    const char* text = record->levelText;
+    return std::string(text, strnlen(text, sizeof record->levelText));
 }
 
 bool CSceneHost::IsChairFemale(int chair) const {

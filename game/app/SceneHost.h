@@ -44,8 +44,10 @@ public:
     bool IsEnteredAsPlayer() const override;
     bool IsRestarted() const override;
     bool IsSmallScreen() const override;
+    bool IsStandalone() const override;
     std::string ChairPlayerName(int chair) const override;
     std::string ChairPlayerDisplayName(int chair) const override;
+    std::string ChairLevelName(int chair) const override;
     bool IsChairFemale(int chair) const override;
     int UserId() const override;
     std::uint32_t RoomType() const override;

@@ -13,6 +13,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoundManager.h"
 #include "engine/text/TextRenderer.h"
+#include "framework/logic/TableRandom.h"
 
 #ifdef _WIN32
 #include "engine/host/RQGameTableView.h"
@@ -129,6 +130,11 @@ void CLongCardTable::OnScreenReady() {
 }
 
 void CLongCardTable::OnScreenChanged() {
+    if (IScreenRenderer* renderer = GetScreenRenderer()) {
+        ViewRect view{};
+        renderer->GetViewRect(&view);
+        SetViewCenter(view.centerX, view.centerY);
+    }
     m_model.SetScreen(GetScreenWidth(), GetScreenHeight());
     m_model.LayoutScene(m_lookButton && m_lookButton->Entity() ? m_lookButton->Entity()->GetHeight() : 0);
     for (int c = 0; c < kChairs; ++c) {
@@ -179,6 +185,8 @@ void CLongCardTable::OnStarted() {
     context.roomTypeBit1 = (room & ROOM_STARTS_BY_ITSELF) != 0;
     context.restarted = m_host.IsRestarted();
     context.roomTypeBits67 = (room & ROOM_CHANGE_TABLE_A) && (room & ROOM_CHANGE_TABLE_B);
+    context.standalone = m_host.IsStandalone();
+    if (context.standalone) SharedTableRandom().Seed(GetEngineTickCount());
     m_model.SetStarted(true);
     m_model.OnStarted(context);
     if (m_model.startCountdown) {
@@ -321,7 +329,7 @@ void CLongCardTable::CreateSeats() {
     for (int c = 0; c < kChairs; ++c) {
         auto* seat = CreateEngineObject(Entities(), new CPlayerSeatCtrl(*this, c));
         m_seats[c] = seat;
-        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), "", false);
+        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), m_host.ChairLevelName(c), false);
         const bool female = m_host.IsChairFemale(c);
         seat->Place(m_model.seats[c]);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
@@ -438,6 +446,10 @@ int CLongCardTable::RouteGameMessage(const void* body, std::size_t size) {
 
 void CLongCardTable::OnTableData() {
     if (!m_activityKnown) m_host.QueryExchangeTickets();
+    Deal();
+}
+
+void CLongCardTable::Deal() {
     for (auto* group : {FindEntity(m_tileGroup)}) {
         if (group) group->RemoveAllChildren();
     }
@@ -519,7 +531,7 @@ void CLongCardTable::OnPlayerChanged(int chair) {
     if (chair < 0 || chair >= kChairs) return;
     const std::string name = m_host.ChairPlayerName(chair);
     if (m_seats[chair]) {
-        m_seats[chair]->Init(ChairToSeat(chair), name, "", true);
+        m_seats[chair]->Init(ChairToSeat(chair), name, m_host.ChairLevelName(chair), true);
         const bool female = m_host.IsChairFemale(chair);
         m_seats[chair]->LoadAvatar(GetProgramFolder() + "sound\\" + (female ? "10\\" : "00\\"), female);
     }
@@ -557,7 +569,7 @@ void CLongCardTable::ReloadAvatarAndVoice(const std::vector<int>& readyChairs) {
         if (!seat) continue;
         seat->SetNameColour(255);
         seat->ShowReadyMark(false);
-        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), "", true);
+        seat->Init(ChairToSeat(c), m_host.ChairPlayerName(c), m_host.ChairLevelName(c), true);
         const bool female = m_host.IsChairFemale(c);
         seat->LoadAvatar(program + "sound\\" + (female ? "10\\" : "00\\"), female);
         m_model.SetChairName(c, m_host.ChairPlayerName(c));
@@ -921,6 +933,12 @@ void CLongCardTable::SceneService(std::int32_t code, std::int32_t data) {
 void CLongCardTable::OnStartButton() {
     if (m_host.IsLookerOn()) return;
     CloseResultPanel();
+    if (m_host.IsStandalone()) {
+        // Nothing goes out: the box, then the deal of the table block as it stands.
+        m_host.ShowCountdownBox("123", 15, "ok?", "cancel");
+        Deal();
+        return;
+    }
     m_model.resultPanel.shown = false;
     if (m_host.IsForcedEnd()) {
         m_model.startButton = false;

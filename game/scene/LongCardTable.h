@@ -163,6 +163,9 @@ public:
     void SceneService(std::int32_t code, std::int32_t data) override;
 
 private:
+    // The shuffle and deal of the table block (after the ticket query of a new deal; stand-alone,
+    // from the start button).
+    void Deal();
     void BuildUi();
     void CreateSeats();
     void CreateNumberFonts();

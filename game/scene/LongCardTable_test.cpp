@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/base/EngineFiles.h"
 #include "engine/core/EngineClock.h"
@@ -37,6 +39,11 @@ protected:
         InstallEngineServices();
         g_now = GetLastEngineTime() + 1000;
         SetEngineTimeSource(TestTime);
+        StartScene();
+    }
+    // A scene over the host as it is set up, started as the host view starts it.
+    void StartScene() {
+        if (scene) scene->CleanUpSystem();
         scene = std::make_unique<CLongCardTable>(host);
         scene->LoadDefaultSettings();
         scene->OnAttached();
@@ -692,6 +699,73 @@ TEST_F(SceneTest, TheTicketAnswerShowsTheActivityButtonAndAClickOnItOpensTheExch
     StoreLe32(info.bytes.data(), static_cast<std::uint32_t>(host.UserId()));
     panel->TakeInfo(info.bytes.data(), info.bytes.size());
     EXPECT_TRUE(panel->IsInfoReceived());
+}
+
+TEST_F(SceneTest, EachSeatShowsItsNameAndUnderItItsLevelNameAsText) {
+    // The pixels of a seat's box.
+    auto pixels = [](const CResourceObject* box) {
+        const auto* canvas = AsKind<CCanvasResource>(const_cast<CResourceObject*>(box));
+        const CanvasRecord* r = canvas ? canvas->Record() : nullptr;
+        return r && r->pixels ? std::vector<DWORD>(r->pixels, r->pixels + r->width * r->height) : std::vector<DWORD>();
+    };
+    auto inked = [](const std::vector<DWORD>& p) {
+        return std::count_if(p.begin(), p.end(), [](DWORD v) { return (v >> 24) != 0; });
+    };
+    Run(60);
+    for (int c = 0; c < 3; ++c) {
+        CPlayerSeatCtrl* seat = scene->Seat(c);
+        ASSERT_NE(seat->SecondNameBox(), nullptr);
+        EXPECT_TRUE(seat->SecondNameBox()->IsVisible()) << c;
+        EXPECT_EQ(seat->SecondNameBox()->GetX(), seat->NameBox()->GetX()) << c;
+        EXPECT_EQ(seat->SecondNameBox()->GetY(), seat->NameBox()->GetY() + 25) << c;
+        EXPECT_GT(inked(pixels(seat->NameBox())), 0) << c;
+    }
+    // Chair 0's level in its colour; chair 2 has none.
+    const std::vector<DWORD> level = pixels(scene->Seat(0)->SecondNameBox());
+    EXPECT_GT(std::count(level.begin(), level.end(), 0xFF39C9D0u), 0);
+    EXPECT_EQ(inked(pixels(scene->Seat(2)->SecondNameBox())), 0);
+
+    // A tag in a level or a name is drawn as text; a changed player brings the new level.
+    const std::vector<DWORD> tagged = pixels(scene->Seat(1)->SecondNameBox());
+    host.levelNames[1] = "＜c=255>高手";
+    scene->OnPlayerChanged(1);
+    EXPECT_EQ(pixels(scene->Seat(1)->SecondNameBox()), tagged);
+    host.levelNames[1] = "高手";
+    scene->OnPlayerChanged(1);
+    EXPECT_NE(pixels(scene->Seat(1)->SecondNameBox()), tagged);
+    scene->OnPlayerLeft(1);
+    EXPECT_EQ(inked(pixels(scene->Seat(1)->SecondNameBox())), 0);
+}
+
+TEST_F(SceneTest, StandAloneTheOwnHandIsDealtWithoutAServer) {
+    host.standalone = true;
+    host.table = TableBlock{};
+    host.requests.clear();
+    StartScene();
+    // 20 tiles, each id once, and the own turn of a running game.
+    const ChairRecord& own = host.table.chairs[0];
+    ASSERT_EQ(own.tileCount, 20);
+    std::set<int> hand(own.tiles, own.tiles + 20);
+    EXPECT_EQ(hand.size(), 20u);
+    EXPECT_GE(*hand.begin(), 0);
+    EXPECT_LT(*hand.rbegin(), kTileCount);
+    EXPECT_EQ(host.table.status, STATUS_RUNNING | STATUS_THROW);
+    Run(60);
+    ASSERT_TRUE(scene->StartButton()->IsVisible());
+
+    // The start button sends nothing: the box, then the deal of that hand, face up.
+    const std::size_t sent = host.requests.size();
+    Send(210002);
+    EXPECT_EQ(host.starts, 0);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back(), "123/15");
+    Run(4000);
+    EXPECT_EQ(host.requests.size(), sent);
+    std::set<int> dealt;
+    for (const TileModel& t : scene->Model().tiles) {
+        if (t.chair == 0 && t.state == TILE_IN_HAND) dealt.insert(t.tile);
+    }
+    EXPECT_EQ(dealt, hand);
 }
 
 TEST_F(SceneTest, TheStartButtonStartsOrShowsTheRefusal) {

@@ -139,6 +139,7 @@ CResourceObject* CPlayerSeatCtrl::Avatar() const { return Find(m_avatar); }
 CResourceObject* CPlayerSeatCtrl::ReadyMark() const { return Find(m_readyMark); }
 CResourceObject* CPlayerSeatCtrl::ActionWord() const { return Find(m_actionWord); }
 CResourceObject* CPlayerSeatCtrl::NameBox() const { return Find(m_nameBox); }
+CResourceObject* CPlayerSeatCtrl::SecondNameBox() const { return Find(m_secondBox); }
 
 void CPlayerSeatCtrl::Init(int side, const std::string& name, const std::string& secondName, bool again) {
     m_side = side;

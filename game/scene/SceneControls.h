@@ -76,6 +76,7 @@ public:
     CResourceObject* ReadyMark() const;
     CResourceObject* ActionWord() const;
     CResourceObject* NameBox() const;
+    CResourceObject* SecondNameBox() const;
 
 private:
     CResourceObject* Find(DWORD id) const;

@@ -1452,10 +1452,25 @@ void CLongCardTableModel::OnStarted(const StartContext& context) {
             changeTableButton = context.roomTypeBits67;
             startButton = true;
         }
+        if (context.standalone) DealStandaloneHand();
         avatarFrame[ownChair_] = faceId_ & 0xFFFF;
         SendAppearance();
     }
     UpdateTurnCursor();
+}
+
+void CLongCardTableModel::DealStandaloneHand() {
+    // The first 20 places of a shuffle: ids drawn with repeats would put one tile in two places.
+    std::array<std::int32_t, kTileCount> ids;
+    for (int i = 0; i < kTileCount; ++i) ids[i] = i;
+    ChairRecord& own = block_.chairs[ownChair_];
+    constexpr int kHand = 20;
+    for (int i = 0; i < kHand; ++i) {
+        std::swap(ids[i], ids[i + random_(kTileCount - i)]);
+        own.tiles[i] = ids[i];
+    }
+    own.tileCount = kHand;
+    block_.status = STATUS_RUNNING | STATUS_THROW;
 }
 
 void CLongCardTableModel::SendAppearance() { out_.SendGameRequest(GM_APPEARANCE, AppearanceBody(ownChair_, faceId_), true); }

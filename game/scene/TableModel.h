@@ -123,6 +123,7 @@ struct StartContext {
     bool roomTypeBit1 = false;    // a room that starts by itself
     bool restarted = false;       // the client was restarted by itself
     bool roomTypeBits67 = false;  // a room that lets players change tables
+    bool standalone = false;      // the test mode without hall and server
 };
 
 ResultPanelModel BuildResultPanel(const RoundResultBlock& result, const TableBlock& table,
@@ -167,8 +168,12 @@ public:
     void ToggleKouDetails();
     void UpdateTurnCursor();
 
-    // The scene has started: a running table is rebuilt, a table never entered waits.
+    // The scene has started: a running table is rebuilt, a table never entered waits (stand-alone:
+    // with a hand of its own, below).
     void OnStarted(const StartContext& context);
+    // Stand-alone, without a server: the own hand of the table block holds 20 random tiles, each
+    // id once, and it is the own turn of a running game (state word 0x101).
+    void DealStandaloneHand();
     // The own avatar as game sub-code 19840334.
     void SendAppearance();
     void OnPlayerChanged(int chair, const std::string& name);

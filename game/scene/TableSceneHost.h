@@ -88,9 +88,13 @@ public:
     virtual bool IsEnteredAsPlayer() const = 0;
     virtual bool IsRestarted() const = 0;
     virtual bool IsSmallScreen() const = 0;
+    // The test mode without hall and server.
+    virtual bool IsStandalone() const = 0;
     // The chair's player's name (empty for an empty chair) and its display name.
     virtual std::string ChairPlayerName(int chair) const = 0;
     virtual std::string ChairPlayerDisplayName(int chair) const = 0;
+    // The chair's player's level name, shown under the seat's name box (empty for an empty chair).
+    virtual std::string ChairLevelName(int chair) const = 0;
     virtual bool IsChairFemale(int chair) const = 0;
     virtual int UserId() const = 0;
     virtual std::uint32_t RoomType() const = 0;

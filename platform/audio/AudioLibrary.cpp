@@ -70,7 +70,9 @@ public:
     void SetRunning(bool on) { m_running = on; }
 
 private:
-    void Run() {
+    // Entered from the thread's start with the 4-byte stack alignment Windows gives; the
+    // mixer's vector code below needs 16.
+    __attribute__((force_align_arg_pointer)) void Run() {
         while (!m_quit) {
             for (int i = 0; i < kBuffers; ++i) {
                 WAVEHDR& h = m_headers[i];

@@ -3,7 +3,7 @@
 // Goal: mixing three playbacks of a 44.1 kHz stereo sample moves at least a quarter of memcpy's
 // bytes a second (compare the bytes_per_second of BM_MixThreePlaybacks and BM_MemcpyFromSample:
 // both read a ten-second sample as it plays; BM_MemcpyOutput copies one small buffer that stays
-// in the cache).
+// in the cache). BM_MixThreeSourcesByPath shows the sum alone through each instruction set.
 #include "platform/audio/SoundMixer.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +63,31 @@ void BM_MixThreePlaybacks(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size() * sizeof(std::int16_t)));
 }
 BENCHMARK(BM_MixThreePlaybacks);
+
+// The sum alone through each path (0 scalar, 1 SSE2, 2 AVX2), over three sources moving on
+// through the sample as the playbacks do.
+void BM_MixThreeSourcesByPath(benchmark::State& state) {
+    const MixPath path = static_cast<MixPath>(state.range(0));
+    if (!MixPathAvailable(path)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const DecodedSound sound = TenSeconds();
+    std::vector<std::int16_t> out(kFrames * 2);
+    std::size_t position = 0;
+    for (auto _ : state) {
+        if (position + out.size() > sound.samples.size()) position = 0;
+        const MixSource sources[3] = {{sound.samples.data() + position, out.size(), 200},
+                                      {sound.samples.data() + position, out.size(), 200},
+                                      {sound.samples.data() + position, out.size(), 200}};
+        MixSourcesBy(path, out.data(), out.size(), sources, 3);
+        position += out.size();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size() * sizeof(std::int16_t)));
+}
+BENCHMARK(BM_MixThreeSourcesByPath)->DenseRange(0, 2);
 
 } // namespace
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -133,6 +137,44 @@ TEST(SoundDecode, CorruptOggIsRefused) {
     page.resize(10);
     EXPECT_FALSE(DecodeSound(page.data(), page.size(), sound, &error));
     EXPECT_TRUE(sound.samples.empty());
+}
+
+// A real Ogg Vorbis file (a bell: stereo, 44.1 kHz), from a package that scripts/setup installs.
+// The granule position of its last page is the stream's length in frames.
+TEST(SoundDecode, ARealVorbisFileDecodesToItsLength) {
+    std::ifstream in(LC_OGG_SAMPLE, std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 1000u) << LC_OGG_SAMPLE << " is missing: scripts/setup installs it (sound-theme-freedesktop)";
+    std::uint64_t frames = 0;
+    for (std::size_t i = file.size() - 27; i > 0; --i)
+        if (std::memcmp(&file[i], "OggS", 4) == 0) {
+            for (int b = 7; b >= 0; --b) frames = frames << 8 | file[i + 6 + b];
+            break;
+        }
+    DecodedSound sound;
+    std::string error;
+    ASSERT_TRUE(DecodeSound(file.data(), file.size(), sound, &error)) << error;
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_EQ(sound.rate, 44100);
+    EXPECT_EQ(sound.Frames(), frames);
+    int peak = 0;
+    for (std::int16_t v : sound.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 3000) << "a bell, not silence";
+
+    // Cut inside its headers it is refused; cut later, the pages that arrived decode to the
+    // whole stream's start, but for the last packet's window (at most 1024 frames), which
+    // has no next packet to overlap.
+    DecodedSound cut;
+    EXPECT_FALSE(DecodeSound(file.data(), file.size() / 10, cut, &error));
+    for (const std::size_t length : {file.size() * 6 / 10, file.size() * 85 / 100}) {
+        ASSERT_TRUE(DecodeSound(file.data(), length, cut, &error)) << length << ": " << error;
+        EXPECT_EQ(cut.channels, 2);
+        ASSERT_GT(cut.Frames(), 1024u) << length;
+        ASSERT_LT(cut.Frames(), sound.Frames()) << length;
+        const std::size_t kept = (cut.Frames() - 1024) * 2;
+        EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.begin() + static_cast<std::ptrdiff_t>(kept), sound.samples.begin()))
+            << length;
+    }
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define LC_MIX_AVX2 1
+#endif
 #endif
 
 namespace {
@@ -13,7 +17,7 @@ constexpr std::uint32_t kSampleTag = 0x40000000;
 constexpr std::uint32_t kChannelTag = 0x80000000;
 constexpr std::size_t kMaxSamples = 32767;
 constexpr int kMaxPlaybacks = 255;
-constexpr std::size_t kMixBlock = 1024;  // samples (512 frames) a pass
+constexpr std::size_t kMixBlock = 4096;  // samples (2048 frames) a pass
 
 } // namespace
 
@@ -73,15 +77,12 @@ inline void AddEight(const std::int16_t* samples, __m128i volume, __m128i& low, 
 
 constexpr std::size_t kVolumesKept = 16;
 
-// The first `end` samples (a multiple of 8) of n sources, summed in registers; N > 0 is n known
-// when compiling, so that the sum over the sources unrolls. The volumes of the first
-// kVolumesKept sources are broadcast once.
-template <std::size_t N>
-void MixEights(std::int16_t* out, std::size_t end, const MixSource* sources, std::size_t n) {
-    if (N) n = N;
+// Samples [begin, end) (a multiple of 8 long) of any number of sources, summed in 32 bits. The
+// volumes of the first kVolumesKept sources are broadcast once.
+void MixEightsWide(std::int16_t* out, std::size_t begin, std::size_t end, const MixSource* sources, std::size_t n) {
     __m128i volumes[kVolumesKept];
     for (std::size_t k = 0; k < n && k < kVolumesKept; ++k) volumes[k] = _mm_set1_epi16(static_cast<short>(sources[k].volume));
-    for (std::size_t i = 0; i < end; i += 8) {
+    for (std::size_t i = begin; i < end; i += 8) {
         __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
         for (std::size_t k = 0; k < n; ++k) {
             const __m128i volume = k < kVolumesKept ? volumes[k] : _mm_set1_epi16(static_cast<short>(sources[k].volume));
@@ -90,25 +91,134 @@ void MixEights(std::int16_t* out, std::size_t end, const MixSource* sources, std
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
     }
 }
+
+// Up to kNarrowSources sources sum exactly in 16 bits. For a sample s and a volume v <= 256,
+// s * v >> 8 is 4h + r with h = s * v >> 10 (the high half of s times v << 6) and r the bits 8
+// and 9 of s * v (of its low half). Each h lies in [-8192, 8191], so four of them add up without
+// overflow, and the r (at most 3 each) add up beside them. 4H + R saturated is taken as
+// (2H + R) + 2H with saturating adds: where 2H saturates, so does the result, the same way.
+constexpr std::size_t kNarrowSources = 4;
+
+// The N (1 to kNarrowSources) sources' samples [begin, end), a multiple of 8 long.
+template <std::size_t N>
+void MixEightsNarrow(std::int16_t* out, std::size_t begin, std::size_t end, const MixSource* sources) {
+    const std::int16_t* samples[N];
+    __m128i high[N], low[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        samples[k] = sources[k].samples;
+        high[k] = _mm_set1_epi16(static_cast<short>(sources[k].volume << 6));
+        low[k] = _mm_set1_epi16(static_cast<short>(sources[k].volume));
+    }
+    const __m128i bits = _mm_set1_epi16(0x300);
+    for (std::size_t i = begin; i < end; i += 8) {
+        __m128i h = _mm_setzero_si128(), r = _mm_setzero_si128();
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < N; ++k) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples[k] + i));
+            h = _mm_add_epi16(h, _mm_mulhi_epi16(s, high[k]));
+            r = _mm_add_epi16(r, _mm_and_si128(_mm_mullo_epi16(s, low[k]), bits));
+        }
+        const __m128i twice = _mm_adds_epi16(h, h);
+        const __m128i sum = _mm_adds_epi16(_mm_adds_epi16(twice, _mm_srli_epi16(r, 8)), twice);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
+    }
+}
+
+#ifdef LC_MIX_AVX2
+// MixEightsNarrow sixteen samples a step.
+template <std::size_t N>
+__attribute__((target("avx2"))) void MixSixteensNarrow(std::int16_t* out, std::size_t end, const MixSource* sources) {
+    const std::int16_t* samples[N];
+    __m256i high[N], low[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        samples[k] = sources[k].samples;
+        high[k] = _mm256_set1_epi16(static_cast<short>(sources[k].volume << 6));
+        low[k] = _mm256_set1_epi16(static_cast<short>(sources[k].volume));
+    }
+    const __m256i bits = _mm256_set1_epi16(0x300);
+    for (std::size_t i = 0; i < end; i += 16) {
+        __m256i h = _mm256_setzero_si256(), r = _mm256_setzero_si256();
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < N; ++k) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples[k] + i));
+            h = _mm256_add_epi16(h, _mm256_mulhi_epi16(s, high[k]));
+            r = _mm256_add_epi16(r, _mm256_and_si256(_mm256_mullo_epi16(s, low[k]), bits));
+        }
+        const __m256i twice = _mm256_adds_epi16(h, h);
+        const __m256i sum = _mm256_adds_epi16(_mm256_adds_epi16(twice, _mm256_srli_epi16(r, 8)), twice);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sum);
+    }
+}
 #endif
+
+// Samples [begin, end) of n (1 to kNarrowSources) sources, sixteen a step through AVX2 when
+// allowed, then eight a step. Returns where it stopped.
+std::size_t MixNarrow(std::int16_t* out, std::size_t end, const MixSource* sources, std::size_t n, bool avx2) {
+    std::size_t i = 0;
+#ifdef LC_MIX_AVX2
+    if (avx2) {
+        i = end / 16 * 16;
+        switch (n) {
+        case 1: MixSixteensNarrow<1>(out, i, sources); break;
+        case 2: MixSixteensNarrow<2>(out, i, sources); break;
+        case 3: MixSixteensNarrow<3>(out, i, sources); break;
+        default: MixSixteensNarrow<4>(out, i, sources); break;
+        }
+    }
+#else
+    (void)avx2;
+#endif
+    const std::size_t eights = end / 8 * 8;
+    switch (n) {
+    case 1: MixEightsNarrow<1>(out, i, eights, sources); break;
+    case 2: MixEightsNarrow<2>(out, i, eights, sources); break;
+    case 3: MixEightsNarrow<3>(out, i, eights, sources); break;
+    default: MixEightsNarrow<4>(out, i, eights, sources); break;
+    }
+    return eights;
+}
+#endif
+
+MixPath FindBestMixPath() {
+#ifdef LC_MIX_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return MixPath::Avx2;
+#endif
+#ifdef __SSE2__
+    return MixPath::Sse2;
+#else
+    return MixPath::Scalar;
+#endif
+}
+
+MixPath BestMixPath() {
+    static const MixPath best = FindBestMixPath();
+    return best;
+}
 
 } // namespace
 
+bool MixPathAvailable(MixPath path) { return path <= BestMixPath(); }
+
 void MixSources(std::int16_t* out, std::size_t count, const MixSource* sources, std::size_t sourceCount) {
+    MixSourcesBy(BestMixPath(), out, count, sources, sourceCount);
+}
+
+void MixSourcesBy(MixPath path, std::int16_t* out, std::size_t count, const MixSource* sources, std::size_t sourceCount) {
+    if (!MixPathAvailable(path)) path = MixPath::Scalar;
     // Where every source still has samples, the sum runs in registers; past the end of the
     // shortest one, sample by sample.
     std::size_t common = count;
     for (std::size_t k = 0; k < sourceCount; ++k) common = std::min(common, sources[k].count);
     std::size_t i = 0;
 #ifdef __SSE2__
-    const std::size_t eights = common / 8 * 8;
-    switch (sourceCount) {
-    case 0: break;
-    case 1: MixEights<1>(out, eights, sources, 1); i = eights; break;
-    case 2: MixEights<2>(out, eights, sources, 2); i = eights; break;
-    case 3: MixEights<3>(out, eights, sources, 3); i = eights; break;
-    case 4: MixEights<4>(out, eights, sources, 4); i = eights; break;
-    default: MixEights<0>(out, eights, sources, sourceCount); i = eights; break;
+    if (path != MixPath::Scalar && sourceCount > 0) {
+        if (sourceCount <= kNarrowSources) {
+            i = MixNarrow(out, common, sources, sourceCount, path == MixPath::Avx2);
+        } else {
+            i = common / 8 * 8;
+            MixEightsWide(out, 0, i, sources, sourceCount);
+        }
     }
 #endif
     for (; i < count; ++i) {

@@ -83,5 +83,12 @@ private:
 // Converts a sound to `rate` frames a second in two channels (linear interpolation).
 std::vector<std::int16_t> ConvertToStereo(const DecodedSound& sound, int rate);
 // out[i] = the sum over the sources of samples[i] * volume / 256 (shifted, so rounding down),
-// saturated to 16 bits; a source adds nothing past its count.
+// saturated to 16 bits; a source adds nothing past its count. Uses the best MixPath the
+// processor has.
 void MixSources(std::int16_t* out, std::size_t count, const MixSource* sources, std::size_t sourceCount);
+
+// The instruction sets MixSources can sum with, each needing the ones before it.
+enum class MixPath { Scalar, Sse2, Avx2 };
+bool MixPathAvailable(MixPath path);
+// MixSources through one path (the scalar one when the processor lacks it).
+void MixSourcesBy(MixPath path, std::int16_t* out, std::size_t count, const MixSource* sources, std::size_t sourceCount);

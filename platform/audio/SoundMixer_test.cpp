@@ -127,8 +127,8 @@ TEST(SoundMixer, SourcesEndingInsideABlock) {
     for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i < 17 ? 0 : (i < 21 ? 20000 : 0)) << i;
 }
 
-// The vector sums against the definition, sample by sample: any number of sources, lengths that
-// end anywhere, volumes 0 to 256 and the extreme samples.
+// The vector sums against the definition, sample by sample, through every path this processor
+// has: any number of sources, lengths that end anywhere, volumes 0 to 256 and the extreme samples.
 TEST(SoundMixer, EverySourceCountMixesAsTheSumOfScaledSamples) {
     std::uint32_t seed = 12345;
     auto next = [&seed]() {
@@ -147,14 +147,49 @@ TEST(SoundMixer, EverySourceCountMixesAsTheSumOfScaledSamples) {
             const int volume = k == 0 ? kMixerUnityVolume : k == 1 ? 0 : static_cast<int>(next() % 257);
             sources.push_back({samples[k].data(), samples[k].size(), volume});
         }
-        std::vector<std::int16_t> out(170, 1);
-        MixSources(out.data(), out.size(), sources.data(), sources.size());
-        for (std::size_t i = 0; i < out.size(); ++i) {
+        std::vector<std::int16_t> expected(170);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
             std::int64_t sum = 0;
             for (const MixSource& source : sources)
                 if (i < source.count) sum += (static_cast<std::int64_t>(source.samples[i]) * source.volume) >> 8;
-            ASSERT_EQ(out[i], std::max<std::int64_t>(-32768, std::min<std::int64_t>(32767, sum)))
-                << sourceCount << " sources, sample " << i;
+            expected[i] = static_cast<std::int16_t>(std::max<std::int64_t>(-32768, std::min<std::int64_t>(32767, sum)));
+        }
+        for (MixPath path : {MixPath::Scalar, MixPath::Sse2, MixPath::Avx2}) {
+            if (!MixPathAvailable(path)) continue;
+            std::vector<std::int16_t> out(expected.size(), 1);
+            MixSourcesBy(path, out.data(), out.size(), sources.data(), sources.size());
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], expected[i]) << sourceCount << " sources, path " << static_cast<int>(path) << ", sample " << i;
+        }
+        std::vector<std::int16_t> out(expected.size(), 1);
+        MixSources(out.data(), out.size(), sources.data(), sources.size());
+        EXPECT_EQ(out, expected) << sourceCount << " sources, best path";
+    }
+}
+
+// The 16-bit sums of up to four sources: every sample value at every volume, beside sources at an
+// extreme, so that the sums cross the edges of the 16-bit range and lie far past them.
+TEST(SoundMixer, FewSourcesMixExactlyAtEveryValueAndVolume) {
+    std::vector<std::int16_t> every(65536);
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::int16_t>(i - 32768);
+    const std::vector<std::int16_t> top(every.size(), 32767), bottom(every.size(), -32768);
+    std::vector<std::int16_t> expected(every.size()), out(every.size());
+    for (int volume = 0; volume <= kMixerUnityVolume; ++volume) {
+        for (std::size_t n = 1; n <= 4; ++n) {
+            const std::vector<std::int16_t>& other = volume % 2 ? top : bottom;
+            const int otherVolume = (volume * 7 + static_cast<int>(n)) % (kMixerUnityVolume + 1);
+            std::vector<MixSource> sources = {{every.data(), every.size(), volume}};
+            for (std::size_t k = 1; k < n; ++k) sources.push_back({other.data(), other.size(), k == 1 ? otherVolume : volume});
+            for (std::size_t i = 0; i < every.size(); ++i) {
+                std::int32_t sum = 0;
+                for (const MixSource& source : sources) sum += (source.samples[i] * source.volume) >> 8;
+                expected[i] = static_cast<std::int16_t>(std::max(-32768, std::min(32767, sum)));
+            }
+            for (MixPath path : {MixPath::Sse2, MixPath::Avx2}) {
+                if (!MixPathAvailable(path)) continue;
+                MixSourcesBy(path, out.data(), out.size(), sources.data(), sources.size());
+                ASSERT_EQ(out, expected) << n << " sources, volume " << volume << ", path " << static_cast<int>(path);
+            }
         }
     }
 }

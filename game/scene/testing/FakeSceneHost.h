@@ -63,8 +63,10 @@ public:
     bool IsEnteredAsPlayer() const override { return false; }
     bool IsRestarted() const override { return false; }
     bool IsSmallScreen() const override { return false; }
+    bool IsStandalone() const override { return standalone; }
     std::string ChairPlayerName(int chair) const override { return "玩家" + std::to_string(chair); }
     std::string ChairPlayerDisplayName(int chair) const override { return ChairPlayerName(chair); }
+    std::string ChairLevelName(int chair) const override { return chair >= 0 && chair < 3 ? levelNames[chair] : ""; }
     bool IsChairFemale(int chair) const override { return chair == 1; }
     int UserId() const override { return 7; }
     std::uint32_t RoomType() const override { return roomType; }
@@ -107,6 +109,8 @@ public:
     std::vector<Request> requests;
     std::vector<int> restores;
     std::vector<std::string> chat, boxes;
+    bool standalone = false;
+    std::string levelNames[3] = {"新手", "<c=255>高手", ""};
     std::map<std::string, std::string> profile;
 };
 
