@@ -740,7 +740,8 @@ std::vector<std::string> ServerLinesWith(const char* portFileVariable, std::size
     return found;
 }
 
-// The welfare button of the table scene (at (50, H - 180) of the table) against the server's game
+// The welfare button of the table scene (64 pixels square at (50, H - 180) of the table; clicked
+// 25 pixels below its centre, clear of the activity button at (40, H - 200)) against the server's game
 // mode, whose offer is one activity with the line 1000, three grants a day and a top-up to 2000.
 // With 400 in the game and 500 in the safe box the player qualifies: the button opens the offer,
 // its "我要领取" claims the grant, and the client shows the 1600 granted. With 5000 in the game the
@@ -764,7 +765,7 @@ TEST(Welfare, TheTablesButtonOpensTheOfferAndItsClaimShowsTheGrant) {
         ::WritePrivateProfileStringA("WelfareConfig", nullptr, nullptr, ClientSettingsPath().c_str());
         const std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --chair 0 --silver " +
                                                      std::to_string(c.silver) +
-                                                     " --click-table 50,-180 --answer-box yes --close-after-attach 16");
+                                                     " --click-table 50,-155 --answer-box yes --close-after-attach 16");
         ASSERT_NE(Find(log, "clicked the table at 50,"), "");
         std::size_t at = 0;
         for (const std::string& box : c.boxes) {

@@ -125,10 +125,8 @@ int CLongCardApp::RestoreTable(int flag) {
 void CLongCardApp::ApplySoundSettings() {
     CSoundManager* sound = m_table ? m_table->GetSoundManager() : nullptr;
     if (!sound) return;
-    sound->SetMute(m_settings.soundEffect ? 0 : 1);
-    if (MusicNeedsSwitch(m_settings, sound->IsMusicOpen() && sound->IsMusicPlaying())) {
-        m_table->ApplyWait(1000, 0, EngineMessage{kSceneMusicButton, nullptr, 0});
-    }
+    m_table->ApplySoundSettings(m_settings.soundEffect,
+                                MusicNeedsSwitch(m_settings, sound->IsMusicOpen() && sound->IsMusicPlaying()));
 }
 
 BOOL CLongCardApp::RunSettingsDialog(CWnd* parent) {

@@ -13,11 +13,8 @@
 class CLongCardData;
 class CLongCardTable;
 
-// The scene's codes the application sends it.
-enum : std::int32_t {
-    kSceneMusicButton = 210041,  // the music button's event: switches the music
-    kSceneSilverGift = 210048,   // data: the granted amount
-};
+// The scene's gift message after a grant; data: the granted amount.
+const std::int32_t kSceneSilverGift = 210048;
 
 // The welfare grant of the table: the framework's part from CGameWelfareHost, the game's part
 // from the scene (its own chair's start, the button and its note, the gift) and the game data

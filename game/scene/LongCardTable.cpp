@@ -394,6 +394,7 @@ void CLongCardTable::CreateStartExtras() {
     m_welfareButton->SetZOrder(10);
     if (CCanvasResource* hover = CreateCanvas(4, kOffScreen, kOffScreen, 210, 135, kKey)) {
         hover->SetZOrder(500);
+        hover->Hide();  // shown while the pointer is on the button
         m_welfareHover = hover->GetId();
         welfare->SetHoverEntity(m_welfareHover);
     }
@@ -1108,6 +1109,11 @@ void CLongCardTable::SetWelfareRecord(const void* record, std::size_t size) {
     }
     std::memcpy(m_welfare, record, sizeof m_welfare);
     m_host.OnWelfareRecord(m_welfare);
+}
+
+void CLongCardTable::ApplySoundSettings(int soundEffect, bool switchMusic) {
+    if (CSoundManager* sound = Sound()) sound->SetMute(soundEffect ? 0 : 1);
+    if (switchMusic) ApplyWait(1000, 0, EngineMessage{210041, nullptr, 0});
 }
 
 bool CLongCardTable::IsOwnChairReady() const {

@@ -100,6 +100,9 @@ public:
         m_autoFillThreshold = threshold;
         m_autoFillEnabled = enabled;
     }
+    // After the settings changed: the effects are muted while soundEffect is 0, and with
+    // switchMusic the music button's event comes 1000 ms later (its handler switches the music).
+    void ApplySoundSettings(int soundEffect, bool switchMusic);
     // The own chair has pressed start in this deal.
     bool IsOwnChairReady() const;
     // The welfare button with its note drawn on the hover canvas (lines of text at x, from the

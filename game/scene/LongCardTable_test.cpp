@@ -18,6 +18,7 @@
 #include "engine/core/EngineClock.h"
 #include "engine/host/EngineAdapters.h"
 #include "engine/render/ScreenRenderer.h"
+#include "engine/render/SoundManager.h"
 #include "engine/resources/ImageRes.h"
 #include "game/scene/SceneTestUtil.h"
 #include "game/scene/testing/FakeSceneHost.h"
@@ -576,6 +577,23 @@ TEST_F(SceneTest, TheWelfareButtonShowsWithAnOfferAndItsNoteWhileThePointerIsOnI
     EXPECT_FALSE(button->IsVisible());
 }
 
+TEST_F(SceneTest, SoundSettingsMuteTheEffectsAndPressTheMusicButtonASecondLater) {
+    CSoundManager* sound = scene->GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_FALSE(sound->IsMusicPlaying());
+    scene->ApplySoundSettings(0, true);
+    EXPECT_EQ(sound->IsMuted(), 1);
+    Run(960);
+    EXPECT_FALSE(sound->IsMusicPlaying()) << "not before a second";
+    Run(90);
+    EXPECT_TRUE(sound->IsMusicPlaying()) << "the music button switched it on";
+    EXPECT_EQ(host.settings.music, 1);
+    scene->ApplySoundSettings(1, false);
+    EXPECT_EQ(sound->IsMuted(), 0);
+    Run(1200);
+    EXPECT_TRUE(sound->IsMusicPlaying()) << "no switch asked";
+}
+
 TEST_F(SceneTest, AutoFillTakesWhatIsMissingUpToTheLevel) {
     struct Case {
         std::int64_t silver, threshold;
@@ -683,7 +701,8 @@ TEST_F(SceneTest, TheTicketAnswerShowsTheActivityButtonAndAClickOnItOpensTheExch
     Run(60);
     ASSERT_TRUE(button->IsVisible());
     const ScreenPoint at = scene->Model().layout.activityButton;
-    EXPECT_GT(Shows("btnShowAct", 0, at.x, at.y), 0.9);
+    // Its glossy top is translucent over the table (no welfare offer: no welfare button under it).
+    EXPECT_GT(Shows("btnShowAct", 0, at.x, at.y), 0.85);
     // The click asks for the information and opens page 0; the user's information fills it.
     scene->OnMouseMove(0, at.x, at.y);
     Run(60);
