@@ -647,6 +647,46 @@ long IntAfter(const std::string& line, const std::string& key, long fallback = -
     return at == std::string::npos ? fallback : std::strtol(line.c_str() + at + key.size(), nullptr, 10);
 }
 
+// The cells of a list row as the hall logs it ("ROW: a|b|c").
+std::vector<std::string> Cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::string rest = row.substr(row.find(": ") == std::string::npos ? 0 : row.find(": ") + 2);
+    for (std::size_t bar; (bar = rest.find('|')) != std::string::npos; rest.erase(0, bar + 1)) {
+        cells.push_back(rest.substr(0, bar));
+    }
+    cells.push_back(rest);
+    return cells;
+}
+
+// The stand-in hall's message that logs the client's panes and closes its window.
+constexpr UINT kHallLogAndClose = 0xB004;
+
+// The stand-in hall's own window (class "LcStandInHall") in the hall's process.
+struct HallWindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindHallWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<HallWindowSearch*>(data);
+    DWORD process = 0;
+    char cls[32] = "";
+    ::GetWindowThreadProcessId(window, &process);
+    ::GetClassNameA(window, cls, sizeof cls);
+    if (process != search->process || std::strcmp(cls, "LcStandInHall") != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND HallWindowOf(HANDLE hall) {
+    HallWindowSearch search{::GetProcessId(hall), nullptr};
+    for (int i = 0; i < 50 && !search.found; ++i) {
+        ::EnumWindows(FindHallWindow, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) ::Sleep(100);
+    }
+    return search.found;
+}
+
 // The body of the server log's last request with the code, as hex.
 std::string LastRequestBody(const char* portFileVariable, long code) {
     const std::vector<std::string> lines = ReadLines(ServerLogPath(portFileVariable));
@@ -700,9 +740,12 @@ TEST(WholeDeal, TheClientPlaysASeededDealToItsResultAndTheNextDealStarts) {
         if (next < server.size() || ::WaitForSingleObject(hall, 0) == WAIT_OBJECT_0) break;
         ::Sleep(100);
     }
+    // The hall logs what the panes show and closes the client.
     const std::string attach = Find(ReadLines(HallLogPath()), "message 0x9105 ");
+    const HWND hallWindow = HallWindowOf(hall);
     const HWND frame = reinterpret_cast<HWND>(std::strtoul(attach.c_str() + attach.find("wParam=") + 7, nullptr, 16));
-    if (!attach.empty()) ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (!attach.empty()) ::PostMessageA(hallWindow ? hallWindow : frame, hallWindow ? kHallLogAndClose : WM_CLOSE, 0, 0);
+    EXPECT_NE(hallWindow, nullptr) << "no hall window";
     const std::vector<std::string> log = EndHall(hall, 60000);
     ASSERT_NE(attach, "") << "no 0x9105";
     EXPECT_TRUE(HasLine(log, "typed: /Fcqfzu0951"));
@@ -720,6 +763,32 @@ TEST(WholeDeal, TheClientPlaysASeededDealToItsResultAndTheNextDealStarts) {
         << sent;
     EXPECT_TRUE(LogHas(client, "Round end shown: " + sent.substr(sent.find("winner ")))) << sent;
     EXPECT_TRUE(LogHas(client, "Table block stored: deal 2,")) << "the next deal did not reach the client";
+    // The score pane has one row per chair with the round's column (the silver with the fee),
+    // so far also the total; the player list shows each player's score and silver after it.
+    const std::size_t totalsAt = FindFrom(server, result, ": round totals:");
+    ASSERT_LT(totalsAt, server.size());
+    const std::string& totals = server[totalsAt];
+    const std::vector<std::string> scores = LinesWith(log, "list pane=0xe910 row=");
+    const std::vector<std::string> players = LinesWith(log, "list pane=0xe920 row=");
+    ASSERT_EQ(scores.size(), 3u);
+    for (int chair = 0; chair < 3; ++chair) {
+        const std::string c = "chair " + std::to_string(chair) + " ";
+        const long silver = IntAfter(sent.substr(sent.find(c)), " silver ");
+        const std::vector<std::string> row = Cells(scores[static_cast<std::size_t>(chair)]);
+        ASSERT_EQ(row.size(), 3u) << scores[static_cast<std::size_t>(chair)];
+        EXPECT_EQ(row[1], std::to_string(silver)) << sent;
+        EXPECT_EQ(row[2], std::to_string(silver)) << sent;
+        const std::string after = totals.substr(totals.find(c));
+        std::vector<std::string> player;
+        for (const std::string& p : players) {
+            if (Cells(p).size() == 5 && Cells(p)[0] == row[0]) player = Cells(p);
+        }
+        ASSERT_EQ(player.size(), 5u) << "no player row of " << row[0];
+        // Silver right after the name, else after the level and the score.
+        const bool silverFirst = !player[1].empty() && player[1].find_first_not_of("-0123456789") == std::string::npos;
+        EXPECT_EQ(player[silverFirst ? 1 : 3], std::to_string(IntAfter(after, " silver "))) << totals;
+        EXPECT_EQ(player[silverFirst ? 3 : 2], std::to_string(IntAfter(after, " score "))) << totals;
+    }
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 

@@ -388,6 +388,60 @@ TEST_F(AppliesTest, ResumeByIdRestartsTheCadenceFromThePass) {
     EXPECT_EQ(e->GetX(), 2);
 }
 
+TEST_F(AppliesTest, TheNextDueTickIsTheSoonestOfTheAppliesThatRun) {
+    const DWORD never = CEntitySystem::kNoApplyDue;
+    EXPECT_EQ(system.NextApplyDueIn(1000), never);
+    CResourceObject* e = Node();
+    DWORD slow = core->ApplyMove(e, 0, 1000, 0, 1, 200, kNoMessage);
+    EXPECT_EQ(system.NextApplyDueIn(1000), 0u);  // pending: the next pass activates it
+    Pass(10);                                    // 1010
+    EXPECT_EQ(system.NextApplyDueIn(1010), 190u);
+    DWORD fast = core->ApplyMove(Node(), 0, 1000, 0, 1, 50, kNoMessage);
+    Pass(0);
+    EXPECT_EQ(system.NextApplyDueIn(1010), 50u);  // made at 1010 by the clock's last reading
+    EXPECT_EQ(system.NextApplyDueIn(1070), 0u);   // overdue
+    system.PauseApply(fast, 0);
+    EXPECT_EQ(system.NextApplyDueIn(1010), 190u);  // a paused Apply never ticks
+    system.PauseApply(slow, 0);
+    EXPECT_EQ(system.NextApplyDueIn(1010), never);
+    system.CancelApply(slow, 7, 0);
+    EXPECT_EQ(system.NextApplyDueIn(1010), 0u);  // completed at the next walk
+    Pass(0);
+    EXPECT_EQ(system.NextApplyDueIn(1010), never);
+    // Across a wrap of the clock.
+    TestClock() = 0xFFFFFFF0u;
+    SetEngineTimeSource(ReadTestClock);  // a clock that has run for 49 days
+    core->ApplyMove(Node(), 0, 1000, 0, 1, 40, kNoMessage);
+    Pass(0);
+    EXPECT_EQ(system.NextApplyDueIn(0xFFFFFFF0u), 40u);
+    EXPECT_EQ(system.NextApplyDueIn(0x8u), 16u);
+}
+
+TEST(AppliesClock, AnApplyMadeBeforeTheClocksFirstReadingTicksOneIntervalAfterIt) {
+    // A machine up for days: the tick count is far from 0, and nothing has read the clock yet.
+    TestClock() = 400000000u;
+    SetEngineTimeSource(ReadTestClock);
+    SetEngineTimerMode(2);
+    {
+        CEntitySystem system;
+        ApplyParams p;
+        InitApplyParams(&p, 100, 0, nullptr, 0);
+        EXPECT_EQ(p.lastTick, 400000000u);
+        p.duration = 100000;
+        ASSERT_NE(system.AddApply(0, p, WaitStep, 0, 0, 0, 2), 0u);
+        TestClock() += 50;
+        system.RunApplies();
+        EXPECT_EQ(system.NextApplyDueIn(TestClock()), 50u);
+        TestClock() += 50;
+        system.RunApplies();  // its first tick
+        system.RunApplies();  // no tick to catch up
+        EXPECT_EQ(system.NextApplyDueIn(TestClock()), 100u);
+        system.CleanUp();
+    }
+    SetEngineTimeSource(nullptr);
+    SetEngineTimerMode(1);
+}
+
 struct DropCase {
     int code;
     int borrowed;

@@ -23,7 +23,9 @@ DWORD GetEngineTime() {
     return now;
 }
 
-DWORD GetLastEngineTime() { return g_lastTime; }
+// Before the first reading there is no last value: what is timed from it (an Apply made before
+// the first frame) would otherwise start at 0, hours behind a tick count.
+DWORD GetLastEngineTime() { return g_haveTime ? g_lastTime : GetEngineTime(); }
 
 void SetEngineTimeSource(EngineTimeSource source) {
     g_source = source;

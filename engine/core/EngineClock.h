@@ -11,7 +11,7 @@ void SetEngineTimerMode(int mode);
 int GetEngineTimerMode();
 // Reads the clock (never going back from the last reading) and keeps the value.
 DWORD GetEngineTime();
-// The last value GetEngineTime returned.
+// The last value GetEngineTime returned (a first reading when there was none).
 DWORD GetLastEngineTime();
 // Replaces the time source; nullptr restores the tick count.
 void SetEngineTimeSource(EngineTimeSource source);

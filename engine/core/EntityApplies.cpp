@@ -210,6 +210,20 @@ int CEntitySystem::RunApplies() {
     return 1;
 }
 
+DWORD CEntitySystem::NextApplyDueIn(DWORD now) const {
+    if (!m_pending.empty()) return 0;
+    DWORD soonest = kNoApplyDue;
+    for (const auto& rec : m_active) {
+        if (rec->id == 0) return 0;
+        if (rec->paused) continue;
+        // The same test as IsTickDue: differences, so a clock wrap changes nothing.
+        const std::int32_t left = static_cast<std::int32_t>(rec->params.lastTick + rec->params.interval - now);
+        if (left <= 0) return 0;
+        soonest = std::min(soonest, static_cast<DWORD>(left));
+    }
+    return soonest;
+}
+
 void CEntitySystem::ForgetActive(ApplyRecord& rec) {
     auto it = m_activeById.find(rec.key);
     if (it != m_activeById.end() && it->second == &rec) m_activeById.erase(it);

@@ -531,6 +531,11 @@ void CEntitySystem::ReleaseDeadObjects() {
 
 DWORD CEntitySystem::GetTime() const { return GetEngineTime(); }
 
+DWORD CEntitySystem::NextFrameDueIn(DWORD now) const {
+    const DWORD since = now - m_lastFrameTime, interval = static_cast<DWORD>(m_frameInterval);
+    return since >= interval ? 0 : interval - since;
+}
+
 int CEntitySystem::IsFrameDue() {
     m_passTime = GetEngineTime();
     if (static_cast<DWORD>(m_passTime - m_lastFrameTime) < static_cast<DWORD>(m_frameInterval)) return 0;

@@ -259,6 +259,8 @@ public:
     int GetFrameInterval() const { return m_frameInterval; }
     void SetFrameInterval(int ms) { m_frameInterval = ms; }
     int IsFrameDue();
+    // Milliseconds from `now` until the frame limiter lets the next frame through (0: now).
+    DWORD NextFrameDueIn(DWORD now) const;
     DWORD GetTime() const;
     DWORD GetPassTime() const { return m_passTime; }
     DWORD GetMouseControlId() const { return m_mouseControlId; }
@@ -288,6 +290,11 @@ public:
     const ApplyRecord* FindActiveApply(DWORD applyId) const;
     int GetActiveApplyCount() const { return static_cast<int>(m_active.size()); }
     int GetPendingCount() const { return static_cast<int>(m_pending.size()); }
+    // Milliseconds from `now` until a pass has work: 0 with records pending or a cancelled one
+    // to complete, else until the first due tick of an Apply that is not paused;
+    // kNoApplyDue when no Apply would tick.
+    static constexpr DWORD kNoApplyDue = 0xFFFFFFFFu;
+    DWORD NextApplyDueIn(DWORD now) const;
 
     // ---- Events ----
     DWORD CreateEvent();

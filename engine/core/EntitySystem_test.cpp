@@ -257,6 +257,11 @@ TEST_F(EntitySystemTest, FrameLimiterSurvivesClockWrap) {
     EXPECT_EQ(system.IsFrameDue(), 0);
     TestClock() = 0x0000000Eu;
     EXPECT_EQ(system.IsFrameDue(), 1);
+    // The wait until the next frame, across the wrap as well.
+    EXPECT_EQ(system.NextFrameDueIn(0x0000000Eu), 30u);
+    EXPECT_EQ(system.NextFrameDueIn(0x00000020u), 12u);
+    EXPECT_EQ(system.NextFrameDueIn(0x0000002Cu), 0u);
+    EXPECT_EQ(system.NextFrameDueIn(0x00000100u), 0u);
 }
 
 // Deletes itself from its own handler and then still uses its members.

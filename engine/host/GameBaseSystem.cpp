@@ -6,6 +6,7 @@
 #include "engine/base/EngineText.h"
 #include "engine/host/EngineAdapters.h"
 #include "engine/host/EngineControls.h"
+#include "engine/render/RectOps.h"
 #include "engine/render/ScreenRenderer.h"
 #include "engine/render/SoundManager.h"
 #include "engine/script/ScriptHost.h"
@@ -289,6 +290,20 @@ int CGameBaseSystem::DrawFrame() {
         m_presented = IHostSurface::kDevice;
     }
     return 1;
+}
+
+void CGameBaseSystem::GetChangedDeviceRects(std::vector<RECT>& out) const {
+    out.clear();
+    const RECT device = GetDeviceRect();
+    const IScreenRenderer* renderer = GetScreenRenderer();
+    if (renderer && m_presented == IHostSurface::kBack) {
+        for (const RECT& r : renderer->GetFrameDirtyRects()) {
+            const RECT c = rect::Intersect(r, device);
+            if (!rect::IsEmpty(c)) out.push_back(c);
+        }
+        if (!out.empty()) return;
+    }
+    out.push_back(device);
 }
 
 void CGameBaseSystem::PaintTo(void* windowContext) {

@@ -98,6 +98,9 @@ public:
     // 0 when nothing was drawn (also when nothing was dirty), negative on a renderer failure.
     int DrawFrame();
     void PaintTo(void* windowContext);
+    // The device rectangles the last drawn frame changed: the renderer's dirty rectangles when
+    // the frame is presented as drawn, the whole device with an overlay or a stretch.
+    void GetChangedDeviceRects(std::vector<RECT>& out) const;
 
     // ---- Services for the scene ----
     void WriteLog(const char* text) const;

@@ -5,6 +5,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace {
 
 // Marks the frame step on the stack; a second one while it runs is refused.
@@ -114,12 +116,18 @@ void CRQGameTableView::SetFrameTimer(UINT period) {
 
 void CRQGameTableView::PaceFrameTimer() {
     CEntitySystem& entities = m_core->Entities();
+    const DWORD now = GetEngineTime();
+    const bool messageMode = GetEngineTimerMode() == 1;
+    const DWORD frameIn = entities.NextFrameDueIn(now);
+    DWORD wait = entities.NextApplyDueIn(now);
+    // In the timer-message mode the Apply passes run only with drawn frames.
+    if (messageMode && wait != CEntitySystem::kNoApplyDue) wait = std::max(wait, frameIn);
+    if (entities.GetMessageCount()) wait = 0;
     IScreenRenderer* renderer = m_core->GetScreenRenderer();
-    const bool idle = !entities.GetActiveApplyCount() && !entities.GetPendingCount() && !entities.GetMessageCount() &&
-                      !(renderer && renderer->GetChangedFlag());
-    const UINT fast = GetEngineTimerMode() == 1 ? 1 : 5;
-    const int interval = m_core->GetFrameInterval();
-    SetFrameTimer(idle && interval > static_cast<int>(fast) ? static_cast<UINT>(interval) : fast);
+    if (renderer && renderer->GetChangedFlag()) wait = std::min(wait, frameIn);
+    const DWORD fast = messageMode ? 1 : 5;
+    const DWORD slowest = std::max<DWORD>(fast, static_cast<DWORD>(std::max(m_core->GetFrameInterval(), 0)));
+    SetFrameTimer(static_cast<UINT>(std::clamp(wait, fast, slowest)));
 }
 
 void CALLBACK CRQGameTableView::FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
@@ -134,12 +142,26 @@ void CRQGameTableView::DrawDueFrame(bool applies) {
     if (applies && (entities.GetActiveApplyCount() || entities.GetPendingCount())) entities.RunApplies();
     const int drawn = m_core->DrawFrame();
     m_core->TakeRedrawFlag();
-    if (drawn > 0) {
-        RECT r = m_core->GetDeviceRect();
-        ::InvalidateRect(m_hWnd, &r, FALSE);
-    }
+    if (drawn > 0) InvalidateChanged();
     const DWORD t1 = GetEngineTime();
     m_core->SetAverageFrameTime(AverageFrameTime(static_cast<int>(t1 - t0)));
+}
+
+void CRQGameTableView::InvalidateChanged() {
+    // Only what the frame changed is painted again: the rest of the window already shows it.
+    m_core->GetChangedDeviceRects(m_changed);
+    if (m_changed.size() == 1) {
+        ::InvalidateRect(m_hWnd, &m_changed[0], FALSE);
+        return;
+    }
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : m_changed) {
+        HRGN part = ::CreateRectRgnIndirect(&r);
+        ::CombineRgn(region, region, part, RGN_OR);
+        ::DeleteObject(part);
+    }
+    ::InvalidateRgn(m_hWnd, region, FALSE);
+    ::DeleteObject(region);
 }
 
 void CRQGameTableView::RunFrame() {
@@ -165,6 +187,7 @@ void CRQGameTableView::OnEngineTimer(UINT_PTR id) {
         PaceFrameTimer();
         return;
     }
+    const HWND window = m_hWnd;
     if (id == m_trackTimer && m_trackTimer) {
         POINT p{};
         RECT r{};
@@ -179,15 +202,19 @@ void CRQGameTableView::OnEngineTimer(UINT_PTR id) {
             m_core->OnMouseEnter();
         }
         if (inside) m_core->OnTrackTick(id);
-        return;
+    } else {
+        m_core->OnTimer(id);
     }
-    m_core->OnTimer(id);
+    // A handler that closed the window has deleted the view with it; a core that stopped its
+    // timers (a fatal resource error) keeps them stopped.
+    if (::IsWindow(window) && m_started && m_core && m_framePeriod) PaceFrameTimer();
 }
 
 BOOL CRQGameTableView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const bool ready = m_core && m_core->IsGraphicsReady();
     const DWORD flags = static_cast<DWORD>(wParam);
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    const HWND window = m_hWnd;
     *result = 0;
     switch (message) {
         case kEngineStartMessage:
@@ -203,29 +230,29 @@ BOOL CRQGameTableView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
             return TRUE;
         case WM_MOUSEMOVE:
             if (ready) m_core->OnMouseMove(flags, x, y);
-            return TRUE;
+            break;
         case WM_MOUSEWHEEL:
             if (ready) m_core->OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), x, y);
-            return TRUE;
+            break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (ready) m_core->OnLButtonDown(flags, x, y);
-            return TRUE;
+            break;
         case WM_LBUTTONUP:
             if (ready) m_core->OnLButtonUp(flags, x, y);
-            return TRUE;
+            break;
         case WM_MBUTTONDOWN:
             if (ready) m_core->OnMButtonDown(flags, x, y);
-            return TRUE;
+            break;
         case WM_MBUTTONUP:
             if (ready) m_core->OnMButtonUp(flags, x, y);
-            return TRUE;
+            break;
         case WM_RBUTTONDOWN:
             if (ready) m_core->OnRButtonDown(flags, x, y);
-            return TRUE;
+            break;
         case WM_RBUTTONUP:
             if (ready) m_core->OnRButtonUp(flags, x, y);
-            return TRUE;
+            break;
         case WM_KEYDOWN:
         case WM_KEYUP:
             if (ready) {
@@ -234,7 +261,7 @@ BOOL CRQGameTableView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
                 else m_core->OnKeyUp(flags, repeat, keyFlags);
             }
             *result = DefWindowProc(message, wParam, lParam);
-            return TRUE;
+            break;
         case WM_SIZE: {
             const int cx = LOWORD(lParam), cy = HIWORD(lParam);
             // A minimised window (size 0) keeps the engine's screen as it is.
@@ -262,4 +289,8 @@ BOOL CRQGameTableView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         default:
             return CGameTableView::OnWndMsg(message, wParam, lParam, result);
     }
+    // Input: what its handler queued (a hover's or a press's animation) starts at the next tick.
+    // A handler that closed the window has deleted the view with it.
+    if (::IsWindow(window) && m_started && m_core && m_framePeriod) PaceFrameTimer();
+    return TRUE;
 }

@@ -3,12 +3,15 @@
 //
 // The frame step never runs inside itself: a modal loop opened by a handler (a message box, a
 // popup menu) dispatches the frame timer again, and such a nested tick is skipped. Frames are
-// paced by the engine clock, a frame in which nothing was dirty invalidates nothing, and an idle
-// engine slows its timer to the frame interval.
+// paced by the engine clock, a frame in which nothing was dirty invalidates nothing, and the
+// timer waits for the next due Apply tick or frame (at most a frame interval) instead of
+// ticking every 1 or 5 ms.
 #pragma once
 
 #include "engine/host/GameBaseSystem.h"
 #include "framework/views/GameTableView.h"
+
+#include <vector>
 
 constexpr UINT kEngineStartMessage = 0x85B1;
 constexpr UINT kTableTemplateId = 140;
@@ -30,6 +33,8 @@ public:
     int IsStarted() const { return m_started; }
     // Frame steps skipped because one was already running (a modal loop inside a handler).
     int GetSkippedFrameSteps() const { return m_skippedSteps; }
+    // The frame timer's present period in ms (0 while it is stopped).
+    UINT GetFramePeriod() const { return m_framePeriod; }
 
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
@@ -45,8 +50,11 @@ protected:
     void OnEngineTimer(UINT_PTR id);
     // Draws when a frame is due; `applies` runs the Apply pass with it (the timer-message mode).
     void DrawDueFrame(bool applies);
-    // An idle engine (no Applies, no messages, nothing dirty) ticks once a frame interval
-    // instead of every 1 or 5 ms; the first step that finds work makes the timer fast again.
+    // Invalidates what the drawn frame changed (without erasing).
+    void InvalidateChanged();
+    // Sets the frame timer to the time until the next step has work: an Apply tick, a queued
+    // message or record, or a frame for what changed; 1 or 5 ms at least, a frame interval at
+    // most. Input and the core's timers call it too, so work they queue starts at once.
     void PaceFrameTimer();
     void SetFrameTimer(UINT period);
     static void CALLBACK FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD);
@@ -62,4 +70,5 @@ protected:
     bool m_inFrameStep = false;
     UINT m_framePeriod = 0;
     int m_skippedSteps = 0;
+    std::vector<RECT> m_changed;  // kept between frames: no allocation per frame
 };

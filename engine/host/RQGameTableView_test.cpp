@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -201,6 +202,38 @@ TEST(RQGameTableView, AnApplyTakesItsTimeByTheEngineClock) {
         EXPECT_GE(took, 300u) << mode;
         EXPECT_LT(took, 700u) << mode;  // not one tick per timer message
     }
+}
+
+TEST(RQGameTableView, TheFrameTimerWaitsForTheNextTickOfTheAppliesThatRun) {
+    Host host(2);
+    CCanvasResource* slow = host.Canvas(10, 10, 8, 8, 0x0000FF);
+    CCanvasResource* fast = host.Canvas(10, 40, 8, 8, 0x00FF00);
+    // Sampled between messages for a while: every period the timer took, and how far the Apply
+    // moved beside how far its cadence says.
+    auto run = [&](CCanvasResource* moving, int interval, std::set<UINT>& periods) {
+        const int x0 = moving->GetX();
+        const DWORD start = GetEngineTime();
+        host.scene.ApplyMove(moving, 0, 10000, moving->GetY(), 1, interval, kNoMessage);
+        Pump(40);
+        periods.clear();
+        const DWORD wall = ::GetTickCount();
+        while (::GetTickCount() - wall < 800) {
+            Pump(3);
+            periods.insert(host.view->GetFramePeriod());
+        }
+        const int ticks = static_cast<int>(GetEngineTime() - start) / interval;
+        host.scene.CancelEntityApplies(moving->GetId(), 7, 0);
+        return (moving->GetX() - x0) - ticks;
+    };
+    std::set<UINT> periods;
+    const int slowLag = run(slow, 200, periods);  // one pixel every 200 ms
+    EXPECT_GE(slowLag, -1);
+    EXPECT_LE(slowLag, 0);
+    EXPECT_EQ(*periods.begin() >= 5 && *periods.rbegin() == 30, true) << *periods.begin() << ".." << *periods.rbegin();
+    run(fast, 5, periods);  // a tick at every step
+    EXPECT_EQ(periods, std::set<UINT>{5});
+    Pump(100);
+    EXPECT_EQ(host.view->GetFramePeriod(), 30u);  // nothing runs: one step a frame interval
 }
 
 TEST(RQGameTableView, AModalLoopInsideAHandlerRunsNoNestedFrameStep) {

@@ -85,8 +85,8 @@ bool IntegerResult(int code, const CScriptValue& a, const CScriptValue& b, std::
                    std::int32_t& value) {
     const std::uint8_t type = Declared(declaration) ? kForced[declaration] : a.DetectedType();
     if (type != CScriptValue::kInteger && type != CScriptValue::kUnsigned) return false;
-    const std::uint32_t x = a.ToUnsigned(), y = b.ToUnsigned();
     const std::int32_t sx = a.ToInt(), sy = b.ToInt();
+    const std::uint32_t x = static_cast<std::uint32_t>(sx), y = static_cast<std::uint32_t>(sy);
     truth = false;
     switch (code) {
     case kAdd: value = static_cast<std::int32_t>(x + y); return true;
@@ -481,16 +481,21 @@ int CScriptInstance::ExecStatement() {
 
 int CScriptInstance::Run(int& budget) {
     const std::size_t size = Source().size();
+    if (budget <= 0) return kScriptRunning;
+    if (m_cursor < size && (m_status == kScriptStopped || m_status == kScriptEnded)) {
+        --budget;
+        return m_status;
+    }
+    // A statement that changes the status returns it, so within the loop it stays running.
+    m_status = kScriptRunning;
     while (budget > 0) {
         --budget;
         if (m_cursor >= size) {
             m_status = kScriptEnded;
             return kScriptEnded;
         }
-        if (m_status == kScriptStopped || m_status == kScriptEnded) return m_status;
-        m_status = kScriptRunning;
         ScriptStatement& statement = m_code->At(m_cursor);
-        if (statement.word == static_cast<int>(Word::Out) && budget >= 2 && Fuses(statement)) {
+        if (statement.word == static_cast<int>(Word::Out) && budget >= 2 && statement.fused != 0 && Fuses(statement)) {
             budget -= 2;
             RunFused(statement);
             continue;

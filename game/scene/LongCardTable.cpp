@@ -14,6 +14,7 @@
 #include "engine/render/SoundManager.h"
 #include "engine/text/TextRenderer.h"
 #include "framework/logic/TableRandom.h"
+#include "utility/ui/ChatMarkup.h"
 
 #ifdef _WIN32
 #include "engine/host/RQGameTableView.h"
@@ -44,6 +45,13 @@ std::int32_t IntOf(const void* data) {
     std::int32_t value = 0;
     if (data) std::memcpy(&value, data, sizeof value);
     return value;
+}
+
+// A window timer without a window: an Apply that never finishes and queues the tick of timer
+// param1 at each of its own ticks, so the ticks keep the timer's cadence.
+int SceneTimerStep(CResourceObject*, ApplyParams* b, CEntitySystem* system, DWORD) {
+    system->PostMessage(kSceneTimerTick, IntBlock(b->param1));
+    return 0;
 }
 
 bool IsQueuedCode(int code) {
@@ -593,11 +601,10 @@ void CLongCardTable::ReloadAvatarAndVoice(const std::vector<int>& readyChairs) {
 
 int CLongCardTable::OnGameMessage(int code, void* data, DWORD) {
     if (code == kSceneTimerTick) {
-        // A timer without a window: armed again for its next tick unless it was killed.
+        // A timer without a window, unless it was killed since.
         const UINT id = static_cast<UINT>(IntOf(data));
         auto it = m_timers.find(id);
         if (it == m_timers.end() || !it->second.apply) return 1;
-        it->second.apply = ApplyTick(it->second.ms, 0, EngineMessage{kSceneTimerTick, IntBlock(static_cast<std::int32_t>(id)), 0});
         OnTimer(id);
         return 1;
     }
@@ -1048,7 +1055,7 @@ void CLongCardTable::AskToLookAtCards() {
     m_host.SendLookRequest();
     char line[256];
     std::snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", 0x2C5858,
-                  m_host.ChairPlayerDisplayName(m_model.SeatToChair(0)).c_str());
+                  chat::NeutraliseText(m_host.ChairPlayerDisplayName(m_model.SeatToChair(0))).c_str());
     m_host.AppendChat(line);
 }
 
@@ -1210,7 +1217,10 @@ void CLongCardTable::SetSceneTimer(UINT id, int ms) {
     }
 #endif
     // Without a window the engine ticks it.
-    m_timers[id] = {ApplyTick(ms, 0, EngineMessage{kSceneTimerTick, IntBlock(static_cast<std::int32_t>(id)), 0}), ms};
+    ApplyParams p;
+    InitApplyParams(&p, static_cast<DWORD>(ms > 0 ? ms : 1), 0, nullptr, 0);
+    p.param1 = static_cast<std::int32_t>(id);
+    m_timers[id] = {Entities().AddApply(0, p, SceneTimerStep, 0, 0, 0, 2), ms};
 }
 
 void CLongCardTable::KillSceneTimer(UINT id) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/logic/TableRandom.h"
+#include "utility/ui/ChatMarkup.h"
 
 namespace lc {
 
@@ -149,6 +150,8 @@ const std::string& CLongCardTableModel::Name(int chair) const {
     return IsChair(chair) ? names_[chair] : none;
 }
 
+std::string CLongCardTableModel::ChatName(int chair) const { return chat::NeutraliseText(Name(chair)); }
+
 int CLongCardTableModel::SeatToChair(int seat) const {
     return (seat >= 0 && seat < kChairs) ? (ownChair_ + seat) % kChairs : -1;
 }
@@ -202,10 +205,10 @@ void CLongCardTableModel::OnStatusMessage(std::int32_t subCode, const std::uint8
         std::int32_t c = -1;
         if (!ReadChairBody(data, size, c, &error)) return Drop(subCode, error, false);
         if (subCode == GM_PLAYER_DROPPED) {
-            Line("<c=%d>[系统]<c=%d>%s掉线了!\r\n", kNameColour, kKindColour, Name(c).c_str());
+            Line("<c=%d>[系统]<c=%d>%s掉线了!\r\n", kNameColour, kKindColour, ChatName(c).c_str());
             return;
         }
-        Line("<c=%d>[系统]<c=%d>%s重新回到了游戏!\r\n", kNameColour, kKindColour, Name(c).c_str());
+        Line("<c=%d>[系统]<c=%d>%s重新回到了游戏!\r\n", kNameColour, kKindColour, ChatName(c).c_str());
         if (turnClock.visible && lastClockValue > 0) turnClock.value = lastClockValue;
         return;
     }
@@ -217,8 +220,8 @@ void CLongCardTableModel::OnStatusMessage(std::int32_t subCode, const std::uint8
         if (!ReadOnlineList(data, size, o, &error)) return Drop(subCode, error, false);
         Line("<c=%d>[系统]:\r\n", kNameColour);
         for (int c = 0; c < kChairs; ++c) {
-            if (o.online[c]) Line("       <c=%d>%s<c=%d>[在线]\r\n", kKindColour, Name(c).c_str(), kNameColour);
-            else Line("       <c=%d>%s<c=%d>[离线]\r\n", kKindColour, Name(c).c_str(), 65280);
+            if (o.online[c]) Line("       <c=%d>%s<c=%d>[在线]\r\n", kKindColour, ChatName(c).c_str(), kNameColour);
+            else Line("       <c=%d>%s<c=%d>[离线]\r\n", kKindColour, ChatName(c).c_str(), 65280);
         }
         return;
     }
@@ -324,7 +327,7 @@ void CLongCardTableModel::PostTake(int chair, int tile, const char* verb, std::u
     take.tile = tile;
     Post(take);
     char text[256];
-    std::snprintf(text, sizeof text, "<c=%d>%s <c=%d>%s:<c=%d>%s\r\n", kNameColour, Name(chair).c_str(), verbColour,
+    std::snprintf(text, sizeof text, "<c=%d>%s <c=%d>%s:<c=%d>%s\r\n", kNameColour, ChatName(chair).c_str(), verbColour,
                   verb, kKindColour, GetKindName(GetTileKind(tile)));
     SceneEvent line;
     line.code = EV_CHAT_LINE;
@@ -345,7 +348,7 @@ void CLongCardTableModel::PostFiveAlikes(int chair, const std::int32_t* kinds, i
 void CLongCardTableModel::GaveUpLines(int from, int to) {
     int c = from;
     for (int i = 0; i < kChairs && IsChair(c) && c != to; ++i) {
-        Line(" <c=%d>%s<c=255>放弃了起牌!\r\n", kActorColour, Name(c).c_str());
+        Line(" <c=%d>%s<c=255>放弃了起牌!\r\n", kActorColour, ChatName(c).c_str());
         c = PrevChair(c);
     }
 }
@@ -381,10 +384,10 @@ void CLongCardTableModel::OnKouOrBao(const KouRecord& k) {
     if (kou) {
         out_.PlayEffect("扣牌.wav");
         out_.ShowActionWord(c, 6, true);
-        Line(" <c=%d>%s扣牌了!\r\n", kActorColour, Name(c).c_str());
+        Line(" <c=%d>%s扣牌了!\r\n", kActorColour, ChatName(c).c_str());
     } else {
         out_.PlayEffect("包牌.wav");
-        Line(" <c=%d>%s包牌了!\r\n", kActorColour, Name(c).c_str());
+        Line(" <c=%d>%s包牌了!\r\n", kActorColour, ChatName(c).c_str());
     }
     seats[c].SetDeclaredLook(!kou);
     if (c == ownChair_) {
@@ -909,7 +912,7 @@ void CLongCardTableModel::OnTableData() {
     RefreshAvatars();
     out_.AppendChat("\r\n");
     Line("【第%d局】庄：<c=255>%s <>\r\n         基础银：<c=255>%d<> 两\r\n", block_.dealNumber,
-         Name(block_.dealer).c_str(), block_.silverPerUnit);
+         ChatName(block_.dealer).c_str(), block_.silverPerUnit);
     out_.PlayEffect("洗牌.wav");
     const ChairRecord& own = block_.chairs[ownChair_];
     for (int i = 0; i < 20; ++i) {
@@ -984,7 +987,7 @@ int CLongCardTableModel::RebuildFromTable(int flag) {
     if (flag == 0) {
         out_.AppendChat("\r\n");
         Line("【第%d局】庄：<c=255>%s <>\r\n         基础银：<c=255>%d<> 两\r\n", block_.dealNumber,
-             Name(block_.dealer).c_str(), block_.silverPerUnit);
+             ChatName(block_.dealer).c_str(), block_.silverPerUnit);
     }
     RefreshAvatars();
     ShowStagePicture(static_cast<std::uint32_t>(block_.status));
@@ -1061,7 +1064,7 @@ void CLongCardTableModel::OnRoundEnd(const RoundResultBlock& r) {
     knownTiles.clear();
     const bool draw = !IsChair(r.winner);
     if (draw) Line("【第%d局】荒牌。\r\n", block_.dealNumber);
-    else Line("【第%d局】胡：<c=255>%s <>\r\n", block_.dealNumber, Name(r.winner).c_str());
+    else Line("【第%d局】胡：<c=255>%s <>\r\n", block_.dealNumber, ChatName(r.winner).c_str());
     StopTurnClock();
     lookButton = false;
     throwCursor = false;

@@ -273,6 +273,8 @@ public:
 private:
     bool IsPlayer() const { return !lookerOn_; }
     const std::string& Name(int chair) const;
+    // The name as chat text: a tag in it shows as text.
+    std::string ChatName(int chair) const;
     void Line(const char* format, ...);
     int TakeFreeTile();
     int FindCentreTile() const;

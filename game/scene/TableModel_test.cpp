@@ -930,6 +930,15 @@ TEST_F(TableModelTest, RoundEndWithoutAWinner) {
     EXPECT_EQ(p.fans[0].number, -1);
 }
 
+TEST_F(TableModelTest, NamesGoIntoChatLinesAsText) {
+    model.SetChairName(0, "<e=l>P0");
+    model.SetChairName(1, "<c=1>P1");
+    Deal();
+    EXPECT_TRUE(scene.ChatHas("【第1局】庄：<c=255>＜e=l>P0 <>"));
+    Push(GM_PLAYER_DROPPED, EncodeInts({1}));
+    EXPECT_TRUE(scene.ChatHas("<c=4953725>＜c=1>P1掉线了!"));
+}
+
 TEST_F(TableModelTest, StatusMessages) {
     Deal();
     model.turnClock.value = 3;

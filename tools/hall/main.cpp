@@ -10,7 +10,9 @@
 //           [--silver N] [--click-table X,Y] [--fill-amount N]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 (with the chat output's text
-// and every list's rows) and posts it WM_CLOSE that many seconds after 0x9105 came;
+// and every list's rows) and posts it WM_CLOSE that many seconds after 0x9105 came; message 0xB004
+// posted to the hall's window (class "LcStandInHall") by the program that started it does the same
+// at once;
 // --destroy-after-attach destroys the hall window then and waits up to 10 s for the client;
 // --forge-hand-over sends the hand-over from another window than the hall's;
 // --type-after-attach types TEXT and Enter into the client's chat input (the drop-down combo box
@@ -92,6 +94,8 @@ struct Options {
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
 enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002, HALL_SEND_DETAILS = 0xB003 };
+// Posted by the program that started the hall: log the client's panes and close it.
+constexpr UINT HALL_LOG_AND_CLOSE = 0xB004;
 const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4, kTypeTimer = 5,
                  kClickTimer = 6, kTableClickTimer = 7;
 const UINT kTableClickDelayMs = 8000;
@@ -573,6 +577,12 @@ void LogPanes(HWND frame) {
     ::EnumChildWindows(frame, LogPaneText, 0);
 }
 
+void LogPanesAndClose() {
+    LogPanes(g_clientFrame);
+    Log("closing the client's window");
+    ::PostMessageA(g_clientFrame, WM_CLOSE, 0, 0);
+}
+
 const unsigned kPlayerPane = 0xE920;
 const unsigned kTablePane = 0xE900;
 
@@ -675,6 +685,10 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     }
+    if (message == HALL_LOG_AND_CLOSE) {
+        if (g_clientFrame) LogPanesAndClose();
+        return 0;
+    }
     if (message == HALL_SEND_DETAILS) {
         for (const TablePlayer& p : TablePlayers()) {
             if (p.user != static_cast<std::int32_t>(lParam)) continue;
@@ -742,9 +756,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
         if (wParam == kCloseTimer) {
             ::KillTimer(window, kCloseTimer);
-            LogPanes(g_clientFrame);
-            Log("closing the client's window");
-            ::PostMessageA(g_clientFrame, WM_CLOSE, 0, 0);
+            LogPanesAndClose();
             return 0;
         }
         if (wParam == kDestroyTimer) {

@@ -53,6 +53,13 @@ void LogRoundResult(int session, const std::string& body) {
         std::sort(hand.begin(), hand.end());
         for (std::int32_t id : hand) std::printf(" %d", id);
     }
+    // What the player list shows after it: each chair's score and silver with the round's.
+    std::printf("\nsession %d: round totals:", session);
+    for (int c = 0; c < lc::kChairs; ++c) {
+        std::printf(" chair %d score %lld silver %lld;", c,
+                    static_cast<long long>(r.end.scoresBefore[c]) + r.end.scoreResults[c],
+                    static_cast<long long>(r.end.silverBefore[c]) + r.end.silverResults[c]);
+    }
     std::printf("\n");
 }
 
