@@ -8,6 +8,7 @@
 
 #include "engine/base/EngineRecords.h"
 
+#include <functional>
 #include <vector>
 
 class CScriptHost;
@@ -41,6 +42,10 @@ public:
 
     // The changed flag: set when something was marked dirty; the core clears it after a frame.
     virtual int GetChangedFlag() const = 0;
+    // Called whenever something becomes dirty while nothing was (the host wakes its frame loop).
+    virtual void SetDirtyHook(std::function<void()> hook) { (void)hook; }
+    // 1 when the next frame has something to draw.
+    virtual int HasDirtyAreas() const { return 0; }
     virtual void ClearChangedFlag() = 0;
     // The dirty rectangles of the last frame.
     virtual const std::vector<RECT>& GetFrameDirtyRects() const = 0;

@@ -27,7 +27,9 @@ DWORD CEntitySystem::AddApply(DWORD entityId, const ApplyParams& params, ApplySt
     rec->pauseMarker = pauseMarker;
     rec->level = level;
     DWORD id = rec->id;
+    const bool wasEmpty = m_pending.empty();
     m_pending.push_back(std::move(rec));
+    NoteWork(wasEmpty);
     return id;
 }
 
@@ -40,7 +42,9 @@ DWORD CEntitySystem::AddApplyBlock(DWORD entityId, const ApplyParams& params, Ap
 void CEntitySystem::QueueDeferred(const ApplyRecord& record) {
     auto rec = std::make_unique<ApplyRecord>(record);
     rec->id = 0;
+    const bool wasEmpty = m_pending.empty();
     m_pending.push_back(std::move(rec));
+    NoteWork(wasEmpty);
 }
 
 CEntitySystem::EventState* CEntitySystem::FindEvent(DWORD id) {

@@ -426,21 +426,27 @@ int CEntitySystem::Deliver(const EngineMessage& message) {
 
 int CEntitySystem::PostMessage(int code, void* data) {
     if (code == 0) return 0;
+    const bool wasEmpty = m_queue.empty();
     m_queue.push_back(EngineMessage{code, data, 0});
+    NoteWork(wasEmpty);
     return 1;
 }
 
 int CEntitySystem::SendEngineMessage(DWORD target, int code, void* data, int mode) {
     if (code == 0) return 0;
     if (target && mode == 0) return Deliver(EngineMessage{code, data, target});
+    const bool wasEmpty = m_queue.empty();
     m_queue.push_back(EngineMessage{code, data, target});
+    NoteWork(wasEmpty);
     return 1;
 }
 
 int CEntitySystem::DispatchMessage(const EngineMessage& message, int mode) {
     if (message.code == 0) return 0;
     if (message.target && mode != 1) return Deliver(message);
+    const bool wasEmpty = m_queue.empty();
     m_queue.push_back(message);
+    NoteWork(wasEmpty);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -295,6 +296,8 @@ public:
     // kNoApplyDue when no Apply would tick.
     static constexpr DWORD kNoApplyDue = 0xFFFFFFFFu;
     DWORD NextApplyDueIn(DWORD now) const;
+    // Called when a record is queued for a pass or a message for the core while none was.
+    void SetWorkHook(std::function<void()> hook) { m_workHook = std::move(hook); }
 
     // ---- Events ----
     DWORD CreateEvent();
@@ -350,6 +353,11 @@ private:
     bool m_inPass = false;
 
     std::deque<EngineMessage> m_queue;
+    std::function<void()> m_workHook;
+    // Calls the work hook when the list or queue was empty before this addition.
+    void NoteWork(bool wasEmpty) {
+        if (wasEmpty && m_workHook) m_workHook();
+    }
     std::list<CEngineObject*> m_registry;
     std::unordered_map<const CEngineObject*, std::list<CEngineObject*>::iterator> m_registryIndex;
     std::vector<CEngineObject*> m_dead;

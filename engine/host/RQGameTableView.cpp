@@ -29,7 +29,23 @@ private:
 }  // namespace
 
 CRQGameTableView::~CRQGameTableView() {
-    if (m_core) m_core->SetHostView(nullptr);
+    if (m_core) {
+        SetWakeHooks(false);
+        m_core->SetHostView(nullptr);
+    }
+}
+
+void CRQGameTableView::SetWakeHooks(bool on) {
+    std::function<void()> wake;
+    if (on) wake = [this] { WakeFrameTimer(); };
+    m_core->Entities().SetWorkHook(wake);
+    if (IScreenRenderer* renderer = m_core->GetScreenRenderer()) renderer->SetDirtyHook(wake);
+}
+
+void CRQGameTableView::WakeFrameTimer() {
+    // Work from outside a frame step (a notification, a dialog, another window): the next step
+    // comes at once and paces the timer again.
+    if (!m_inFrameStep && m_framePeriod) SetFrameTimer(GetEngineTimerMode() == 1 ? 1 : 5);
 }
 
 int CRQGameTableView::AttachGameSystem(CGameBaseSystem* core) {
@@ -44,6 +60,7 @@ int CRQGameTableView::AttachGameSystem(CGameBaseSystem* core) {
 }
 
 void CRQGameTableView::KillEngineTimers() {
+    if (m_core) SetWakeHooks(false);
     if (!m_hWnd) return;
     ::KillTimer(m_hWnd, m_frameTimer);
     m_framePeriod = 0;
@@ -97,6 +114,7 @@ void CRQGameTableView::OnStartEngine() {
     if (!m_earlyScreen) InitEngineScreen();
     m_frameTimer = 0;
     SetFrameTimer(GetEngineTimerMode() == 1 ? 1 : 5);
+    SetWakeHooks(true);
     IResourceManager* manager = GetEngineResourceManager();
     m_trackTimer = manager ? manager->NewResourceId() : 0x4C43;
     ::SetTimer(m_hWnd, m_trackTimer, 100, nullptr);
@@ -124,10 +142,9 @@ void CRQGameTableView::PaceFrameTimer() {
     if (messageMode && wait != CEntitySystem::kNoApplyDue) wait = std::max(wait, frameIn);
     if (entities.GetMessageCount()) wait = 0;
     IScreenRenderer* renderer = m_core->GetScreenRenderer();
-    if (renderer && renderer->GetChangedFlag()) wait = std::min(wait, frameIn);
+    if (renderer && (renderer->GetChangedFlag() || renderer->HasDirtyAreas())) wait = std::min(wait, frameIn);
     const DWORD fast = messageMode ? 1 : 5;
-    const DWORD slowest = std::max<DWORD>(fast, static_cast<DWORD>(std::max(m_core->GetFrameInterval(), 0)));
-    SetFrameTimer(static_cast<UINT>(std::clamp(wait, fast, slowest)));
+    SetFrameTimer(static_cast<UINT>(std::clamp<DWORD>(wait, fast, kLongestFramePeriod)));
 }
 
 void CALLBACK CRQGameTableView::FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
@@ -281,6 +298,7 @@ BOOL CRQGameTableView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         }
         case WM_DESTROY:
             if (m_core) {
+                SetWakeHooks(false);
                 m_core->CleanUpSystem();
                 m_core->SetHostView(nullptr);
                 m_core = nullptr;

@@ -3,9 +3,9 @@
 //
 // The frame step never runs inside itself: a modal loop opened by a handler (a message box, a
 // popup menu) dispatches the frame timer again, and such a nested tick is skipped. Frames are
-// paced by the engine clock, a frame in which nothing was dirty invalidates nothing, and the
-// timer waits for the next due Apply tick or frame (at most a frame interval) instead of
-// ticking every 1 or 5 ms.
+// paced by the engine clock, a frame invalidates only what it changed, and the timer waits for
+// the next due Apply tick or frame instead of ticking every 1 or 5 ms; work that arrives from
+// outside a frame step (queued records and messages, dirty layers) wakes it.
 #pragma once
 
 #include "engine/host/GameBaseSystem.h"
@@ -15,6 +15,8 @@
 
 constexpr UINT kEngineStartMessage = 0x85B1;
 constexpr UINT kTableTemplateId = 140;
+// The longest the frame timer waits when nothing is due.
+constexpr DWORD kLongestFramePeriod = 250;
 
 class CRQGameTableView : public CGameTableView {
 public:
@@ -53,9 +55,12 @@ protected:
     // Invalidates what the drawn frame changed (without erasing).
     void InvalidateChanged();
     // Sets the frame timer to the time until the next step has work: an Apply tick, a queued
-    // message or record, or a frame for what changed; 1 or 5 ms at least, a frame interval at
-    // most. Input and the core's timers call it too, so work they queue starts at once.
+    // message or record, or a frame for what changed; 1 or 5 ms at least, kLongestFramePeriod
+    // at most (the music loop's poll). Input and the core's timers call it too.
     void PaceFrameTimer();
+    // The entity system's and the renderer's hooks for work from outside a frame step.
+    void SetWakeHooks(bool on);
+    void WakeFrameTimer();
     void SetFrameTimer(UINT period);
     static void CALLBACK FrameTimerProc(HWND window, UINT, UINT_PTR, DWORD);
 

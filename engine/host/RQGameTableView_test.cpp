@@ -138,6 +138,8 @@ TEST(RQGameTableView, DrawsTheSceneThroughItsTimer) {
         text->SetTextColor(0xFFFFFF);
         text->DrawText(0, 0, "长牌");
         text->UpdateResourceObject();
+        // Something that moves keeps frames coming (an idle scene presents none).
+        host.scene.ApplyMove(host.Canvas(200, 10, 4, 4, 0x00FF00), 0, 1000, 10, 1, 30, kNoMessage);
         Pump(300);
         const std::vector<DWORD> frame = host.Capture();
         EXPECT_TRUE(Near(Host::At(frame, 5, 5), Rgb(kBackground))) << mode << " " << std::hex << Host::At(frame, 5, 5);
@@ -229,11 +231,22 @@ TEST(RQGameTableView, TheFrameTimerWaitsForTheNextTickOfTheAppliesThatRun) {
     const int slowLag = run(slow, 200, periods);  // one pixel every 200 ms
     EXPECT_GE(slowLag, -1);
     EXPECT_LE(slowLag, 0);
-    EXPECT_EQ(*periods.begin() >= 5 && *periods.rbegin() == 30, true) << *periods.begin() << ".." << *periods.rbegin();
+    EXPECT_EQ(*periods.begin() >= 5 && *periods.rbegin() >= 150 && *periods.rbegin() <= kLongestFramePeriod, true)
+        << *periods.begin() << ".." << *periods.rbegin();
     run(fast, 5, periods);  // a tick at every step
     EXPECT_EQ(periods, std::set<UINT>{5});
     Pump(100);
-    EXPECT_EQ(host.view->GetFramePeriod(), 30u);  // nothing runs: one step a frame interval
+    EXPECT_EQ(host.view->GetFramePeriod(), kLongestFramePeriod);  // nothing runs
+    // Work from outside a frame step wakes the timer at once: a change to draw, a message.
+    host.scene.MoveEntity(slow, 30, 30);
+    EXPECT_EQ(host.view->GetFramePeriod(), 5u);
+    Pump(100);
+    EXPECT_EQ(host.view->GetFramePeriod(), kLongestFramePeriod);
+    host.scene.Entities().PostMessage(kWaitCode, nullptr);
+    EXPECT_EQ(host.view->GetFramePeriod(), 5u);
+    Pump(100);
+    EXPECT_NE(std::find(host.scene.codes.begin(), host.scene.codes.end(), kWaitCode), host.scene.codes.end());
+    EXPECT_EQ(host.view->GetFramePeriod(), kLongestFramePeriod);
 }
 
 TEST(RQGameTableView, AModalLoopInsideAHandlerRunsNoNestedFrameStep) {

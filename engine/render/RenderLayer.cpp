@@ -259,7 +259,10 @@ void CRenderLayer::RetestItems() {
     }
 }
 
-void CRenderLayer::AddDirtyRecord(const SpriteGeometry& geometry) { m_dirty.push_back(geometry); }
+void CRenderLayer::AddDirtyRecord(const SpriteGeometry& geometry) {
+    if (m_dirty.empty() && m_dirtyHook && *m_dirtyHook) (*m_dirtyHook)();
+    m_dirty.push_back(geometry);
+}
 
 RECT CRenderLayer::GetDirtyRect(SpriteGeometry& g, const RECT& bounds) {
     RECT r;

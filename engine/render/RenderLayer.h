@@ -54,6 +54,8 @@ public:
     POINT* LayerToScreen(POINT* out, int x, int y) const;
 
     void AddDirtyRecord(const SpriteGeometry& geometry);
+    // Called when the layer, clean until then, gets a dirty record (the hook's owner outlives it).
+    void SetDirtyHook(const std::function<void()>* hook) { m_dirtyHook = hook; }
     int HasDirtyRecords() const { return m_dirty.empty() ? 0 : 1; }
     // Merges this layer's dirty records into the frame list and empties them; the merger form
     // lets several layers share one merger's indexes over the list.
@@ -110,6 +112,7 @@ private:
     std::unordered_map<DWORD, OrderKey> m_orderOf;
     std::uint64_t m_sequence = 0;
     std::vector<SpriteGeometry> m_dirty;
+    const std::function<void()>* m_dirtyHook = nullptr;
     std::set<DWORD> m_pickable;
     std::vector<DWORD> m_focusStack;
     std::vector<const LayerItem*> m_drawList;

@@ -54,6 +54,11 @@ public:
     void InvalidateAll() override;
     void InvalidateRect(int left, int top, int right, int bottom) override;
     int GetChangedFlag() const override { return m_changed; }
+    int HasDirtyAreas() const override { return AnyLayerDirty() ? 1 : 0; }
+    void SetDirtyHook(std::function<void()> hook) override {
+        m_dirtyHook = std::move(hook);
+        for (CRenderLayer& layer : m_layers) layer.SetDirtyHook(&m_dirtyHook);
+    }
     void ClearChangedFlag() override { m_changed = 0; }
     const std::vector<RECT>& GetFrameDirtyRects() const override { return m_frameRects; }
 
@@ -124,6 +129,7 @@ private:
     COLORREF m_backColor = 0;
     ViewRect m_view{};
     CRenderLayer m_layers[kLayerCount];
+    std::function<void()> m_dirtyHook;
     std::vector<RECT> m_frameRects;
     DWORD m_frameTime = 0;
 };

@@ -100,8 +100,8 @@ int CLongCardNotifyHandler::DispatchNotification(DWORD code, const BYTE* body, s
     return CGameNotifyHandler::DispatchNotification(code, body, length);
 }
 
-std::string CLongCardNotifyHandler::DisplayName(std::int32_t userId) {
-    return Host().Records().GetPlayerDisplayName(userId);
+std::string CLongCardNotifyHandler::PlayerName(std::int32_t userId) {
+    return Host().Records().GetPlayerName(userId);
 }
 
 void CLongCardNotifyHandler::OnGameStarted(const NotifyBody& body) {
@@ -184,13 +184,13 @@ void CLongCardNotifyHandler::OnQuitRequest(const NotifyBody& body) {
     if (IGamePlayerListNotices* list = m_game.GetGamePlayerList()) {
         list->ShowQuitVote(requester, TextAt(body, 16, 64));
     }
-    m_game.AppendChat(gamedlg::QuitRequestLine(DisplayName(requester)));
+    m_game.AppendChat(gamedlg::QuitRequestLine(PlayerName(requester)));
 }
 
 void CLongCardNotifyHandler::OnQuitAnswer(const NotifyBody& body) {
     std::int32_t answerer = 0, requester = 0, agree = 0;
     if (!Ints(body, NOTIFY_QUIT_ANSWER, {{0, &answerer}, {16, &requester}, {20, &agree}})) return;
-    m_game.AppendChat(gamepanes::QuitAnswerLine(DisplayName(answerer), agree != 0, DisplayName(requester)));
+    m_game.AppendChat(gamepanes::QuitAnswerLine(PlayerName(answerer), agree != 0, PlayerName(requester)));
 }
 
 void CLongCardNotifyHandler::OnWelfareRecord(const NotifyBody& body) {

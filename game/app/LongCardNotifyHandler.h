@@ -146,7 +146,7 @@ public:
 private:
     // After a table block or a round result.
     void RefreshScorePane();
-    std::string DisplayName(std::int32_t userId);
+    std::string PlayerName(std::int32_t userId);
     bool IsOwnUser(std::int32_t userId) { return userId == Host().GetUserId(); }
 
     ILongCardNotifyHost& m_game;

@@ -135,13 +135,14 @@ public:
     bool IsRoomTypeBit3() override { return bit3; }
 };
 
-// Seats 11 (chair 0, "甲", 1000 silver), 22 (chair 1, "乙") and 33 (chair 2, "丙").
+// Seats 11 (chair 0, "甲", 1000 silver), 22 (chair 1, "乙") and 33 (chair 2, "丙", second name "小丙").
 void SeatThree(CTableRecords& records) {
     Bytes seats(68);
     seats.Int(8, 4).Int(12, 0).Int(16, 3);
     const char* names[] = {"甲", "乙", "丙"};
     for (int chair = 0; chair < 3; ++chair) {
         Bytes info = UserInfoBytes(11 * (chair + 1), chair, names[chair]);
+        if (chair == 2) info.Text(68, "小丙");
         seats.Append(info);
     }
     ASSERT_EQ(records.SetChairsFromSeatList(seats.data(), seats.size()), 1);
@@ -327,7 +328,7 @@ TEST_F(GameNotify, AForcedQuitEndsTheGameInACountdownBox) {
         Bytes body;
         std::string text;
     } cases[] = {
-        {"forced", Bytes(28).Int(4, 2).Int(8, 1).Int(20, -12).Int(24, -300), "丙 已经强行退出，游戏结束。(扣除300两,12分)"},
+        {"forced", Bytes(28).Int(4, 2).Int(8, 1).Int(20, -12).Int(24, -300), "丙[小丙] 已经强行退出，游戏结束。(扣除300两,12分)"},
         {"left", Bytes(28).Int(4, 1), "乙 已经离开，游戏结束。"},
         {"lowest ints", Bytes(28).Int(4, 1).Int(8, 1).Int(20, INT_MIN).Int(24, INT_MIN),
          "乙 已经强行退出，游戏结束。(扣除2147483648两,2147483648分)"},
