@@ -7,6 +7,7 @@
 #       PORTABLE libraries build in every preset; the others only on Windows.
 #   lc_test(NAME SOURCES ... [DEPS ...] [WIN_ONLY|HOST_ONLY] [FIXTURES ...] [ARGS ...])
 #       One GoogleTest executable, registered with CTest (under Wine in the win preset).
+#   lc_test_without_audio_device(NAME TARGET FILTER)   a Wine test's executable again, with no audio device.
 #   lc_benchmark(NAME SOURCES ... [DEPS ...])     Google Benchmark, host preset only.
 #   lc_fuzzer(NAME SOURCES ... [DEPS ...])        libFuzzer target (fuzz preset); its seeds' replay
 #                                                 test NAME_seeds in the other presets.
@@ -166,6 +167,18 @@ function(lc_test name)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${envs}")
     endif()
   endif()
+endfunction()
+
+# Under Wine, the test executable `target` runs once more as the test `name`, only the tests
+# matching the GoogleTest `filter`, without an audio output device (Wine's ALSA driver off; the
+# Wine tests otherwise have one that plays into nothing, from scripts/lib/wine.sh).
+function(lc_test_without_audio_device name target filter)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT_MODIFICATION "WINEDLLOVERRIDES=string_append:\\;winealsa.drv=d")
 endfunction()
 
 function(lc_benchmark name)

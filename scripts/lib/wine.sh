@@ -68,9 +68,23 @@ lc_wine_windows_managed() {
     && echo "$want" >"$marker"
 }
 
+# Headless Wine gets an audio output that plays into nothing: Wine's ALSA driver on an ALSA
+# configuration of our own whose default device is the null PCM, which takes every buffer at once
+# (faster than real time). Wine's PulseAudio driver, which it would try first, is off, so a sound
+# server on the machine changes nothing. With winealsa.drv also off (WINEDLLOVERRIDES), there is
+# no device at all.
+lc_wine_null_audio() {
+  local conf=$LC_ROOT/build/alsa-null.conf
+  mkdir -p "$(dirname "$conf")"
+  [ -f "$conf" ] || printf 'pcm.!default {\n  type null\n}\n' >"$conf"
+  export ALSA_CONFIG_PATH=$conf
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winepulse.drv=d"
+}
+
 lc_wine_start() {
   lc_xvfb_start || return 1
   lc_wine_prefix
+  lc_wine_null_audio
   # Keep one wineserver up for the whole run; services started with stdio detached.
   wineserver -p
   wineboot </dev/null >/dev/null 2>&1
