@@ -32,6 +32,13 @@ namespace {
 DWORD g_now = 1000;
 DWORD TestTime() { return g_now; }
 
+// The pixels of a canvas entity (a seat's name box).
+std::vector<DWORD> CanvasPixels(const CResourceObject* box) {
+    const auto* canvas = AsKind<CCanvasResource>(const_cast<CResourceObject*>(box));
+    const CanvasRecord* r = canvas ? canvas->Record() : nullptr;
+    return r && r->pixels ? std::vector<DWORD>(r->pixels, r->pixels + r->width * r->height) : std::vector<DWORD>();
+}
+
 class SceneTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 1024, kHeight = 768;
@@ -721,12 +728,6 @@ TEST_F(SceneTest, TheTicketAnswerShowsTheActivityButtonAndAClickOnItOpensTheExch
 }
 
 TEST_F(SceneTest, EachSeatShowsItsNameAndUnderItItsLevelNameAsText) {
-    // The pixels of a seat's box.
-    auto pixels = [](const CResourceObject* box) {
-        const auto* canvas = AsKind<CCanvasResource>(const_cast<CResourceObject*>(box));
-        const CanvasRecord* r = canvas ? canvas->Record() : nullptr;
-        return r && r->pixels ? std::vector<DWORD>(r->pixels, r->pixels + r->width * r->height) : std::vector<DWORD>();
-    };
     auto inked = [](const std::vector<DWORD>& p) {
         return std::count_if(p.begin(), p.end(), [](DWORD v) { return (v >> 24) != 0; });
     };
@@ -737,23 +738,72 @@ TEST_F(SceneTest, EachSeatShowsItsNameAndUnderItItsLevelNameAsText) {
         EXPECT_TRUE(seat->SecondNameBox()->IsVisible()) << c;
         EXPECT_EQ(seat->SecondNameBox()->GetX(), seat->NameBox()->GetX()) << c;
         EXPECT_EQ(seat->SecondNameBox()->GetY(), seat->NameBox()->GetY() + 25) << c;
-        EXPECT_GT(inked(pixels(seat->NameBox())), 0) << c;
+        EXPECT_GT(inked(CanvasPixels(seat->NameBox())), 0) << c;
     }
     // Chair 0's level in its colour; chair 2 has none.
-    const std::vector<DWORD> level = pixels(scene->Seat(0)->SecondNameBox());
+    const std::vector<DWORD> level = CanvasPixels(scene->Seat(0)->SecondNameBox());
     EXPECT_GT(std::count(level.begin(), level.end(), 0xFF39C9D0u), 0);
-    EXPECT_EQ(inked(pixels(scene->Seat(2)->SecondNameBox())), 0);
+    EXPECT_EQ(inked(CanvasPixels(scene->Seat(2)->SecondNameBox())), 0);
 
     // A tag in a level or a name is drawn as text; a changed player brings the new level.
-    const std::vector<DWORD> tagged = pixels(scene->Seat(1)->SecondNameBox());
+    const std::vector<DWORD> tagged = CanvasPixels(scene->Seat(1)->SecondNameBox());
     host.levelNames[1] = "＜c=255>高手";
     scene->OnPlayerChanged(1);
-    EXPECT_EQ(pixels(scene->Seat(1)->SecondNameBox()), tagged);
+    EXPECT_EQ(CanvasPixels(scene->Seat(1)->SecondNameBox()), tagged);
     host.levelNames[1] = "高手";
     scene->OnPlayerChanged(1);
-    EXPECT_NE(pixels(scene->Seat(1)->SecondNameBox()), tagged);
+    EXPECT_NE(CanvasPixels(scene->Seat(1)->SecondNameBox()), tagged);
     scene->OnPlayerLeft(1);
-    EXPECT_EQ(inked(pixels(scene->Seat(1)->SecondNameBox())), 0);
+    EXPECT_EQ(inked(CanvasPixels(scene->Seat(1)->SecondNameBox())), 0);
+}
+
+TEST_F(SceneTest, ANameIsFittedIntoItsBoxAndTheLevelIsDrawnInItsStyleAtItsPoint) {
+    auto coverage = [](std::vector<DWORD> p) {
+        for (DWORD& v : p) v >>= 24;
+        return p;
+    };
+    // The text drawn as the fitting of that very text into an 80 x 25 box places it; the level
+    // in the same style at the same point.
+    auto fitted = [](const char* text, COLORREF colour, const char* fitTo) {
+        ITextRenderer* shared = GetEngineResourceManager()->GetTextRenderer();
+        TextStyle saved{}, style{};
+        shared->GetStyle(&saved);
+        style = saved;
+        std::string fit = fitTo;
+        const std::uint64_t at = FitTextInBox(80, 25, &fit[0], &style, 0, 0, 0);
+        EXPECT_STREQ(fit.c_str(), fitTo);
+        style.color = colour;
+        std::vector<DWORD> box(80 * 25, 0);
+        shared->SetStyle(style);
+        shared->DrawMarkupText(box.data(), 80, 25, FitPointX(at), FitPointY(at), text);
+        shared->SetStyle(saved);
+        return box;
+    };
+    struct Case {
+        const char* name;
+        const char* drawn;
+    } cases[] = {
+        {"玩家0", "玩家0"},
+        {"一二三四五六七八", "一二三四.."},
+        // "丂" is 0x81 0x40: the cut at four bytes from the end would split one.
+        {"丂丂丂丂丂丂c", "丂丂丂丂.."},
+        {"<c=255>", "＜c=255>"},
+    };
+    host.levelNames[0] = "新手";
+    for (const Case& c : cases) {
+        host.names[0] = c.name;
+        scene->OnPlayerChanged(0);
+        CPlayerSeatCtrl* seat = scene->Seat(0);
+        // The name's colour follows the ready state: its coverage is compared.
+        const std::vector<DWORD> name = coverage(CanvasPixels(seat->NameBox()));
+        EXPECT_EQ(name, coverage(fitted(c.drawn, 255, c.drawn))) << c.name;
+        EXPECT_EQ(CanvasPixels(seat->SecondNameBox()), fitted("新手", 0xD0C939, c.drawn)) << c.name;
+        // The ink keeps off the box's edges.
+        for (int y = 0; y < 25; ++y) {
+            for (int x : {0, 1, 78, 79}) EXPECT_EQ(name[y * 80 + x], 0u) << c.name << " " << x << "," << y;
+        }
+        EXPECT_GT(std::count_if(name.begin(), name.end(), [](DWORD v) { return v != 0; }), 40) << c.name;
+    }
 }
 
 TEST_F(SceneTest, StandAloneTheOwnHandIsDealtWithoutAServer) {

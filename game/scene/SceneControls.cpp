@@ -1,7 +1,10 @@
 #include "game/scene/SceneControls.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "engine/base/EngineServices.h"
+#include "engine/base/EngineText.h"
 #include "engine/core/MouseControl.h"
 #include "engine/text/TextRenderer.h"
 #include "game/scene/LongCardTable.h"
@@ -143,7 +146,7 @@ CResourceObject* CPlayerSeatCtrl::SecondNameBox() const { return Find(m_secondBo
 
 void CPlayerSeatCtrl::Init(int side, const std::string& name, const std::string& secondName, bool again) {
     m_side = side;
-    m_name = name.substr(0, 31);
+    m_name = name.substr(0, GbkPrefixLength(name.data(), name.size(), 31));
     m_secondName = secondName;
     CResourceObject* node = Entity();
     ImageRef ref{};
@@ -196,19 +199,33 @@ void CPlayerSeatCtrl::Init(int side, const std::string& name, const std::string&
 }
 
 void CPlayerSeatCtrl::DrawNameBoxes() {
-    auto draw = [&](DWORD id, const std::string& text, COLORREF colour) {
-        CCanvasResource* box = AsKind<CCanvasResource>(Find(id));
-        if (!box) return;
-        box->Clear();
-        box->SetTextRenderer(GetTextRenderer(), 1);
-        box->SetFont(14, 400, "宋体");
-        box->SetTextColor(colour);
-        if (!text.empty()) box->DrawText(4, 5, PlainTextMarkup(text).c_str());
-        box->Show();
-        box->UpdateResourceObject();
-    };
-    draw(m_nameBox, m_name, m_nameColour);
-    draw(m_secondBox, m_secondName, 0xD0C939);
+    CCanvasResource* box = AsKind<CCanvasResource>(Find(m_nameBox));
+    CCanvasResource* second = AsKind<CCanvasResource>(Find(m_secondBox));
+    if (!box || !second) return;
+    // The name takes the size, pitch and start that fit it into its box (shortened with ".." when
+    // it is too long); the second name is drawn in the same style at the same point.
+    box->Clear();
+    box->SetTextRenderer(GetTextRenderer(), 1);
+    CanvasRecord* record = box->Record();
+    std::string name = PlainTextMarkup(m_name);
+    if (IEngineDrawing* drawing = GetEngineDrawing(); drawing && record) {
+        const std::uint64_t at =
+            drawing->FitTextInBox(record->width, record->height, &name[0], &record->style, 0, 0, 0);
+        name.resize(std::strlen(name.c_str()));
+        m_textX = FitPointX(at);
+        m_textY = FitPointY(at);
+    }
+    box->SetTextColor(m_nameColour);
+    box->DrawText(m_textX, m_textY, name.c_str());
+    second->Clear();
+    second->SetTextRenderer(GetTextRenderer(), 1);
+    if (record && second->Record()) second->Record()->style = record->style;
+    second->SetTextColor(0xD0C939);
+    second->DrawText(m_textX, m_textY, PlainTextMarkup(m_secondName).c_str());
+    for (CCanvasResource* canvas : {box, second}) {
+        canvas->Show();
+        canvas->UpdateResourceObject();
+    }
 }
 
 void CPlayerSeatCtrl::SetNameColour(COLORREF colour) {

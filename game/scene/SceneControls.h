@@ -87,6 +87,7 @@ private:
     std::string m_name, m_secondName, m_voiceFolder;
     bool m_female = false;
     COLORREF m_nameColour = 255;
+    int m_textX = 0, m_textY = 0;  // where the fitting placed the name
     DWORD m_nameBox = 0, m_secondBox = 0, m_avatar = 0, m_readyMark = 0, m_bubble = 0, m_actionWord = 0, m_bao = 0;
     lc::ScreenPoint m_avatarPoint{};
 };

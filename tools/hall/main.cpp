@@ -228,13 +228,15 @@ void SendRecord(HWND target, DWORD kind, std::vector<BYTE> record, const SendFor
         static_cast<unsigned>(reinterpret_cast<UINT_PTR>(sender)));
 }
 
-void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, const char* name) {
+void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, const char* name,
+               const char* level = "") {
     PlayerRecord player;
     player.userId = userId;
     player.chair = chair;
     player.silver = userId == g_options.user ? g_options.silver : 5000;
     player.score = 100;
     SetFieldText(player.userName, sizeof player.userName, name);
+    SetFieldText(player.levelText, sizeof player.levelText, level);
     BYTE bytes[PlayerRecord::kSize];
     WritePlayerRecord(player, bytes);
     out.insert(out.end(), bytes, bytes + sizeof bytes);
@@ -244,11 +246,12 @@ void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, 
 struct TablePlayer {
     std::int32_t user, chair;
     const char* name;
+    const char* level;
 };
 std::vector<TablePlayer> TablePlayers() {
-    return {{g_options.user, g_options.chair, "我"},
-            {g_options.user + 1, (g_options.chair + 1) % 3, "下家"},
-            {g_options.user + 2, (g_options.chair + 2) % 3, "上家"}};
+    return {{g_options.user, g_options.chair, "我", "新手"},
+            {g_options.user + 1, (g_options.chair + 1) % 3, "下家", "童生"},
+            {g_options.user + 2, (g_options.chair + 2) % 3, "上家", "秀才"}};
 }
 
 // The table hand-over: header, block, the user's record and two more players, no lookers-on, no
@@ -261,7 +264,7 @@ std::vector<BYTE> BuildHandOver() {
     StoreLe32(&out[280], 0);  // no notice downloads
     StoreLe32(&out[292], g_options.roomType);
     StoreLe32(&out[kTableHeaderSize + 8], 3);
-    for (const TablePlayer& p : TablePlayers()) PutPlayer(out, p.user, p.chair, p.name);
+    for (const TablePlayer& p : TablePlayers()) PutPlayer(out, p.user, p.chair, p.name, p.level);
     return out;
 }
 
@@ -693,7 +696,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         for (const TablePlayer& p : TablePlayers()) {
             if (p.user != static_cast<std::int32_t>(lParam)) continue;
             std::vector<BYTE> record;
-            PutPlayer(record, p.user, p.chair, p.name);
+            PutPlayer(record, p.user, p.chair, p.name, p.level);
             SendRecord(g_clientFrame, HALL_KIND_FOR_GAME, record);
         }
         return 0;

@@ -64,7 +64,7 @@ public:
     bool IsRestarted() const override { return false; }
     bool IsSmallScreen() const override { return false; }
     bool IsStandalone() const override { return standalone; }
-    std::string ChairPlayerName(int chair) const override { return "玩家" + std::to_string(chair); }
+    std::string ChairPlayerName(int chair) const override { return chair >= 0 && chair < 3 ? names[chair] : ""; }
     std::string ChairPlayerDisplayName(int chair) const override { return ChairPlayerName(chair); }
     std::string ChairLevelName(int chair) const override { return chair >= 0 && chair < 3 ? levelNames[chair] : ""; }
     bool IsChairFemale(int chair) const override { return chair == 1; }
@@ -110,6 +110,7 @@ public:
     std::vector<int> restores;
     std::vector<std::string> chat, boxes;
     bool standalone = false;
+    std::string names[3] = {"玩家0", "玩家1", "玩家2"};
     std::string levelNames[3] = {"新手", "<c=255>高手", ""};
     std::map<std::string, std::string> profile;
 };
