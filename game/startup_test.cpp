@@ -792,6 +792,124 @@ TEST(WholeDeal, TheClientPlaysASeededDealToItsResultAndTheNextDealStarts) {
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }
 
+// The client's settings file (beside the program).
+std::string ClientSettingsPath() {
+    std::string path = LC_CLIENT_EXE;
+    path.resize(path.find_last_of("\\/") + 1);
+    return path + "mlkp.ini";
+}
+
+// The lines of the server's log from `from` on that hold `part`.
+std::vector<std::string> ServerLinesWith(const char* portFileVariable, std::size_t from, const std::string& part) {
+    const std::vector<std::string> lines = ReadLines(ServerLogPath(portFileVariable));
+    std::vector<std::string> found;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].find(part) != std::string::npos) found.push_back(lines[i]);
+    }
+    return found;
+}
+
+// The welfare button of the table scene (64 pixels square at (50, H - 180) of the table; clicked
+// 25 pixels below its centre, clear of the activity button at (40, H - 200)) against the server's game
+// mode, whose offer is one activity with the line 1000, three grants a day and a top-up to 2000.
+// With 400 in the game and 500 in the safe box the player qualifies: the button opens the offer,
+// its "我要领取" claims the grant, and the client shows the 1600 granted. With 5000 in the game the
+// denied window names that silver.
+TEST(Welfare, TheTablesButtonOpensTheOfferAndItsClaimShowsTheGrant) {
+    const int port = ServerPort("LC_SERVER_WELFARE_PORT_FILE");
+    ASSERT_NE(port, 0);
+    struct Case {
+        int silver;
+        std::vector<std::string> boxes;  // the client's windows, in order
+        std::vector<long> requests;       // the welfare requests, in order
+        std::vector<long> absent;         // and those never made
+    } cases[] = {
+        {400, {"box: 您符合领取补助金的条件", "box: 已赠送银子1600两到游戏中!"}, {214010, 200040, 214001}, {}},
+        // Above the line in the game alone: the safe box is not asked.
+        {5000, {"box: 您不符合领取补助金的条件"}, {214010}, {200040, 214001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silver);
+        // No cached configuration: the button asks the server for it.
+        ::WritePrivateProfileStringA("WelfareConfig", nullptr, nullptr, ClientSettingsPath().c_str());
+        const std::vector<std::string> log = RunHall("--port " + std::to_string(port) + " --chair 0 --silver " +
+                                                     std::to_string(c.silver) +
+                                                     " --click-table 50,-155 --answer-box yes --close-after-attach 16");
+        ASSERT_NE(Find(log, "clicked the table at 50,"), "");
+        std::size_t at = 0;
+        for (const std::string& box : c.boxes) {
+            while (at < log.size() && log[at].compare(0, box.size(), box) != 0) ++at;
+            EXPECT_LT(at, log.size()) << "no " << box;
+        }
+        const std::vector<long> requests = LastSessionRequests("LC_SERVER_WELFARE_PORT_FILE");
+        EXPECT_TRUE(InOrder(requests, c.requests));
+        for (long code : c.absent) EXPECT_FALSE(Has(requests, code)) << code;
+        EXPECT_TRUE(HasLine(log, "client ended: 0"));
+    }
+}
+
+// After a game the client claims the grant on its own once when the player qualifies at half the
+// line (400 in the game, as the hall and the server both give it; an empty safe box): the server grants 1600, and the scene shows the gift
+// with the offer's line and grants a day.
+TEST(Welfare, AfterAGameThePlayerBelowHalfTheLineGetsTheGrantOnItsOwn) {
+    const int port = ServerPort("LC_SERVER_POOR_PORT_FILE");
+    ASSERT_NE(port, 0);
+    const std::string serverLog = ServerLogPath("LC_SERVER_POOR_PORT_FILE");
+    const std::size_t first = ReadLines(serverLog).size();
+    HANDLE hall = StartHall("--port " + std::to_string(port) +
+                                " --chair 0 --silver 400 --room-type 0x1000002 --type-after-attach /Fcqfzu0951 --answer-box yes",
+                            300);
+    ASSERT_NE(hall, nullptr);
+    const std::string gift = "box: 您的银子已经少于1000两，系统赠送给您1600两，每天限送3次。";
+    std::size_t result = 0;
+    bool gifted = false;
+    for (int i = 0; i < 2400 && !gifted; ++i) {
+        result = FindFrom(ReadLines(serverLog), first, ": round result sent");
+        gifted = !Find(ReadLines(HallLogPath()), gift).empty();
+        if (::WaitForSingleObject(hall, 0) == WAIT_OBJECT_0) break;
+        ::Sleep(100);
+    }
+    const std::string attach = Find(ReadLines(HallLogPath()), "message 0x9105 ");
+    if (!attach.empty()) {
+        ::PostMessageA(reinterpret_cast<HWND>(std::strtoul(attach.c_str() + attach.find("wParam=") + 7, nullptr, 16)),
+                       WM_CLOSE, 0, 0);
+    }
+    const std::vector<std::string> log = EndHall(hall, 60000);
+    ASSERT_NE(attach, "") << "no 0x9105";
+    EXPECT_LT(result, ReadLines(serverLog).size()) << "no round result";
+    EXPECT_TRUE(gifted) << "no gift after the game";
+    const std::vector<long> requests = LastSessionRequests("LC_SERVER_POOR_PORT_FILE");
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), 214001L), 1) << "one claim for one game end";
+    EXPECT_TRUE(HasLine(log, "client ended: 0"));
+}
+
+// The auto-fill button (at (W - 40, H - 50) of the table) opens the auto-fill dialog; its OK with
+// the switch on and a level above the 400 in the game takes what is missing from the safe box of
+// 500 at once: the server takes 400 for a level of 800 and refuses 1600 for a level of 2000.
+TEST(AutoFill, TheTablesButtonSetsTheLevelAndTakesWhatIsMissingFromTheSafeBox) {
+    const int port = ServerPort("LC_SERVER_WELFARE_PORT_FILE");
+    ASSERT_NE(port, 0);
+    struct Case {
+        const char* level;
+        const char* serverLine;
+    } cases[] = {
+        {"800", "safe box: take 400 with the right answer: taken"},
+        {"2000", "safe box: take 1600 with the right answer: refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::size_t from = ReadLines(ServerLogPath("LC_SERVER_WELFARE_PORT_FILE")).size();
+        const std::vector<std::string> log =
+            RunHall("--port " + std::to_string(port) + " --chair 0 --silver 400 --click-table -40,-50 --fill-amount " +
+                    c.level + " --answer-box yes --close-after-attach 14");
+        ASSERT_NE(Find(log, "clicked the table at "), "");
+        EXPECT_TRUE(HasLine(log, std::string("auto fill: ") + c.level));
+        EXPECT_EQ(ServerLinesWith("LC_SERVER_WELFARE_PORT_FILE", from, c.serverLine).size(), 1u) << c.serverLine;
+        EXPECT_TRUE(InOrder(LastSessionRequests("LC_SERVER_WELFARE_PORT_FILE"), {200043, 200041}));
+        EXPECT_TRUE(HasLine(log, "client ended: 0"));
+    }
+}
+
 // The program's own sounds are WAV resources of type "sound" (the audio library's and the
 // framework's); the engine buttons' press and hover also of type WAVE (PlaySound's), the same bytes.
 TEST(ClientResources, TheProgramsSoundsAreWaves) {

@@ -25,6 +25,7 @@ public:
     int SetSoundFolder(const std::string& folder);
     const std::string& GetSoundFolder() const { return m_soundFolder; }
     void SetMute(int mute) { m_mute = mute; }
+    int IsMuted() const { return m_mute; }
     // Loads the audio library; samples are enabled when it loaded.
     void EnableSamples();
     void DisableSamples() override;

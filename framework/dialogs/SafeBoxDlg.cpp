@@ -181,44 +181,54 @@ CTakeSilverDlg::CTakeSilverDlg(CWnd* parent, const SafeBoxServices& services)
 void CTakeSilverDlg::OnOK() {
     int amount = 0;
     if (!ReadAmount(amount)) return;
-    if (!m_services.connection) {
-        WriteLog("safe box: no connection to take with");
-        return;
-    }
-    ShowStatus("正在查询保护密码，请稍等......", 1);
     CString text;
-    BYTE record[kProtectAnswerSize] = {};
-    WriteProtectAnswerField(m_services.userId, record);
-    int resultCode = 0;
-    const int queried = m_services.connection->QueryProtectPassword(text, record, resultCode);
-    ShowStatus("", 0);
-    ::Sleep(100);
-    int answer = 0;
-    if (queried) {
-        const int challenge = static_cast<int>(LoadLe32(record + 4));
-        if (!keypad::IsValidChallenge(challenge)) {
-            WriteLog("safe box: challenge %d outside 0 to 99999999", challenge);
-            Message("请求处理失败。", MB_OK);
-            return;
-        }
-        const bool answered = m_services.askProtectAnswer
-                                  ? m_services.askProtectAnswer(this, challenge, answer)
-                                  : AskProtectAnswerByDialog(this, challenge, answer, m_services.openSecurityHelp);
-        if (!answered) return;
-    } else if (resultCode != kResultNoProtectPassword) {
-        Message(text.GetString(), MB_OK);
-        return;
-    }
-    BYTE field[kProtectAnswerSize];
-    WriteProtectAnswerField(answer, field);
-    ShowStatus("正在取银子，请您稍等......", 1);
-    const int taken = m_services.connection->TakeSilverFromSafeBox(text, amount, field);
-    ShowStatus("", 0);
-    ::Sleep(100);
+    const int taken = TakeFromSafeBox(this, m_services, amount, text, [this](const char* refusal) { Message(refusal, MB_OK); });
+    if (taken < 0) return;
     if (taken) {
         text.Format("银子已经成功划入 %s", m_captionText.GetString());
         AddAmountHistory();
     }
     Message(text.GetString(), MB_OK);
     EndDialog(taken ? IDOK : IDCANCEL);
+}
+
+int TakeFromSafeBox(CWnd* parent, const SafeBoxServices& services, int amount, CString& text,
+                    const std::function<void(const char* text)>& showRefusal) {
+    if (!services.connection) {
+        WriteLog("safe box: no connection to take with");
+        return -1;
+    }
+    auto status = [&services](const char* line, int show) {
+        if (services.showStatusText) services.showStatusText(line, show);
+    };
+    status("正在查询保护密码，请稍等......", 1);
+    BYTE record[kProtectAnswerSize] = {};
+    WriteProtectAnswerField(services.userId, record);
+    int resultCode = 0;
+    const int queried = services.connection->QueryProtectPassword(text, record, resultCode);
+    status("", 0);
+    ::Sleep(100);
+    int answer = 0;
+    if (queried) {
+        const int challenge = static_cast<int>(LoadLe32(record + 4));
+        if (!keypad::IsValidChallenge(challenge)) {
+            WriteLog("safe box: challenge %d outside 0 to 99999999", challenge);
+            showRefusal("请求处理失败。");
+            return -1;
+        }
+        const bool answered = services.askProtectAnswer
+                                  ? services.askProtectAnswer(parent, challenge, answer)
+                                  : AskProtectAnswerByDialog(parent, challenge, answer, services.openSecurityHelp);
+        if (!answered) return -1;
+    } else if (resultCode != kResultNoProtectPassword) {
+        showRefusal(text.GetString());
+        return -1;
+    }
+    BYTE field[kProtectAnswerSize];
+    WriteProtectAnswerField(answer, field);
+    status("正在取银子，请您稍等......", 1);
+    const int taken = services.connection->TakeSilverFromSafeBox(text, amount, field);
+    status("", 0);
+    ::Sleep(100);
+    return taken ? 1 : 0;
 }

@@ -74,6 +74,14 @@ public:
     void OnOK() override;
 };
 
+// Takes the amount from the safe box: the protection-password query (200043), the keypad with the
+// server's challenge when the user has a protection password, then the take (200041), each
+// request under its status text. 1 when taken; 0 when the take failed (text holds the reply);
+// -1 when nothing was asked to be taken: the query failed (its text went to showRefusal) or the
+// keypad was cancelled.
+int TakeFromSafeBox(CWnd* parent, const SafeBoxServices& services, int amount, CString& text,
+                    const std::function<void(const char* text)>& showRefusal);
+
 // The protection answer field of the take request (24 bytes): the answer as its first int, the
 // rest zero; all zero for a user without a protection password.
 void WriteProtectAnswerField(int answer, BYTE* field);

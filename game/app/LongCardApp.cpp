@@ -4,6 +4,7 @@
 
 #include <gdiplus.h>
 
+#include "engine/render/SoundManager.h"
 #include "framework/common/Helpers.h"
 #include "framework/frame/GameFrameWnd.h"
 #include "framework/panes/GamePlayerView.h"
@@ -46,8 +47,10 @@ BOOL CLongCardApp::InitInstance() {
         return FALSE;
     }
     m_table.reset(new CLongCardTable(m_sceneHost));
-    m_sceneNotices.reset(new CSceneNotices(*m_table));
-    return CreateMainWindow();
+    m_sceneNotices.reset(new CSceneNotices(*m_table, [this] { m_welfare.OnGameEnd(); }));
+    if (!CreateMainWindow()) return FALSE;
+    m_welfareHost.SetMainWindow(m_pMainWnd->m_hWnd);
+    return TRUE;
 }
 
 BOOL CLongCardApp::CreateMainWindow() {
@@ -72,6 +75,7 @@ BOOL CLongCardApp::CreateMainWindow() {
 int CLongCardApp::ExitInstance() {
     CProfileFile profile = Profile();
     WriteGameSettings(profile, m_settings);
+    m_welfare.StopWorker();
     CloseConnection();
     const int result = CGameApp::ExitInstance();
     // The windows are gone: the scene goes before the engine's services.
@@ -116,6 +120,13 @@ int CLongCardApp::RestoreTable(int flag) {
     }
     m_restoring = false;
     return result;
+}
+
+void CLongCardApp::ApplySoundSettings() {
+    CSoundManager* sound = m_table ? m_table->GetSoundManager() : nullptr;
+    if (!sound) return;
+    m_table->ApplySoundSettings(m_settings.soundEffect,
+                                MusicNeedsSwitch(m_settings, sound->IsMusicOpen() && sound->IsMusicPlaying()));
 }
 
 BOOL CLongCardApp::RunSettingsDialog(CWnd* parent) {

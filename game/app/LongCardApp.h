@@ -15,6 +15,8 @@
 #include "game/app/LongCardNotifyHandler.h"
 #include "game/app/LongCardRequests.h"
 #include "game/app/SceneHost.h"
+#include "game/app/TableRoads.h"
+#include "game/dialogs/Welfare.h"
 
 // The game's skin: the framework's, with the operation pane's two button metrics.
 class CLongCardSkin : public CGameSkin {
@@ -88,6 +90,14 @@ public:
     BOOL RunSettingsDialog(CWnd* parent);
     // The charge window on the payment site's page, unless it is open already.
     void OpenPayPage() { ::OpenPayPage(m_charge); }
+    // The scene's sound manager follows SoundEffect (muted at 0); when Music and the music being
+    // open and playing disagree, the scene's music button is pressed 1000 ms later.
+    void ApplySoundSettings();
+    // The welfare grant (its offer, button, dialogs and automatic claim) and its host, whose
+    // QueryConfig (214010 for the offer's activity) and OnGrantApplied (the gift 200 ms later)
+    // are the application's welfare services.
+    welfare::CWelfare& Welfare() { return m_welfare; }
+    CTableWelfareHost& WelfareHost() { return m_welfareHost; }
 
 protected:
     CWnd* GetChatPane() override;
@@ -121,6 +131,8 @@ private:
     std::unique_ptr<CLongCardNotifyHandler> m_notifyHandler;
     const INotifyHost* m_notifyHost = nullptr;
     CLongCardData m_data;
+    CTableWelfareHost m_welfareHost{[this] { return m_table.get(); }, m_data};
+    welfare::CWelfare m_welfare{m_welfareHost};
     int m_forcedEnd = 0;
     bool m_restoring = false;
     std::string m_advertAddress;  // the score page (211400), at most 255 bytes

@@ -12,6 +12,7 @@
 #include "game/panes/OperateView.h"
 #include "game/panes/PlayerView.h"
 #include "game/scene/LongCardTable.h"
+#include "platform/compat/WindowMessages.h"
 #include "platform/skin/SkinLibrary.h"
 #include "utility/base/Log.h"
 
@@ -80,6 +81,12 @@ int CMainFrame::TablePaneWidth(int screenWidth, bool smallScreen) {
 BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == FRAME_MSG_START) {
         OnGameStart();
+        *result = 0;
+        return TRUE;
+    }
+    if (message == GAME_MSG_WELFARE_ATTEMPT) {
+        // The welfare worker's automatic attempt after a game, on this thread.
+        if (CLongCardApp* app = GetLongCardApp()) app->Welfare().TryAutoApply();
         *result = 0;
         return TRUE;
     }
@@ -161,7 +168,10 @@ void CMainFrame::OnGameCommand(UINT command) {
         }
         break;
     case kSettingsCommand:
-        if (app && app->RunSettingsDialog(this) && m_tablePane) ::InvalidateRect(m_tablePane->m_hWnd, nullptr, TRUE);
+        if (app && app->RunSettingsDialog(this)) {
+            if (m_tablePane) ::InvalidateRect(m_tablePane->m_hWnd, nullptr, TRUE);
+            app->ApplySoundSettings();
+        }
         break;
     case kPayCommand:
         if (app) app->OpenPayPage();

@@ -6,6 +6,7 @@
 
 #include "framework/frame/GameFrameWnd.h"
 #include "game/app/LongCardApp.h"
+#include "platform/compat/LeReader.h"
 #include "utility/base/Log.h"
 
 int CSceneHost::SendGameRequest(std::int32_t subCode, const std::vector<std::uint8_t>& data, bool wait,
@@ -54,9 +55,8 @@ ExchangeServices CSceneHost::ExchangeActivityServices() {
         who.userName = app->Records().GetPlayerName(app->GetUserId());
         return who;
     };
-    services.tableViewSize = [app](int& width, int& height) {
-        auto* frame = dynamic_cast<CGameFrameWnd*>(app->m_pMainWnd);
-        CWnd* view = frame ? frame->GetTableView() : nullptr;
+    services.tableViewSize = [](int& width, int& height) {
+        CWnd* view = MainTableView();
         RECT r{};
         if (view && ::GetClientRect(view->m_hWnd, &r)) {
             width = r.right;
@@ -171,18 +171,31 @@ CSceneHost::AutoFill CSceneHost::ReadAutoFill() const {
     return fill;
 }
 
-// The scene does not reach the dialogs of welfare, the automatic fill and the safe box yet:
-// each says so in the log and changes nothing.
 int CSceneHost::TakeSilver(std::int64_t amount) {
-    WriteLog("scene: taking %lld from the safe box is not offered", static_cast<long long>(amount));
-    return 0;
+    CLongCardApp* app = &m_app;
+    SafeBoxServices services;
+    services.connection = &m_app.Connection();
+    services.showStatusText = [app](const char* text, int show) { app->ShowStatusText(text, show); };
+    services.settingsPath = m_app.GetSettingsPath();
+    services.userId = m_app.GetUserId();
+    return TakeSilverForScene(MainTableView(), services, amount, m_app.GetTitleText().GetString());
 }
 
-void CSceneHost::OnWelfareRecord(const std::int32_t*) {}
+void CSceneHost::OnWelfareRecord(const std::int32_t record[9]) {
+    BYTE body[welfare::WelfareRecord::kSize];
+    for (int i = 0; i < 9; ++i) StoreLe32(body + 4 * i, static_cast<std::uint32_t>(record[i]));
+    m_app.Welfare().SetWelfareRecord(body, sizeof body);
+}
 
 void CSceneHost::OpenPayPage() { m_app.OpenPayPage(); }
 void CSceneHost::ShowGameEndInPlayerList() { m_app.ShowGameEndInPlayerList(); }
 
-void CSceneHost::OnWelfareButton() { WriteLog("welfare: the welfare dialog is not built"); }
+void CSceneHost::OnWelfareButton() { m_app.Welfare().OnWelfareButton(); }
 
-void CSceneHost::OpenAutoFillDialog() { WriteLog("auto fill: the dialog is not built"); }
+void CSceneHost::OpenAutoFillDialog() {
+    CLongCardTable* table = m_app.TableScene();
+    if (!table) return;
+    CAutoFillScene scene(*table, *m_app.GetGameData(), IsLookerOn(), OwnSilver());
+    CAutoFillSilverDlg dialog(m_app.GetUserDataPath().GetString(), scene, MainTableView());
+    dialog.DoModal();
+}

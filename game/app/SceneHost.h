@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,16 @@ private:
 // The notification handler's and the application's calls on the table scene.
 class CSceneNotices : public ITableSceneNotices {
 public:
-    explicit CSceneNotices(CLongCardTable& table) : m_table(table), m_exchange(table) {}
+    // onGameEnd: a round's result arrived (the welfare grant's after-game flag).
+    CSceneNotices(CLongCardTable& table, std::function<void()> onGameEnd)
+        : m_table(table), m_exchange(table), m_onGameEnd(std::move(onGameEnd)) {}
 
     void RouteGameMessage(const BYTE* body, std::size_t length) override { m_table.RouteGameMessage(body, length); }
     void ApplyTableData() override { m_table.OnTableData(); }
-    void EndRound(const lc::RoundResultBlock&) override { m_table.OnRoundEnd(); }
+    void EndRound(const lc::RoundResultBlock&) override {
+        m_table.OnRoundEnd();
+        if (m_onGameEnd) m_onGameEnd();
+    }
     void MarkReady(int chair) override { m_table.MarkReady(chair); }
     void RevealHand(const BYTE* body, std::size_t length) override { m_table.OnHandOrder(body, length); }
     void ShowWaitingAnimation() override { m_table.ShowWaitingAnimation(); }
@@ -121,4 +127,5 @@ public:
 private:
     CLongCardTable& m_table;
     CExchangePanelNotices m_exchange;
+    std::function<void()> m_onGameEnd;
 };

@@ -402,6 +402,7 @@ void CLongCardTable::CreateStartExtras() {
     m_welfareButton->SetZOrder(10);
     if (CCanvasResource* hover = CreateCanvas(4, kOffScreen, kOffScreen, 210, 135, kKey)) {
         hover->SetZOrder(500);
+        hover->Hide();  // shown while the pointer is on the button
         m_welfareHover = hover->GetId();
         welfare->SetHoverEntity(m_welfareHover);
     }
@@ -1117,6 +1118,39 @@ void CLongCardTable::SetWelfareRecord(const void* record, std::size_t size) {
     m_host.OnWelfareRecord(m_welfare);
 }
 
+void CLongCardTable::ApplySoundSettings(int soundEffect, bool switchMusic) {
+    if (CSoundManager* sound = Sound()) sound->SetMute(soundEffect ? 0 : 1);
+    if (switchMusic) ApplyWait(1000, 0, EngineMessage{210041, nullptr, 0});
+}
+
+bool CLongCardTable::IsOwnChairReady() const {
+    const int chair = m_host.OwnChair();
+    return chair >= 0 && chair < kChairs && m_model.ready[chair] != 0;
+}
+
+void CLongCardTable::ShowWelfareButton(int x, const std::vector<NoteLine>& note) {
+    CCanvasResource* canvas = AsKind<CCanvasResource>(FindEntity(m_welfareHover));
+    if (!m_welfareButton || !canvas || m_host.IsLookerOn()) return;
+    m_welfareShown = true;
+    canvas->Clear();
+    RegisterImage("dibaonote.png", 1, "dibaonote", kKey, 1);
+    ImageRef ref{};
+    if (GetImageFrame(&ref, "dibaonote", 0) && ref.imageId) {
+        canvas->DrawImage(0, 0, ref, ref.width, ref.height, 0.0, 1.0, kEngineNoColor);
+    }
+    canvas->SetTextRenderer(GetTextRenderer(), 1);
+    canvas->SetFont(13, 400, "宋体");
+    canvas->SetTextColor(11455771);
+    for (const NoteLine& line : note) canvas->DrawText(x, line.y, line.text.c_str());
+    Sync();
+    InvalidateScreen();
+}
+
+void CLongCardTable::HideWelfareButton() {
+    m_welfareShown = false;
+    if (m_welfareButton) m_welfareButton->Hide();
+}
+
 void CLongCardTable::ShowGrantResult(const void* record, std::size_t size) {
     if (!record || size < 28 || !m_grantPanel) {
         WriteLog("grant record too short: dropped");
@@ -1289,7 +1323,11 @@ void CLongCardTable::SyncButtons() {
     place(m_screenshotButton, true, l.screenshotButton);
     place(m_avatarButton, true, l.avatarButton);
     place(m_sortButton, true, l.sortButton);
-    place(m_welfareButton, player, l.welfareButton);
+    place(m_welfareButton, player && m_welfareShown, l.welfareButton);
+    if (CResourceObject* note = FindEntity(m_welfareHover)) {
+        note->MoveTo(l.welfareHover.x, l.welfareHover.y);
+        note->UpdateResourceObject();
+    }
     place(m_autoFillButton, player && !m_host.IsSmallScreen(), l.autoFillButton);
     if (m_activityButton && m_activityButton->IsVisible()) m_activityButton->MoveTo(l.activityButton.x, l.activityButton.y);
     if (CResourceObject* tip = FindEntity(m_chargeTip)) {

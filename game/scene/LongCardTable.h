@@ -94,6 +94,28 @@ public:
     // Fills the own silver up to the target from the safe box (the auto-fill dialog calls it).
     void TakeSilverUpTo(std::int64_t target);
     bool AutoFillEnabled() const { return m_autoFillEnabled != 0; }
+    std::int64_t AutoFillThreshold() const { return m_autoFillThreshold; }
+    // The auto-fill dialog's values, kept until the keys are read again.
+    void SetAutoFill(std::int64_t threshold, int enabled) {
+        m_autoFillThreshold = threshold;
+        m_autoFillEnabled = enabled;
+    }
+    // After the settings changed: the effects are muted while soundEffect is 0, and with
+    // switchMusic the music button's event comes 1000 ms later (its handler switches the music).
+    void ApplySoundSettings(int soundEffect, bool switchMusic);
+    // The own chair has pressed start in this deal.
+    bool IsOwnChairReady() const;
+    // The welfare button with its note drawn on the hover canvas (lines of text at x, from the
+    // top down), or hidden; a looker-on never gets it.
+    struct NoteLine {
+        int y;
+        std::string text;
+    };
+    void ShowWelfareButton(int x, const std::vector<NoteLine>& note);
+    void HideWelfareButton();
+    CEngineButton* WelfareButton() const { return m_welfareButton; }
+    CEngineButton* AutoFillButton() const { return m_autoFillButton; }
+    CResourceObject* WelfareNote() const { return FindEntity(m_welfareHover); }
     CGrantSilverPanel* GrantSilverPanel() const { return m_grantPanel; }
     // The exchange activity's panels (null before the start); the notification handler feeds them.
     CExchangeActPanel* ExchangePanel() const { return m_exchange.Panel(); }
@@ -224,6 +246,7 @@ private:
     DWORD m_promptBox = 0, m_kouDetails = 0, m_resultPanel = 0, m_baseScoreLabel = 0, m_baseSilverLabel = 0;
     DWORD m_tileGroup = 0, m_halo = 0, m_waitHint = 0, m_dealerMark = 0, m_playHint = 0, m_stagePicture = 0;
     DWORD m_waiting = 0, m_chargeTip = 0, m_welfareHover = 0;
+    bool m_welfareShown = false;
     std::array<DWORD, 10> m_ticketAnimations{};
     bool m_resultTimerRunning = false;
     bool m_startTimerRunning = false;

@@ -18,6 +18,7 @@
 #include "engine/core/EngineClock.h"
 #include "engine/host/EngineAdapters.h"
 #include "engine/render/ScreenRenderer.h"
+#include "engine/render/SoundManager.h"
 #include "engine/resources/ImageRes.h"
 #include "game/scene/SceneTestUtil.h"
 #include "game/scene/testing/FakeSceneHost.h"
@@ -539,6 +540,67 @@ TEST_F(SceneTest, TheChargeTipPlaysUntilClickedThatDay) {
     EXPECT_EQ(host.profile.begin()->second, "1");
 }
 
+TEST_F(SceneTest, TheWelfareButtonShowsWithAnOfferAndItsNoteWhileThePointerIsOnIt) {
+    Run(60);
+    CEngineButton* button = scene->WelfareButton();
+    CResourceObject* note = scene->WelfareNote();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(button->IsVisible()) << "no offer yet";
+    scene->ShowWelfareButton(34, {{16, "1.当您的游戏和保险箱的"}, {35, "总银两低于1000两时，可"}});
+    Run(60);
+    ASSERT_TRUE(button->IsVisible());
+    EXPECT_FALSE(note->IsVisible());
+    const ScreenPoint at = scene->Model().layout.welfareButton;
+    scene->OnMouseMove(0, at.x, at.y);
+    Run(60);
+    ASSERT_TRUE(note->IsVisible()) << "the pointer on the button shows the note";
+    // The note's picture at its place, with the lines over it in the note's colour (COLORREF
+    // 0xAECD1B).
+    const ScreenPoint place = scene->Model().layout.welfareHover;
+    EXPECT_EQ(note->GetX(), place.x);
+    EXPECT_EQ(note->GetY(), place.y);
+    EXPECT_GT(Shows("dibaonote", 0, place.x, place.y), 0.6);
+    const int left = place.x - note->GetWidth() / 2, top = place.y - note->GetHeight() / 2;
+    int inked = 0;
+    for (int y = top + 14; y < top + 52; ++y) {
+        for (int x = left + 34; x < left + 200; ++x) inked += Near(Pixel(x, y), 0x1BCDAE, 24) ? 1 : 0;
+    }
+    EXPECT_GT(inked, 40) << "the note's two lines";
+    scene->OnLButtonDown(0, at.x, at.y);
+    scene->OnLButtonUp(0, at.x, at.y);
+    Run(60);
+    EXPECT_EQ(host.welfareButtons, 1);
+    scene->OnMouseMove(0, 5, 300);
+    Run(60);
+    EXPECT_FALSE(note->IsVisible());
+    scene->HideWelfareButton();
+    Run(60);
+    EXPECT_FALSE(button->IsVisible());
+    // A looker-on never gets the button.
+    host.lookerOn = true;
+    scene->ShowWelfareButton(34, {});
+    Run(60);
+    EXPECT_FALSE(button->IsVisible());
+}
+
+TEST_F(SceneTest, SoundSettingsMuteTheEffectsAndPressTheMusicButtonASecondLater) {
+    CSoundManager* sound = scene->GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_FALSE(sound->IsMusicPlaying());
+    scene->ApplySoundSettings(0, true);
+    EXPECT_EQ(sound->IsMuted(), 1);
+    Run(960);
+    EXPECT_FALSE(sound->IsMusicPlaying()) << "not before a second";
+    Run(90);
+    EXPECT_TRUE(sound->IsMusicPlaying()) << "the music button switched it on";
+    EXPECT_EQ(host.settings.music, 1);
+    scene->ApplySoundSettings(1, false);
+    EXPECT_EQ(sound->IsMuted(), 0);
+    Run(1200);
+    EXPECT_TRUE(sound->IsMusicPlaying()) << "no switch asked";
+}
+
 TEST_F(SceneTest, AutoFillTakesWhatIsMissingUpToTheLevel) {
     struct Case {
         std::int64_t silver, threshold;
@@ -646,7 +708,8 @@ TEST_F(SceneTest, TheTicketAnswerShowsTheActivityButtonAndAClickOnItOpensTheExch
     Run(60);
     ASSERT_TRUE(button->IsVisible());
     const ScreenPoint at = scene->Model().layout.activityButton;
-    EXPECT_GT(Shows("btnShowAct", 0, at.x, at.y), 0.9);
+    // Its glossy top is translucent over the table (no welfare offer: no welfare button under it).
+    EXPECT_GT(Shows("btnShowAct", 0, at.x, at.y), 0.85);
     // The click asks for the information and opens page 0; the user's information fills it.
     scene->OnMouseMove(0, at.x, at.y);
     Run(60);

@@ -7,6 +7,7 @@
 //           [--user N] [--settings FILE] [--answer-box yes|no] [--close-after-attach SECONDS]
 //           [--destroy-after-attach SECONDS] [--forge-hand-over 1] [--records FILE] [--timeout SECONDS]
 //           [--type-after-attach TEXT] [--room-type N] [--double-click-player ROW] [--answer-vote agree|refuse]
+//           [--silver N] [--click-table X,Y] [--fill-amount N]
 // --answer-box presses Yes (OK in a box without Yes) or No (Cancel) in the client's message boxes;
 // --close-after-attach logs the child windows of the window of 0x9105 (with the chat output's text
 // and every list's rows) and posts it WM_CLOSE that many seconds after 0x9105 came; message 0xB004
@@ -22,6 +23,10 @@
 // user's details) with that player's record (kind 7) when the user is one of the hand-over's;
 // the client's player detail and quit-vote popups are logged once each ("detail: NAME|SILVER|
 // WATCHED", "quit vote: NAME|REASON"), and --answer-vote clicks the vote's "同意" or "拒绝";
+// --silver gives the user's record that much silver (default 5000); --click-table clicks the table
+// pane at (X, Y) of its client area (a negative X counts from the right, a negative Y from the
+// bottom) 8 seconds after 0x9105 came; --fill-amount types N into the client's auto-fill dialog,
+// ticks its switch and presses OK;
 // --records sends the records of FILE, in order, 2 seconds after the hand-over (the client has
 // entered its table by then). One record a line; blank lines and lines from '#' are skipped:
 //   KIND BODY [MODIFIER...]
@@ -82,6 +87,10 @@ struct Options {
     int roomType = 0x1000000;     // the room type word (0x2: a room that starts by itself)
     int doubleClickPlayer = -1;   // the player list's row to double-click; -1: none
     std::string answerVote;       // "agree", "refuse" or empty: leave the quit vote alone
+    int silver = kTestPlayerSilver;  // the user's silver
+    bool clickTable = false;
+    int clickX = 0, clickY = 0;   // where the table pane is clicked (negative: from the right, the bottom)
+    std::string fillAmount;       // typed into the auto-fill dialog; empty: leave it alone
 };
 
 // Messages the hall posts to itself, so that it answers after the client's message has returned.
@@ -89,13 +98,15 @@ enum : UINT { HALL_SEND_HAND_OVER = 0xB001, HALL_SEND_SIGN = 0xB002, HALL_SEND_D
 // Posted by the program that started the hall: log the client's panes and close it.
 constexpr UINT HALL_LOG_AND_CLOSE = 0xB004;
 const UINT_PTR kPollTimer = 1, kCloseTimer = 2, kDestroyTimer = 3, kRecordsTimer = 4, kTypeTimer = 5,
-                 kClickTimer = 6;
+                 kClickTimer = 6, kTableClickTimer = 7;
+const UINT kTableClickDelayMs = 8000;
 const UINT kTypeDelayMs = 3000, kTypeRetryMs = 500;
 const int kTypeTries = 60;
 const UINT kRecordsDelayMs = 2000;
 const int kRoomOptions = 0x4;
 
 Options g_options;
+const int kWelfareOfferText = 1914, kWelfareDeniedText = 1915;
 FILE* g_log = nullptr;
 PROCESS_INFORMATION g_client{};
 HWND g_hall = nullptr;
@@ -150,6 +161,12 @@ bool ParseOptions(int argc, char** argv) {
         else if (key == "--type-after-attach") g_options.typeAfterAttach = value;
         else if (key == "--double-click-player") g_options.doubleClickPlayer = std::atoi(value);
         else if (key == "--answer-vote") g_options.answerVote = value;
+        else if (key == "--silver") g_options.silver = std::atoi(value);
+        else if (key == "--fill-amount") g_options.fillAmount = value;
+        else if (key == "--click-table") {
+            g_options.clickTable = std::sscanf(value, "%d,%d", &g_options.clickX, &g_options.clickY) == 2;
+            if (!g_options.clickTable) return false;
+        }
         else if (key == "--room-type") g_options.roomType = static_cast<int>(std::strtoul(value, nullptr, 0));
         else return false;
     }
@@ -217,7 +234,7 @@ void PutPlayer(std::vector<BYTE>& out, std::int32_t userId, std::int32_t chair, 
     PlayerRecord player;
     player.userId = userId;
     player.chair = chair;
-    player.silver = kTestPlayerSilver;
+    player.silver = userId == g_options.user ? g_options.silver : kTestPlayerSilver;
     player.score = kTestPlayerScore;
     SetFieldText(player.userName, sizeof player.userName, name);
     SetFieldText(player.levelText, sizeof player.levelText, level);
@@ -381,7 +398,10 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     char cls[32] = "";
     ::GetClassNameA(window, cls, sizeof cls);
     const bool quitRequest = ::GetDlgItem(window, 1912) != nullptr;
-    const int textId = ::GetDlgItem(window, 0xFFFF) ? 0xFFFF : ::GetDlgItem(window, 1010) ? 1010 : 0;
+    int textId = 0;
+    for (int id : {0xFFFF, 1010, kWelfareOfferText, kWelfareDeniedText}) {
+        if (!textId && ::GetDlgItem(window, id)) textId = id;
+    }
     if (pid != g_client.dwProcessId || std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(window) ||
         (!textId && !quitRequest)) {
         return TRUE;
@@ -400,6 +420,7 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     const bool yes = g_options.answerBox == "yes";
     const bool yesNo = ::GetDlgItem(window, IDYES) != nullptr;
     int button = yes ? (yesNo ? IDYES : IDOK) : (yesNo ? IDNO : IDCANCEL);
+    if (textId == kWelfareDeniedText) button = IDCANCEL;  // its one button, "确定", is the cancel
     Log("box answered: %s", g_options.answerBox.c_str());
     ::PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(button), 0);
     return FALSE;
@@ -435,6 +456,24 @@ BOOL CALLBACK LogPopup(HWND window, LPARAM) {
     ::PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     Log("quit vote answered: %s", g_options.answerVote.c_str());
     return TRUE;
+}
+
+// The client's auto-fill dialog (amount edit 1101, switch 1102): --fill-amount is typed, the switch
+// ticked and OK pressed, once per dialog.
+BOOL CALLBACK FillAutoFill(HWND window, LPARAM) {
+    static std::vector<HWND> filled;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (pid != g_client.dwProcessId || !::IsWindowVisible(window) || !::GetDlgItem(window, 1101) ||
+        !::GetDlgItem(window, 1102) || std::find(filled.begin(), filled.end(), window) != filled.end()) {
+        return TRUE;
+    }
+    filled.push_back(window);
+    ::SetDlgItemTextA(window, 1101, g_options.fillAmount.c_str());
+    ::SendDlgItemMessageA(window, 1102, BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageA(window, WM_COMMAND, IDOK, 0);
+    Log("auto fill: %s", g_options.fillAmount.c_str());
+    return FALSE;
 }
 
 // Logs the client's wait-dialog text whenever it changes (control 1009 of a client window).
@@ -549,6 +588,35 @@ void LogPanesAndClose() {
 }
 
 const unsigned kPlayerPane = 0xE920;
+const unsigned kTablePane = 0xE900;
+
+// The table pane: the first splitter's first pane, under the splitter of the same id.
+BOOL CALLBACK FindTablePane(HWND window, LPARAM found) {
+    if (static_cast<unsigned>(::GetDlgCtrlID(window)) != kTablePane ||
+        static_cast<unsigned>(::GetDlgCtrlID(::GetParent(window))) != kTablePane) {
+        return TRUE;
+    }
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Clicks the table pane with the mouse's messages at --click-table's point.
+void ClickTable() {
+    HWND pane = nullptr;
+    if (g_clientFrame) ::EnumChildWindows(g_clientFrame, FindTablePane, reinterpret_cast<LPARAM>(&pane));
+    RECT client{};
+    if (!pane || !::GetClientRect(pane, &client)) {
+        Log("clicked nothing: no table pane");
+        return;
+    }
+    const int x = g_options.clickX < 0 ? client.right + g_options.clickX : g_options.clickX;
+    const int y = g_options.clickY < 0 ? client.bottom + g_options.clickY : g_options.clickY;
+    const LPARAM at = MAKELPARAM(x, y);
+    ::PostMessageA(pane, WM_MOUSEMOVE, 0, at);
+    ::PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(pane, WM_LBUTTONUP, 0, at);
+    Log("clicked the table at %d,%d of %ldx%ld", x, y, client.right, client.bottom);
+}
 
 BOOL CALLBACK FindPlayerList(HWND window, LPARAM found) {
     char cls[32] = "";
@@ -652,6 +720,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             }
             if (!g_options.typeAfterAttach.empty()) ::SetTimer(window, kTypeTimer, kTypeDelayMs, nullptr);
             if (g_options.doubleClickPlayer >= 0) ::SetTimer(window, kClickTimer, kTypeDelayMs, nullptr);
+            if (g_options.clickTable) ::SetTimer(window, kTableClickTimer, kTableClickDelayMs, nullptr);
         } else if (message == HALL_MSG_USER_DETAILS) {
             ::PostMessageA(window, HALL_SEND_DETAILS, wParam, lParam);
         } else if (message == HALL_MSG_SIGN_REQUEST) {
@@ -684,6 +753,11 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 0;
         }
+        if (wParam == kTableClickTimer) {
+            ::KillTimer(window, kTableClickTimer);
+            ClickTable();
+            return 0;
+        }
         if (wParam == kCloseTimer) {
             ::KillTimer(window, kCloseTimer);
             LogPanesAndClose();
@@ -695,6 +769,7 @@ LRESULT CALLBACK HallProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             ::DestroyWindow(window);
             return 0;
         }
+        if (!g_options.fillAmount.empty()) ::EnumWindows(&FillAutoFill, 0);
         ::EnumWindows(&AnswerBox, 0);
         ::EnumWindows(&LogPopup, 0);
         ::EnumWindows(&LogStatusText, 0);

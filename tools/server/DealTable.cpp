@@ -42,7 +42,7 @@ CDealTable::CDealTable(const Options& options)
         auto user = std::make_unique<CTableUser>();
         user->userId = options_.userIds[c];
         user->score = options_.startScore;
-        user->silver = options_.startSilver;
+        user->silver = options_.startSilver[c];
         logic_->AddUser(std::move(user));
         logic_->SeatPlayer(c, options_.userIds[c]);
         logic_->Avatars()[c] = c;

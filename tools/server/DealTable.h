@@ -55,7 +55,8 @@ public:
         bool watched[kChairs] = {false, false, false};
         std::int32_t userIds[kChairs] = {1001, 1002, 1003};
         // Every chair's score and silver before the first deal.
-        int startScore = 0, startSilver = 0;
+        int startScore = 0;
+        int startSilver[kChairs] = {};
         std::int32_t roomId = 0, tableNumber = 0, gameId = 0;
         // A simulated player's move reaches the real chairs this long after the message before
         // it, as a person's would: the client plays a move's animations before the next comes.

@@ -89,7 +89,7 @@ CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
                             : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     o.moveDelayMs = options.moveDelayMs;
     o.startScore = kTestPlayerScore;
-    o.startSilver = kTestPlayerSilver;
+    for (int c = 0; c < lc::kChairs; ++c) o.startSilver[c] = c == kClientChair ? options.clientSilver : kTestPlayerSilver;
     std::printf("session %d: game table, chair %d real, seed %u\n", s.Id(), kClientChair, o.seed);
     auto game = std::make_unique<GameSession>(o);
     CDealTable& table = game->table;

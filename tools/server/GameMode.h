@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "utility/net/testing/TestCodes.h"
+
 class CScenario;
 
 struct GameModeOptions {
@@ -12,6 +14,9 @@ struct GameModeOptions {
     std::uint32_t seed = 0;  // the first deal's seed when seeded, else taken from the clock
     int moveDelayMs = 1500;  // between a simulated player's move and the message before it
     bool autoStart = false;  // a deal starts at the client's first appearance, without 201160
+    // The client's silver before the first deal (the other chairs start as the stand-in hall's
+    // players do), as the hall's --silver gives it.
+    int clientSilver = kTestPlayerSilver;
 };
 
 void AddGameMode(CScenario& scenario, const GameModeOptions& options);

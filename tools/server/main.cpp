@@ -2,13 +2,14 @@
 // CRC-32 and the cipher layer under the server key of the settings file, answers requests
 // from its scenario and logs every request it decodes (never the key).
 //   lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--auto-start] [--seed N]
-//             [--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
+//             [--move-ms N] [--silver N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]
 // --port 0 takes a free port; with LC_PORT_FILE set, the port is written there once listening.
 // --speak-first: each session sends a greeting first and expects none.
 // --never-accept: a full accept queue that is never served, so connects to it time out.
 // --game: the game mode: each session plays a table with the client at chair 0 and simulated
 // players at chairs 1 and 2; --seed N deals the session's first deal from seed N (then N + 1...);
 // --move-ms N: a simulated player's move follows the message before it after N ms (1500).
+// --silver N: the client's silver before the first deal (5000, as the stand-in hall's default).
 // --auto-start: a room that starts by itself: a deal starts once the client's scene has started
 // (its appearance, 19840334), without the start request.
 // --log-dir DIR: each session's bytes both ways go to DIR/session-ID-TIME.replay.
@@ -21,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cerrno>
 #include <ctime>
 #include <memory>
@@ -43,7 +45,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: lc_server [--port N] [--settings FILE] [--scenario FILE] [--game] [--seed N] "
-                         "[--auto-start] [--move-ms N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
+                         "[--auto-start] [--move-ms N] [--silver N] [--log-dir DIR] [--dump-replay FILE] [--speak-first] [--never-accept]\n");
     return 2;
 }
 
@@ -162,6 +164,11 @@ int main(int argc, char** argv) {
             const long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 0 || value > 60000) return Usage();
             gameOptions.moveDelayMs = static_cast<int>(value);
+        } else if (arg == "--silver") {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 0 || value > INT_MAX) return Usage();
+            gameOptions.clientSilver = static_cast<int>(value);
         } else if (arg == "--log-dir") {
             logDir = argv[++i];
         } else if (arg == "--dump-replay") {

@@ -56,8 +56,8 @@ public:
     void ShowCountdownBox(const std::string& text, int seconds, const std::string&, const std::string&) override {
         boxes.push_back(text + "/" + std::to_string(seconds));
     }
-    void OnWelfareButton() override {}
-    void OpenAutoFillDialog() override {}
+    void OnWelfareButton() override { ++welfareButtons; }
+    void OpenAutoFillDialog() override { ++autoFillDialogs; }
     int OwnChair() const override { return 0; }
     bool IsLookerOn() const override { return lookerOn; }
     bool IsEnteredAsPlayer() const override { return false; }
@@ -101,7 +101,7 @@ public:
     int restoresSucceed = 1;
     int startSucceeds = 1;
     int starts = 0, lookRequests = 0, welfareQueries = 0, exchangeQueries = 0, exchangeInfoQueries = 0, payPages = 0, gameEndsShown = 0;
-    int tableChanges = 0, welfareRecords = 0, sentAway = 0, takeSucceeds = 1;
+    int tableChanges = 0, welfareRecords = 0, sentAway = 0, takeSucceeds = 1, welfareButtons = 0, autoFillDialogs = 0;
     std::int64_t silver = 0;
     AutoFill autoFill;
     std::vector<std::int64_t> taken;
