@@ -329,22 +329,26 @@ void CGamePlayerView::OnCallPlayer() {
     }
 }
 
-void CGamePlayerView::ShowKanPaiAsk(std::int32_t requester) {
-    if (CKanPaiAskDlg::IsOpenFor(requester)) return;
+void PlacePlayerListPopup(CSlidePopupDlg& popup, int width, int height) {
     CWnd* main = AfxGetMainWnd();
     RECT frame{};
     if (main) main->GetWindowRect(&frame);
     RECT work{};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    popup.SetStartColor(0x808000);
+    popup.SetEndColor(0x808000);
+    popup.SetSize(DpiScaleX(width), DpiScaleY(height));
+    popup.SetLeft(frame.right - DpiScaleX(width) - DpiScaleX(10));
+    popup.RaiseBottom(DpiScaleY(10) + (work.bottom - frame.bottom));
+    popup.SetStayTime(30);
+}
+
+void CGamePlayerView::ShowKanPaiAsk(std::int32_t requester) {
+    if (CKanPaiAskDlg::IsOpenFor(requester)) return;
     PlayResourceSound(kAskSound);
     auto* popup = new CKanPaiAskDlg(m_hWnd);
     popup->SetRequester(requester);
-    popup->SetStartColor(0x808000);
-    popup->SetEndColor(0x808000);
-    popup->SetSize(DpiScaleX(160), DpiScaleY(80));
-    popup->SetLeft(frame.right - DpiScaleX(160) - DpiScaleX(10));
-    popup->RaiseBottom(DpiScaleY(10) + (work.bottom - frame.bottom));
-    popup->SetStayTime(30);
+    PlacePlayerListPopup(*popup, 160, 80);
     if (!popup->Show(CKanPaiAskDlg::kTemplateId, ::GetForegroundWindow())) {
         WriteLog("player list: the look request popup could not be shown");
         popup->Abandon();

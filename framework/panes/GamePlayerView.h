@@ -18,6 +18,11 @@
 #include "utility/ui/COwnerDrawMenu.h"
 
 class CGameApp;
+class CSlidePopupDlg;
+
+// Sizes a popup of the player list and places it at the main frame's bottom right, 10 pixels in
+// from its right edge and above its bottom edge, in the panes' colour, for 30 seconds.
+void PlacePlayerListPopup(CSlidePopupDlg& popup, int width, int height);
 
 // The ten ints of the pane's records about another user: the user's id, room, table and chair,
 // the other user's id at 16 and a value at 20 (the call's chair, the look permission's flag).

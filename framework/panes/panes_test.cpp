@@ -45,28 +45,16 @@ BOOL CALLBACK FindPopup(HWND window, LPARAM out) {
     return FALSE;
 }
 
-class PanesTest : public ::testing::Test {
+class PanesTest : public PaneWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "panes", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr));
+        PaneWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         // Players 22 (chair 1), 33 (chair 2) and 55 (chair 0) at table 4; looker-on 44 watches chair 1.
         SeatAtTable4(app.Records(), {{33, 2, "丙"}, {22, 1, "乙"}, {55, 0, "戊"}});
         Bytes looker = PlayerBytes(44, 1, "丁", 0, 1);
         ASSERT_GE(app.Records().AddLookerOn(looker.data(), looker.size()), 0);
     }
-    void TearDown() override {
-        if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
-        PumpMessages();
-    }
-    template <class Pane>
-    Pane* Create(Pane* pane, int height) {
-        EXPECT_TRUE(pane->CreateView(parent.m_hWnd, 100));
-        pane->OnInitialUpdate();
-        pane->MoveWindow(0, 0, 300, height);
-        return pane;
-    }
-    PaneTestApp app;
-    CWnd parent;
 };
 
 TEST_F(PanesTest, TheChatShowsNoticesAndTakesOnlyItsOwnProcesssTexts) {

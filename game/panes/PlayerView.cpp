@@ -67,20 +67,10 @@ void CPlayerView::AnswerQuitVote(std::int32_t requesterId, int agree) {
 }
 
 void CPlayerView::ShowQuitVote(std::int32_t requesterId, const std::string& reason) {
-    CWnd* main = AfxGetMainWnd();
-    RECT frame{};
-    if (main) main->GetWindowRect(&frame);
-    RECT work{};
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     PlayResourceSound(kPopupSound);
     auto* popup = new CQuitVoteDlg(m_hWnd, requesterId, reason.data(), reason.size());
-    popup->SetStartColor(0x808000);
-    popup->SetEndColor(0x808000);
-    popup->SetSize(DpiScaleX(200), DpiScaleY(105));
-    popup->SetLeft(frame.right - DpiScaleX(200) - DpiScaleX(10));
-    popup->RaiseBottom(DpiScaleY(10) + (work.bottom - frame.bottom));
-    popup->SetStayTime(30);
-    if (main) main->SetForegroundWindow();
+    PlacePlayerListPopup(*popup, 200, 105);
+    if (CWnd* main = AfxGetMainWnd()) main->SetForegroundWindow();
     if (!popup->Show(kQuitVoteTemplate, ::GetForegroundWindow())) {
         WriteLog("player list: the quit vote could not be shown");
         popup->PostNcDestroy();

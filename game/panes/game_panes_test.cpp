@@ -67,32 +67,20 @@ std::string Header(HWND list, int column) {
 
 bool Visible(HWND window) { return (::GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-class GamePanesTest : public ::testing::Test {
+class GamePanesTest : public PaneWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "panes", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr));
+        PaneWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         // Players 10 (chair 0) and 30 (chair 2); chair 1 is empty.
         SeatAtTable4(app.Records(), {{10, 0, "甲"}, {30, 2, "丙"}});
-    }
-    void TearDown() override {
-        if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
-        PumpMessages();
     }
     template <class Pane>
     Pane* Served(Pane* pane) {
         pane->SetServices(&services);
         return pane;
     }
-    template <class Pane>
-    Pane* Create(Pane* pane, int height) {
-        EXPECT_TRUE(pane->CreateView(parent.m_hWnd, 100));
-        pane->OnInitialUpdate();
-        pane->MoveWindow(0, 0, 300, height);
-        return pane;
-    }
-    PaneTestApp app;
     FakeServices services;
-    CWnd parent;
 };
 
 TEST_F(GamePanesTest, TheScoreListFollowsTheDealsOfEachRowsOwnPlayer) {

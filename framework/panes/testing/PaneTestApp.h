@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -44,6 +45,28 @@ inline void PumpMessages() {
         ::DispatchMessageA(&msg);
     }
 }
+
+// A test of panes: the application, and a parent window made before each test and destroyed
+// after it with its messages pumped.
+class PaneWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "panes", WS_OVERLAPPEDWINDOW, 0, 0, 400, 600, nullptr, nullptr));
+    }
+    void TearDown() override {
+        if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+        PumpMessages();
+    }
+    template <class Pane>
+    Pane* Create(Pane* pane, int height) {
+        EXPECT_TRUE(pane->CreateView(parent.m_hWnd, 100));
+        pane->OnInitialUpdate();
+        pane->MoveWindow(0, 0, 300, height);
+        return pane;
+    }
+    PaneTestApp app;
+    CWnd parent;
+};
 
 // The length a rich edit reports counts characters, not bytes: read into a large buffer.
 inline std::string WindowText(HWND window) {
