@@ -29,6 +29,7 @@ public:
     CLongCardTableModel model;
     int restores = 0;
     int refused = 0;
+    int timeouts = 0;  // answers the server had to count as passes
     long now = 0;
     std::vector<std::string> logs;
 
@@ -110,6 +111,7 @@ public:
             } else if (waitingSince < 0) {
                 waitingSince = now;
             } else if (now - waitingSince > 1000L * table_.Logic().Wait(1)) {
+                ++timeouts;
                 table_.TimeOut(0);
                 Deliver();
             }
@@ -202,6 +204,7 @@ private:
 
 TEST(ClientModelTest, TheClientsSceneModelPlaysSeededDealsToTheirResultWithoutARestore) {
     int won = 0;
+    long played = 0;
     const std::uint32_t kDeals = 200;
     for (std::uint32_t seed = 1; seed <= kDeals; ++seed) {
         CDealTable::Options o;
@@ -215,6 +218,10 @@ TEST(ClientModelTest, TheClientsSceneModelPlaysSeededDealsToTheirResultWithoutAR
         ASSERT_FALSE(table.Running()) << "seed " << seed << ": the deal did not end, chair 0 has word " << table.Word(0);
         EXPECT_EQ(client.restores, 0) << "seed " << seed << (client.logs.empty() ? "" : ": " + client.logs.back());
         EXPECT_EQ(client.refused, 0) << "seed " << seed;
+        // Every answer is asked while chair 0 is the current chair, so the self-playing switch
+        // gives it before the answer time runs out.
+        EXPECT_EQ(client.timeouts, 0) << "seed " << seed;
+        played += client.now;
         const RoundResultBlock& r = table.LastResult();
         EXPECT_TRUE(client.model.resultPanel.shown) << "seed " << seed;
         EXPECT_EQ(client.model.resultPanel.winner, r.winner) << "seed " << seed;
@@ -228,7 +235,8 @@ TEST(ClientModelTest, TheClientsSceneModelPlaysSeededDealsToTheirResultWithoutAR
             return;
         }
     }
-    std::printf("%u deals with the client's model at chair 0: %d won\n", kDeals, won);
+    std::printf("%u deals with the client's model at chair 0: %d won, %ld s of play a deal\n", kDeals, won,
+                played / 1000 / static_cast<long>(kDeals));
     EXPECT_GT(won, 0);  // the win path is played too
 }
 

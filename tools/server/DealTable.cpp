@@ -1,5 +1,6 @@
 #include "tools/server/DealTable.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -198,13 +199,20 @@ void CDealTable::EndOpening() {
     }
 }
 
+int CDealTable::TakeChairInPlay(std::vector<int>& order) const {
+    while (!order.empty()) {
+        const int c = order.front();
+        order.erase(order.begin());
+        if (logic_->GetTableState().outOfPlay[c] == 0) return c;
+    }
+    return -1;
+}
+
 void CDealTable::NextStealTurn() {
     CLongCardLogic& L = *logic_;
     ClearWords();
-    while (!stealTurns_.empty()) {
-        const int c = stealTurns_.front();
-        stealTurns_.erase(stealTurns_.begin());
-        if (L.GetTableState().outOfPlay[c] != 0) continue;
+    const int c = TakeChairInPlay(stealTurns_);
+    if (c >= 0) {
         L.SetCurrentChair(c);
         SetWord(c, L.GetAllowedActions(c));
         return;
@@ -261,16 +269,18 @@ void CDealTable::OfferTile(int owner, bool thrown) {
     CLongCardLogic& L = *logic_;
     const TableState& s = L.GetTableState();
     owner_ = owner;
-    thrown_ = thrown;
     L.ClearStatusBits(STATUS_THROW);
     L.SetStatusBits(STATUS_RUNNING | STATUS_ANSWER);
     const int turn = L.NextChairInPlay(owner);
     L.SetCurrentChair(turn);
     ClearWords();
-    bool realAsked = false;
-    for (int c = 0; c < kChairs; ++c) {
+    askOrder_.clear();
+    taker_ = -1;
+    int c = turn >= 0 ? turn : owner;
+    for (int i = 0; i < kChairs; ++i, c = NextInOrder(c)) {
         asked_[c] = answered_[c] = false;
         choices_[c] = Choice();
+        offerWords_[c] = 0;
         if (s.outOfPlay[c] != 0 || (thrown && c == owner)) continue;
         // Called once per chair and tile: it counts the chair's peng chances.
         int word = L.GetAllowedActions(c);
@@ -279,48 +289,55 @@ void CDealTable::OfferTile(int owner, bool thrown) {
         if ((word & ACTION_TUHUO) && !MakeMeld(c, kMeldTuHuo, m)) word &= ~ACTION_TUHUO;
         if (!(word & kAnswerBits)) continue;
         asked_[c] = true;
-        SetWord(c, word);
-        if (Real(c)) {
-            realAsked = true;
-        } else {
-            choices_[c] = BotAnswer(c);
-            answered_[c] = true;
-        }
+        offerWords_[c] = word | ACTION_PASS;
+        askOrder_.push_back(c);
     }
+    // 胡 ranks over every meld: the chairs that may win with the tile are asked first.
+    std::stable_partition(askOrder_.begin(), askOrder_.end(), [this](int c) { return (offerWords_[c] & ACTION_HU) != 0; });
     phase_ = Phase::Answer;
     awaitTurnUp_ = false;
-    if (realAsked || turn < 0 || !Real(turn)) return;
-    // The real turn chair is not asked: it turns the next tile up itself unless a simulated
-    // answer takes this one.
-    for (int c = 0; c < kChairs; ++c) {
-        if (asked_[c] && choices_[c].answer > ANSWER_PASS) return;
+    AskNext();
+    // Nobody is asked or takes the tile, and the real turn chair was not asked: it turns the next
+    // tile up itself, told so by the record of this offer.
+    if (taker_ < 0 && askOrder_.empty() && turn >= 0 && Real(turn) && !asked_[turn]) {
+        SetWord(turn, ACTION_ANSWER_AT_ONCE);
+        awaitTurnUp_ = true;
     }
-    SetWord(turn, ACTION_ANSWER_AT_ONCE);
-    awaitTurnUp_ = true;
 }
 
-bool CDealTable::Answer(int chair, const Choice& choice) {
-    if (!asked_[chair] || answered_[chair]) return false;
+void CDealTable::AskNext() {
+    CLongCardLogic& L = *logic_;
+    ClearWords();
+    for (int c = TakeChairInPlay(askOrder_); c >= 0; c = TakeChairInPlay(askOrder_)) {
+        L.SetCurrentChair(c);
+        SetWord(c, offerWords_[c]);
+        if (Real(c)) return;
+        choices_[c] = BotAnswer(c);
+        answered_[c] = true;
+        SetWord(c, 0);
+        if (choices_[c].answer > ANSWER_PASS) {
+            taker_ = c;
+            return;
+        }
+    }
+    L.SetCurrentChair(L.NextChairInPlay(owner_));
+}
+
+void CDealTable::Answer(int chair, const Choice& choice) {
     choices_[chair] = choice;
     answered_[chair] = true;
     SetWord(chair, 0);
-    return true;
+    if (choice.answer > ANSWER_PASS) taker_ = chair;
+    else AskNext();
 }
 
 void CDealTable::Resolve() {
     CLongCardLogic& L = *logic_;
-    const TableState& s = L.GetTableState();
-    int best = -1;
-    int c = L.NextChairInPlay(owner_);
-    for (int i = 0; i < kChairs && c >= 0; ++i, c = NextInOrder(c)) {
-        if (!asked_[c] || s.outOfPlay[c] != 0) continue;
-        if (choices_[c].answer > ANSWER_PASS && (best < 0 || choices_[c].answer > choices_[best].answer)) best = c;
-    }
     awaitTurnUp_ = false;
-    if (best >= 0 && choices_[best].answer == ANSWER_HU) {
-        EndDeal(best);
-    } else if (best >= 0) {
-        ApplyMeld(best, choices_[best].meld);
+    if (taker_ >= 0 && choices_[taker_].answer == ANSWER_HU) {
+        EndDeal(taker_);
+    } else if (taker_ >= 0) {
+        ApplyMeld(taker_, choices_[taker_].meld);
     } else {
         const int turn = L.NextChairInPlay(owner_);
         if (turn < 0) EndDeal(-1);
@@ -497,6 +514,7 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
             Resolve();
             return true;
         }
+        if (!AwaitsAnswer(chair)) return false;
         Choice choice;
         if (subCode == GM_PASS || subCode == GM_ANSWER_TIMEOUT) {
             choice.answer = ANSWER_PASS;
@@ -512,15 +530,14 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
                             : wire.type == kMeldPeng ? ANSWER_PENG
                                                      : ANSWER_CHI;
         } else if (subCode == GM_KOU && (word & ACTION_KOU)) {
-            if (!asked_[chair] || answered_[chair]) return false;
             Declare(chair);
             choice.answer = ANSWER_PASS;
         } else {
             return false;
         }
-        const bool passed = choice.answer == ANSWER_PASS && subCode != GM_KOU;
-        if (!Answer(chair, choice)) return false;
-        if (passed) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
+        Answer(chair, choice);
+        // A pass, or the answer of a chair that declared, names the chair asked next.
+        if (choice.answer == ANSWER_PASS) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
         return true;
     }
     case Phase::Idle:
@@ -548,7 +565,8 @@ CDealTable::Reply CDealTable::Request(int chair, std::int32_t subCode, const std
 }
 
 bool CDealTable::AwaitsAnswer(int chair) const {
-    return phase_ == Phase::Answer && chair >= 0 && chair < kChairs && asked_[chair] && !answered_[chair];
+    return phase_ == Phase::Answer && chair >= 0 && chair < kChairs && chair == logic_->GetCurrentChair() &&
+           asked_[chair] && !answered_[chair];
 }
 
 void CDealTable::TimeOut(int chair) {
@@ -559,9 +577,8 @@ void CDealTable::TimeOut(int chair) {
 void CDealTable::Drive() {
     while (Running()) {
         if (phase_ == Phase::Answer) {
-            bool waiting = false;
-            for (int c = 0; c < kChairs; ++c) waiting = waiting || (asked_[c] && !answered_[c]);
-            if (waiting || awaitTurnUp_) return;
+            const int c = logic_->GetCurrentChair();
+            if (awaitTurnUp_ || (c >= 0 && AwaitsAnswer(c))) return;
             Resolve();
             continue;
         }

@@ -15,16 +15,18 @@
 //   kind the chair holds four or more times; 过 or 扣 ends the chair's turn.
 // - Throw: the opener throws first; a chair that melded throws next. 打 gives up a tile held
 //   once or twice; it becomes the offered tile. 胡 wins with the hand as it is.
-// - Answers: the offered tile is answered by every chair in play whose allowed actions hold
-//   碰, 杀, 吃, 吐火 or 胡 (the thrower never answers its own tile); other chairs are not asked
-//   (their word is 0). 胡 ranks over 吐火 over 杀 over 碰 over 吃; equal answers go to the chair
-//   first in play order from the turn chair. The turn chair is the next chair in play after the
-//   tile's owner. A chair with seven melds is offered no meld.
+// - Answers: the chairs in play whose allowed actions hold 碰, 杀, 吃, 吐火 or 胡 for the offered
+//   tile (the thrower never answers its own tile) are asked one at a time: those that may 胡
+//   first, each group in play order from the turn chair, the next chair in play after the
+//   tile's owner. The asked chair is the current chair and alone has a word (with 过); the first
+//   chair that takes the tile (a meld or 胡) has it, and 过 or 扣 asks the next one (the pass
+//   record names it as turn chair). A chair with seven melds is offered no meld.
 // - A meld lays the offered tile with the hand's tiles on the table; 杀 and 吐火 also take one
 //   tile from the wall into the hand. The melder must throw.
 // - Nobody takes the tile: it goes to its owner's discards and the turn chair turns up the next
 //   wall tile, which it owns, and the answers begin again. A real turn chair that is not asked
-//   gets the word 0x10000 and turns it up with 19840352; otherwise the server turns it up.
+//   gets the word 0x10000 in the record of the offer and turns it up with 19840352; otherwise
+//   the server turns it up.
 // - 扣: the chair is out of play for the rest of the deal (state 1); a chair that declares with
 //   melds on the table is 包 instead (state 2, sent as 19840350; it pays 8 to each other chair).
 //   A throwing chair that declares hands the turn to the next chair in play, which turns up.
@@ -85,7 +87,7 @@ public:
     void Start(int chair);
     // A game message of a real chair (sub-code and data).
     Reply Request(int chair, std::int32_t subCode, const std::string& data);
-    // True while the table waits for the chair's answer to an offered tile.
+    // True while the table asks the chair for its answer to the offered tile.
     bool AwaitsAnswer(int chair) const;
     // The chair did not answer in time: it passes (its pass record goes to the outbox).
     void TimeOut(int chair);
@@ -127,11 +129,16 @@ private:
     bool Act(int chair, std::int32_t subCode, const std::string& data);
     bool Move(int chair, std::int32_t subCode, const std::string& data);
     void Appearance(int chair, const std::string& data);
-    bool Answer(int chair, const Choice& choice);
+    // Records the asked chair's answer; a pass asks the next chair.
+    void Answer(int chair, const Choice& choice);
+    // Asks the next chair that may answer the offered tile: a simulated one answers at once.
+    void AskNext();
     // Gives the opening turn to the first chair from `from` that has not had it and may open.
     bool BeginOpening(int from);
     void EndOpening();
     void NextStealTurn();
+    // Takes chairs off the front of the order up to the first in play (-1: none is left).
+    int TakeChairInPlay(std::vector<int>& order) const;
     void BeginThrow(int chair);
     void Throw(int chair, int tile);
     void Declare(int chair);
@@ -166,9 +173,11 @@ private:
     std::vector<int> stealTurns_;
     int opener_ = -1;
     int owner_ = -1;
-    bool thrown_ = false;
     bool asked_[kChairs] = {};
     bool answered_[kChairs] = {};
+    int offerWords_[kChairs] = {};
+    std::vector<int> askOrder_;  // the chairs still to be asked, in order
+    int taker_ = -1;             // the chair whose answer takes the tile
     Choice choices_[kChairs];
     bool awaitTurnUp_ = false;
     int deals_ = 0;

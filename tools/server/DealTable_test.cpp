@@ -115,6 +115,16 @@ TEST(DealTableTest, ThousandSeededDealsEndWithTilesInOnePlaceAndScoresThatSum) {
             ++steps;
             std::string error;
             if (firstError.empty() && !t.CheckTiles(&error)) firstError = error;
+            if (firstError.empty() && t.GetPhase() == CDealTable::Phase::Answer) {
+                // Answers are asked chair by chair: only the current chair has a word, with 过.
+                const int current = t.Logic().GetCurrentChair();
+                for (int c = 0; c < kChairs; ++c) {
+                    if (t.Word(c) != 0 && (c != current || !(t.Word(c) & ACTION_PASS))) {
+                        firstError = "chair " + std::to_string(c) + " has an answer word while chair " +
+                                     std::to_string(current) + " is current";
+                    }
+                }
+            }
             if (firstError.empty() && t.Running()) {
                 // The current chair's view at every step reads back.
                 const int c = t.Logic().GetCurrentChair() < 0 ? 0 : t.Logic().GetCurrentChair();

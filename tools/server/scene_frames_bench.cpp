@@ -3,8 +3,11 @@
 // results) is fed at its recorded times to the scene in a real table view, and the view's own
 // drawing times (its ring of the last 100 frames) are collected over the whole session. Prints the
 // frame count, the median and the 99th percentile; a figure, not a test.
-//   scene_frames_bench REPLAY_LOG [DEALS [SETTINGS]]   (runs from the program folder, beside the skin)
-// DEALS (default all) stops the feed after that many round results.
+//   scene_frames_bench REPLAY_LOG [DEALS [SETTINGS]] [--speed N] [--hold MS]
+// (runs from the program folder, beside the skin). DEALS (default all) stops the feed after that
+// many round results; --speed N feeds N times faster than recorded; --hold MS keeps the table on
+// the screen that long after the feed (3000 by default) and prints "round result shown" as the
+// last round result is fed, so that a script can photograph the result panel.
 #include <windows.h>
 
 #include <algorithm>
@@ -61,27 +64,38 @@ int Percentile(std::vector<int> times, int percent) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: scene_frames_bench REPLAY_LOG [DEALS [SETTINGS]]\n");
+    std::vector<std::string> args;
+    int speed = 1, holdMs = 3000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--speed" || a == "--hold") && i + 1 < argc) {
+            (a == "--speed" ? speed : holdMs) = std::atoi(argv[++i]);
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.empty() || speed < 1 || holdMs < 0) {
+        std::fprintf(stderr, "usage: scene_frames_bench REPLAY_LOG [DEALS [SETTINGS]] [--speed N] [--hold MS]\n");
         return 2;
     }
     KeySettings keys;
     std::string error;
-    const int deals = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (!LoadKeySettings(argc > 3 ? argv[3] : "mlkp.ini", keys, error)) {
+    const int deals = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+    if (!LoadKeySettings(args.size() > 2 ? args[2].c_str() : "mlkp.ini", keys, error)) {
         std::fprintf(stderr, "scene_frames_bench: %s\n", error.c_str());
         return 1;
     }
     lc::ReplayLog log;
     std::vector<lc::ReplayMessage> messages;
     const FilterSettings filters{keys.serverKey.data(), 128, FILTER_CIPHER, 0, kMaxPieceBytes};
-    if (!lc::ReadReplayLog(argv[1], log, error) || !lc::DecodeReplay(log, filters, messages, error)) {
-        std::fprintf(stderr, "scene_frames_bench: %s: %s\n", argv[1], error.c_str());
+    if (!lc::ReadReplayLog(args[0], log, error) || !lc::DecodeReplay(log, filters, messages, error)) {
+        std::fprintf(stderr, "scene_frames_bench: %s: %s\n", args[0].c_str(), error.c_str());
         if (messages.empty()) return 1;
     }
 
     InstallEngineServices();
     lc::test::FakeHost host;
+    for (std::string& level : host.levelNames) level.clear();  // the fake's markup fixture, not a level
     CLongCardTable scene(host);
     HWND frame = ::CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
                                    nullptr, nullptr);
@@ -102,7 +116,7 @@ int main(int argc, char** argv) {
             if (m.kind == PIECE_START) requests[m.sequence] = m.code;
             continue;
         }
-        while (static_cast<int>(::GetTickCount() - start) < static_cast<int>(m.ms)) {
+        while (static_cast<int>(::GetTickCount() - start) < static_cast<int>(m.ms / speed)) {
             Pump(times, *view);
             ::Sleep(1);
         }
@@ -115,13 +129,16 @@ int main(int argc, char** argv) {
         } else if (m.kind == PIECE_START && m.code == lc::CODE_ROUND_RESULT) {
             if (!lc::ReadRoundResult(m.body.data(), m.body.size(), host.result)) continue;
             scene.OnRoundEnd();
-            ++results;
+            if (++results == deals) {
+                std::printf("scene_frames_bench: round result shown\n");
+                std::fflush(stdout);
+            }
         } else {
             continue;
         }
         ++fed;
     }
-    const DWORD end = ::GetTickCount() + 3000;  // the last animations
+    const DWORD end = ::GetTickCount() + static_cast<DWORD>(holdMs);  // the last animations
     while (static_cast<int>(end - ::GetTickCount()) > 0) {
         Pump(times, *view);
         ::Sleep(1);
