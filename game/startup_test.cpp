@@ -1,5 +1,6 @@
 // The client started by the stand-in hall against the loopback server.
 #include "platform/audio/SoundDecode.h"
+#include "utility/net/testing/TestCodes.h"
 
 #include <windows.h>
 
@@ -788,6 +789,7 @@ TEST(WholeDeal, TheClientPlaysASeededDealToItsResultAndTheNextDealStarts) {
         const bool silverFirst = !player[1].empty() && player[1].find_first_not_of("-0123456789") == std::string::npos;
         EXPECT_EQ(player[silverFirst ? 1 : 3], std::to_string(IntAfter(after, " silver "))) << totals;
         EXPECT_EQ(player[silverFirst ? 3 : 2], std::to_string(IntAfter(after, " score "))) << totals;
+        EXPECT_EQ(player[silverFirst ? 2 : 1], kTestPlayerLevels[chair]) << "the level text of " << row[0];
     }
     EXPECT_TRUE(HasLine(log, "client ended: 0"));
 }

@@ -250,9 +250,9 @@ struct TablePlayer {
     const char* level;
 };
 std::vector<TablePlayer> TablePlayers() {
-    return {{g_options.user, g_options.chair, "我", "新手"},
-            {g_options.user + 1, (g_options.chair + 1) % 3, "下家", "童生"},
-            {g_options.user + 2, (g_options.chair + 2) % 3, "上家", "秀才"}};
+    return {{g_options.user, g_options.chair, "我", kTestPlayerLevels[0]},
+            {g_options.user + 1, (g_options.chair + 1) % 3, "下家", kTestPlayerLevels[1]},
+            {g_options.user + 2, (g_options.chair + 2) % 3, "上家", kTestPlayerLevels[2]}};
 }
 
 // The table hand-over: header, block, the user's record and two more players, no lookers-on, no

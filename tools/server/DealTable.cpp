@@ -403,6 +403,10 @@ void CDealTable::EndDeal(int winner) {
     L.SetGameMode(winner >= 0 ? 1 : 2);
     if (winner >= 0) L.SetLastWinner(winner);
     L.FillGameResult(result_, 0, 0);
+    for (int c = 0; c < kChairs; ++c) {
+        char* text = result_.end.levelTexts[c];
+        std::snprintf(text, sizeof result_.end.levelTexts[c], "%s", options_.levelTexts[c].c_str());
+    }
     L.ApplyResult(result_.end);
     nextDealer_ = L.ChooseNextDealer();
     L.SetStatus(0);

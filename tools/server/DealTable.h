@@ -59,6 +59,8 @@ public:
         // Every chair's score and silver before the first deal.
         int startScore = 0;
         int startSilver[kChairs] = {};
+        // Every chair's level text in the round results (the table keeps no level names).
+        std::string levelTexts[kChairs];
         std::int32_t roomId = 0, tableNumber = 0, gameId = 0;
         // A simulated player's move reaches the real chairs this long after the message before
         // it, as a person's would: the client plays a move's animations before the next comes.

@@ -89,7 +89,11 @@ CDealTable& TableOf(CSession& s, const GameModeOptions& options) {
                             : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     o.moveDelayMs = options.moveDelayMs;
     o.startScore = kTestPlayerScore;
-    for (int c = 0; c < lc::kChairs; ++c) o.startSilver[c] = c == kClientChair ? options.clientSilver : kTestPlayerSilver;
+    for (int c = 0; c < lc::kChairs; ++c) {
+        o.startSilver[c] = c == kClientChair ? options.clientSilver : kTestPlayerSilver;
+        // The simulated chairs take the user ids after the client's, as the hall seats them.
+        o.levelTexts[c] = kTestPlayerLevels[(c - kClientChair + lc::kChairs) % lc::kChairs];
+    }
     std::printf("session %d: game table, chair %d real, seed %u\n", s.Id(), kClientChair, o.seed);
     auto game = std::make_unique<GameSession>(o);
     CDealTable& table = game->table;

@@ -174,6 +174,8 @@ TEST(GameModeTest, AClientEntersPlaysTwoDealsAndTheReplayLogReadsBack) {
                     EXPECT_EQ(r.end.silverBefore[c], results == 0 ? kTestPlayerSilver : totals[c][1]) << c;
                     totals[c][0] = r.end.scoresBefore[c] + r.end.scoreResults[c];
                     totals[c][1] = r.end.silverBefore[c] + r.end.silverResults[c];
+                    // The level texts the hall gives, which the client's player list shows after it.
+                    EXPECT_STREQ(r.end.levelTexts[c], kTestPlayerLevels[c]) << c;
                 }
                 ++results;
             }

@@ -22,3 +22,6 @@ const long kTestReplyOk = 10;
 // table starts its chairs with.
 const int kTestPlayerSilver = 5000;
 const int kTestPlayerScore = 100;
+// The level texts of the hall's user and of the two users after it, who sit at the next chairs;
+// the game table writes them into its round results.
+const char* const kTestPlayerLevels[3] = {"新手", "童生", "秀才"};
