@@ -1,6 +1,5 @@
 #include "tools/server/DealTable.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +20,18 @@ std::string Int32Bytes(std::int32_t v) {
 }
 
 }  // namespace
+
+std::vector<int> AnswerOrder(const int words[kChairs], int first) {
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass) {
+        int c = first;
+        for (int i = 0; i < kChairs; ++i, c = NextInOrder(c)) {
+            const bool hu = (words[c] & ACTION_HU) != 0;
+            if (words[c] != 0 && hu == (pass == 0)) order.push_back(c);
+        }
+    }
+    return order;
+}
 
 // Tick counts are the deal's seed, so a seed deals the same wall on every run.
 class CDealTable::Clock : public ITableClock {
@@ -290,10 +301,8 @@ void CDealTable::OfferTile(int owner, bool thrown) {
         if (!(word & kAnswerBits)) continue;
         asked_[c] = true;
         offerWords_[c] = word | ACTION_PASS;
-        askOrder_.push_back(c);
     }
-    // 胡 ranks over every meld: the chairs that may win with the tile are asked first.
-    std::stable_partition(askOrder_.begin(), askOrder_.end(), [this](int c) { return (offerWords_[c] & ACTION_HU) != 0; });
+    askOrder_ = AnswerOrder(offerWords_, turn >= 0 ? turn : owner);
     phase_ = Phase::Answer;
     awaitTurnUp_ = false;
     AskNext();

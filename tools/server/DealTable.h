@@ -48,6 +48,10 @@
 
 namespace lc {
 
+// The order in which the chairs with a non-zero answer word are asked: those that may 胡 first,
+// each group in play order from `first`.
+std::vector<int> AnswerOrder(const int words[kChairs], int first);
+
 class CDealTable {
 public:
     struct Options {

@@ -154,6 +154,22 @@ TEST(DealTableTest, ThousandSeededDealsEndWithTilesInOnePlaceAndScoresThatSum) {
     std::printf("1000 deals: %d won, %d drawn, %d chairs out of play in state 2\n", wins, draws, bao);
 }
 
+TEST(DealTableTest, ChairsThatMayWinAreAskedFirstThenInPlayOrder) {
+    const int peng = ACTION_PENG | ACTION_PASS, hu = ACTION_HU | ACTION_PASS, chi = ACTION_CHI | ACTION_PASS;
+    struct Case {
+        int words[kChairs];
+        int first;
+        std::vector<int> order;
+    } cases[] = {
+        {{peng, 0, chi}, 0, {0, 2}},       // play order is c -> c + 2
+        {{peng, peng, peng}, 1, {1, 0, 2}},
+        {{peng, hu, 0}, 0, {1, 0}},        // a win before an earlier meld
+        {{hu, chi, hu}, 1, {0, 2, 1}},     // the winners in play order, then the rest
+        {{0, 0, 0}, 2, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnswerOrder(c.words, c.first), c.order) << c.first;
+}
+
 TEST(DealTableTest, ASeedReplaysExactly) {
     auto play = [](std::uint32_t seed) {
         CDealTable table(AllSimulated(seed));
