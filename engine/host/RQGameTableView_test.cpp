@@ -70,6 +70,16 @@ void Pump(int ms) {
     }
 }
 
+DWORD Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+bool Near(DWORD a, DWORD b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d < -2 || d > 2) return false;
+    }
+    return true;
+}
+
 struct Host {
     CProbeScene scene;
     HWND frame = nullptr;
@@ -113,22 +123,23 @@ struct Host {
         return pixels;
     }
     static DWORD At(const std::vector<DWORD>& pixels, int x, int y) { return pixels[y * kWidth + x]; }
+    // Pumps until the pixel at (x, y) shows the colour (0x00RRGGBB), at most two seconds, and
+    // returns the last capture: a loaded machine draws late, not wrongly.
+    std::vector<DWORD> CaptureShowing(int x, int y, DWORD rgb) {
+        const DWORD start = ::GetTickCount();
+        std::vector<DWORD> pixels;
+        do {
+            Pump(20);
+            pixels = Capture();
+        } while (!Near(At(pixels, x, y), rgb) && ::GetTickCount() - start < 2000);
+        return pixels;
+    }
     CCanvasResource* Canvas(int x, int y, int w, int h, COLORREF color) {
         CCanvasResource* canvas = scene.CreateCanvas(4, x, y, w, h, color);
         scene.ShowEntity(canvas, 1);
         return canvas;
     }
 };
-
-DWORD Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-bool Near(DWORD a, DWORD b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d < -2 || d > 2) return false;
-    }
-    return true;
-}
 
 TEST(RQGameTableView, DrawsTheSceneThroughItsTimer) {
     for (int mode : {1, 2}) {
@@ -306,8 +317,7 @@ TEST(RQGameTableView, HoverAndPressShowTheButtonsPictures) {
     };
     for (const Step& step : steps) {
         if (step.message) ::SendMessageA(host.view->m_hWnd, step.message, step.flags, at);
-        Pump(120);
-        const std::vector<DWORD> frame = host.Capture();
+        const std::vector<DWORD> frame = host.CaptureShowing(100, 100, Rgb(step.shown));
         EXPECT_TRUE(Near(Host::At(frame, 100, 100), Rgb(step.shown)))
             << step.message << " " << std::hex << Host::At(frame, 100, 100);
         EXPECT_TRUE(Near(Host::At(frame, 5, 5), Rgb(kBackground))) << step.message;
@@ -315,8 +325,7 @@ TEST(RQGameTableView, HoverAndPressShowTheButtonsPictures) {
     EXPECT_EQ(std::count(host.scene.codes.begin(), host.scene.codes.end(), kClickCode), 1);
     // Moved away: the button is left and shows its normal picture again.
     ::SendMessageA(host.view->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(200, 30));
-    Pump(120);
-    EXPECT_TRUE(Near(Host::At(host.Capture(), 100, 100), Rgb(normal)));
+    EXPECT_TRUE(Near(Host::At(host.CaptureShowing(100, 100, Rgb(normal)), 100, 100), Rgb(normal)));
 }
 
 TEST(RQGameTableView, ACountDownClockReachesZeroInItsTimeThroughTheViewsTimer) {

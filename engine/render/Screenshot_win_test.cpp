@@ -75,17 +75,26 @@ TEST(ScreenshotUnderWine, TheDesktopDecodesBackToTheFrame) {
     cls.hInstance = GetModuleHandleA(nullptr);
     cls.lpszClassName = "lc_screenshot_pattern";
     RegisterClassA(&cls);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, cls.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kPatternWidth,
+    // Near the bottom right corner, away from the other tests' windows, which open at the top
+    // left; on the JPEG's 16-pixel blocks, as the top left corner is.
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - kPatternWidth - 16) & ~15;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - kPatternHeight - 16) & ~15;
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, cls.lpszClassName, "", WS_POPUP | WS_VISIBLE, left, top, kPatternWidth,
                                   kPatternHeight, nullptr, nullptr, cls.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
-    for (int i = 0; i < 20; ++i) {
+    // Captured once the pattern is on the screen (at most three seconds).
+    int width = 0, height = 0;
+    std::vector<DWORD> frame;
+    const DWORD start = GetTickCount();
+    do {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         Sleep(20);
-    }
-    int width = 0, height = 0;
-    const std::vector<DWORD> frame = Desktop(&width, &height);
+        frame = Desktop(&width, &height);
+    } while (frame[top * width + left + kPatternWidth / 2] != PatternPixel(kPatternWidth / 2, 0) &&
+             GetTickCount() - start < 3000);
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     const std::string path = std::string(folder) + "lc_screenshot.jpg";
@@ -98,11 +107,12 @@ TEST(ScreenshotUnderWine, TheDesktopDecodesBackToTheFrame) {
     ASSERT_EQ(image.height, height);
     // Other tests' windows come and go on the shared desktop between the two captures, so only the
     // pattern, which stays on top, is compared.
-    EXPECT_EQ(frame[kPatternWidth / 2], PatternPixel(kPatternWidth / 2, 0)) << "the window was not on the screen";
+    EXPECT_EQ(frame[top * width + left + kPatternWidth / 2], PatternPixel(kPatternWidth / 2, 0))
+        << "the window was not on the screen";
     double squares = 0;
     for (int y = 0; y < kPatternHeight; ++y)
         for (int x = 0; x < kPatternWidth; ++x) {
-            const int i = y * width + x;
+            const int i = (top + y) * width + left + x;
             const BYTE* p = image.pixels + static_cast<std::size_t>(i) * 4;
             for (int c = 0; c < 3; ++c) {
                 const double d = static_cast<double>(p[c]) - ((frame[i] >> (8 * c)) & 0xFF);
@@ -112,8 +122,8 @@ TEST(ScreenshotUnderWine, TheDesktopDecodesBackToTheFrame) {
     const double mse = squares / (static_cast<double>(kPatternWidth) * kPatternHeight * 3);
     const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
     EXPECT_GT(psnr, 30.0);
-    const BYTE* topLeft = image.pixels;
-    EXPECT_NEAR(topLeft[2], (frame[0] >> 16) & 0xFF, 24);
+    const std::size_t corner = static_cast<std::size_t>(top) * width + left;  // the pattern's top left
+    EXPECT_NEAR(image.pixels[corner * 4 + 2], (frame[corner] >> 16) & 0xFF, 24);
     FreeImageContents(image);
     DeleteFileA(path.c_str());
 }
