@@ -109,23 +109,27 @@ TEST(CIconButton, HoverMovesFromOneFlatButtonToItsNeighbour) {
     CIconButton left, right;
     ASSERT_TRUE(left.SubclassDlgItem(2013, &dialog));
     ASSERT_TRUE(right.SubclassDlgItem(2014, &dialog));
-    ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Away from the top left corner, where the other tests' windows open; the desktop and its
+    // cursor are shared, so the pointer is put on the button until the button sees it there.
+    ::SetWindowPos(dialog, HWND_TOPMOST, 640, 520, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     uitest::Pump(50);
-    auto centre = [](const CWnd& w) {
-        RECT r;
-        w.GetWindowRect(&r);
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    auto hover = [&](CIconButton& button) {
+        return uitest::PumpUntil(
+            [&] {
+                ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+                RECT r;
+                button.GetWindowRect(&r);
+                ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+                return button.IsHovered();
+            },
+            2000);
     };
-    POINT p = centre(left);
-    ::SetCursorPos(p.x, p.y);
-    left.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    EXPECT_TRUE(left.IsHovered());
-    EXPECT_FALSE(right.IsHovered());
-    p = centre(right);
-    ::SetCursorPos(p.x, p.y);
-    right.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !left.IsHovered(); }, 2000));  // mouse leave
-    EXPECT_TRUE(right.IsHovered());
+    // The pointer on one button leaves the other (mouse leave), whichever it came from.
+    EXPECT_TRUE(hover(left));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !right.IsHovered(); }, 2000));
+    EXPECT_TRUE(hover(right));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !left.IsHovered(); }, 2000));
     right.SendMessage(WM_CANCELMODE);
     EXPECT_FALSE(right.IsHovered());
     dialog.DestroyWindow();
