@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -17,19 +18,21 @@ namespace {
 
 class ModelAtTable : public ISceneOutput {
 public:
-    explicit ModelAtTable(CDealTable& table) : model(*this, block), table_(table) {
+    // The model's random choices (the self-playing switch's 起, 扣 and 吃) follow the seed.
+    ModelAtTable(CDealTable& table, std::uint32_t seed) : model(*this, block), table_(table), random_(seed) {
         model.SetScreenReady(true);
         model.SetStarted(true);
         model.SetOwnChair(0, false);
         model.autoPlay = 1;
-        model.SetRandom([this](int range) { return static_cast<int>(next_++ % static_cast<unsigned>(range)); });
+        model.SetRandom([this](int range) { return static_cast<int>(random_() % static_cast<unsigned>(range)); });
     }
 
     TableBlock block = {};
     CLongCardTableModel model;
     int restores = 0;
     int refused = 0;
-    int timeouts = 0;  // answers the server had to count as passes
+    int timeouts = 0;     // answers the server had to count as passes
+    int ownTimeouts = 0;  // own turns whose clock ran out
     long now = 0;
     std::vector<std::string> logs;
 
@@ -104,6 +107,10 @@ public:
             } else {
                 now = nextTick;
                 nextTick += 1000;
+                if (model.turnClock.visible && model.turnClock.value == 1 && block.currentChair == 0 && table_.Running()) {
+                    ++ownTimeouts;
+                    logs.push_back("t=" + std::to_string(now) + " own clock runs out, word " + std::to_string(table_.Word(0)));
+                }
                 model.OnTurnTimer(false);
             }
             if (!table_.AwaitsAnswer(0) || due_ > now) {
@@ -199,7 +206,7 @@ private:
     std::map<std::pair<long, long>, Step> pending_;
     long due_ = 0;
     long seq_ = 0;
-    unsigned next_ = 0;
+    std::minstd_rand random_;
 };
 
 TEST(ClientModelTest, TheClientsSceneModelPlaysSeededDealsToTheirResultWithoutARestore) {
@@ -211,16 +218,17 @@ TEST(ClientModelTest, TheClientsSceneModelPlaysSeededDealsToTheirResultWithoutAR
         o.seed = seed;
         o.moveDelayMs = 1500;
         CDealTable table(o);
-        ModelAtTable client(table);
+        ModelAtTable client(table, seed);
         table.Start(0);
         client.Deliver();
         client.Run(30L * 60 * 1000);
         ASSERT_FALSE(table.Running()) << "seed " << seed << ": the deal did not end, chair 0 has word " << table.Word(0);
         EXPECT_EQ(client.restores, 0) << "seed " << seed << (client.logs.empty() ? "" : ": " + client.logs.back());
         EXPECT_EQ(client.refused, 0) << "seed " << seed;
-        // Every answer is asked while chair 0 is the current chair, so the self-playing switch
-        // gives it before the answer time runs out.
+        // Every answer is asked while chair 0 is the current chair, and every own turn comes as
+        // a turn the model applies, so the self-playing switch moves before either clock runs out.
         EXPECT_EQ(client.timeouts, 0) << "seed " << seed;
+        EXPECT_EQ(client.ownTimeouts, 0) << "seed " << seed;
         played += client.now;
         const RoundResultBlock& r = table.LastResult();
         EXPECT_TRUE(client.model.resultPanel.shown) << "seed " << seed;

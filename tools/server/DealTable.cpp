@@ -237,6 +237,14 @@ void CDealTable::NextStealTurn() {
     BeginThrow(thrower);
 }
 
+void CDealTable::EmitStealTurnEnd(int chair) {
+    if (!Running()) return;
+    Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
+    // The pass record only moves the clock: the thrower is told its turn by a turn record
+    // without a meld, which the client applies as a turn (its word, the hint to throw).
+    if (phase_ == Phase::Throw) Emit(chair, GM_ACTION, Bytes(EncodeTurnRecord(Turn(chair))));
+}
+
 void CDealTable::BeginThrow(int chair) {
     CLongCardLogic& L = *logic_;
     L.ClearStatusBits(STATUS_ANSWER | STATUS_STEAL | STATUS_OPENING);
@@ -489,13 +497,13 @@ bool CDealTable::Move(int chair, std::int32_t subCode, const std::string& data) 
         }
         if (subCode == GM_PASS && (word & ACTION_PASS)) {
             NextStealTurn();
-            if (Running()) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
+            EmitStealTurnEnd(chair);
             return true;
         }
         if (subCode == GM_KOU && (word & ACTION_KOU)) {
             Declare(chair);
             NextStealTurn();
-            if (Running()) Emit(chair, GM_PASS, Bytes(EncodeTurnRecord(Turn(chair))));
+            EmitStealTurnEnd(chair);
             return true;
         }
         return false;

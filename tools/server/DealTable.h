@@ -12,7 +12,9 @@
 //   hand (shown to all) and ends the opening; nobody opening ends the deal with no winner.
 // - Steal (偷), entered when the table logic's steal decision says so: every chair in play gets
 //   one turn, in play order from the dealer. 偷 takes one tile from the wall (shown) for each
-//   kind the chair holds four or more times; 过 or 扣 ends the chair's turn.
+//   kind the chair holds four or more times; 过 or 扣 ends the chair's turn. When the last turn
+//   ends by 过 or 扣, its pass record is followed by a turn record without a meld (19840351)
+//   that gives the thrower its turn (a pass record shows the buttons but not the hint to throw).
 // - Throw: the opener throws first; a chair that melded throws next. 打 gives up a tile held
 //   once or twice; it becomes the offered tile. 胡 wins with the hand as it is.
 // - Answers: the chairs in play whose allowed actions hold 碰, 杀, 吃, 吐火 or 胡 for the offered
@@ -143,6 +145,8 @@ private:
     bool BeginOpening(int from);
     void EndOpening();
     void NextStealTurn();
+    // The records of a steal turn that ended by 过 or 扣.
+    void EmitStealTurnEnd(int chair);
     // Takes chairs off the front of the order up to the first in play (-1: none is left).
     int TakeChairInPlay(std::vector<int>& order) const;
     void BeginThrow(int chair);
