@@ -128,6 +128,13 @@ int main(int argc, char** argv) {
             scene.OnTableData();
         } else if (m.kind == PIECE_START && m.code == lc::CODE_ROUND_RESULT) {
             if (!lc::ReadRoundResult(m.body.data(), m.body.size(), host.result)) continue;
+            // Fed faster than recorded, the moves before it may still be playing: the result
+            // comes once they have played, as it does at the recorded pace.
+            const DWORD settle = ::GetTickCount();
+            while (scene.Model().queue.Busy() && ::GetTickCount() - settle < 5000) {
+                Pump(times, *view);
+                ::Sleep(1);
+            }
             scene.OnRoundEnd();
             if (++results == deals) {
                 std::printf("scene_frames_bench: round result shown\n");
