@@ -107,9 +107,11 @@ public:
             } else {
                 now = nextTick;
                 nextTick += 1000;
-                if (model.turnClock.visible && model.turnClock.value == 1 && block.currentChair == 0 && table_.Running()) {
+                const bool ownClockEnds = model.turnClock.visible && model.turnClock.value == 1 && block.currentChair == 0;
+                if (ownClockEnds && table_.Running()) {
                     ++ownTimeouts;
-                    logs.push_back("t=" + std::to_string(now) + " own clock runs out, word " + std::to_string(table_.Word(0)));
+                    logs.push_back("t=" + std::to_string(now) + " own clock runs out, word " +
+                                   std::to_string(table_.Word(0)));
                 }
                 model.OnTurnTimer(false);
             }

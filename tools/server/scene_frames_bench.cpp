@@ -55,6 +55,15 @@ void Pump(std::vector<int>& times, CMeasuredView& view) {
     view.Collect(times);
 }
 
+// Pumps and collects the drawing times while `more` holds.
+template <typename Condition>
+void PumpWhile(std::vector<int>& times, CMeasuredView& view, Condition more) {
+    while (more()) {
+        Pump(times, view);
+        ::Sleep(1);
+    }
+}
+
 int Percentile(std::vector<int> times, int percent) {
     if (times.empty()) return 0;
     std::sort(times.begin(), times.end());
@@ -116,10 +125,8 @@ int main(int argc, char** argv) {
             if (m.kind == PIECE_START) requests[m.sequence] = m.code;
             continue;
         }
-        while (static_cast<int>(::GetTickCount() - start) < static_cast<int>(m.ms / speed)) {
-            Pump(times, *view);
-            ::Sleep(1);
-        }
+        const int due = static_cast<int>(m.ms / speed);
+        PumpWhile(times, *view, [&] { return static_cast<int>(::GetTickCount() - start) < due; });
         const bool gameReply = m.kind == PIECE_REPLY && requests[m.sequence] == lc::CODE_GAME_REQUEST;
         if ((m.kind == PIECE_START && m.code == lc::CODE_GAME_MESSAGE) || (gameReply && !m.body.empty())) {
             scene.RouteGameMessage(m.body.data(), m.body.size());
@@ -131,10 +138,7 @@ int main(int argc, char** argv) {
             // Fed faster than recorded, the moves before it may still be playing: the result
             // comes once they have played, as it does at the recorded pace.
             const DWORD settle = ::GetTickCount();
-            while (scene.Model().queue.Busy() && ::GetTickCount() - settle < 5000) {
-                Pump(times, *view);
-                ::Sleep(1);
-            }
+            PumpWhile(times, *view, [&] { return scene.Model().queue.Busy() && ::GetTickCount() - settle < 5000; });
             scene.OnRoundEnd();
             if (++results == deals) {
                 std::printf("scene_frames_bench: round result shown\n");
@@ -146,10 +150,7 @@ int main(int argc, char** argv) {
         ++fed;
     }
     const DWORD end = ::GetTickCount() + static_cast<DWORD>(holdMs);  // the last animations
-    while (static_cast<int>(end - ::GetTickCount()) > 0) {
-        Pump(times, *view);
-        ::Sleep(1);
-    }
+    PumpWhile(times, *view, [&] { return static_cast<int>(end - ::GetTickCount()) > 0; });
     std::printf("scene_frames_bench: %d messages of %d deals fed over %lu ms, %zu frames drawn: median %d ms, 99th "
                 "percentile %d ms, longest %d ms\n",
                 fed, results, static_cast<unsigned long>(::GetTickCount() - start), times.size(), Percentile(times, 50),
